@@ -1,0 +1,17 @@
+#pragma once
+// Each subcommand of the slidekit program adds itself to the command line here.
+// A command's callback stores its exit code in `exitCode`.
+namespace CLI {
+class App;
+}
+
+namespace slidekit::app {
+
+// Exit codes of the program.
+constexpr int EXIT_OK = 0;
+constexpr int EXIT_FAILED = 1;  // the game or the work failed
+constexpr int EXIT_USAGE = 2;   // bad arguments, missing or unreadable input
+
+void AddRunCommand(CLI::App& app, int& exitCode);
+
+}  // namespace slidekit::app

@@ -1,0 +1,100 @@
+// slidekit run GAME_DIR: runs a game headless.
+#include <CLI/CLI.hpp>
+
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <unistd.h>
+
+#include "Commands.h"
+#include "platform/LogConsole.h"
+#include "platform/LogSinks.h"
+#include "runtime/GameRunner.h"
+
+namespace slidekit::app {
+
+namespace {
+
+struct RunArgs {
+    std::string gameDir;
+    std::uint64_t frames = 0;
+    int fps = 0;
+    bool realtime = false;
+    bool logRaw = false;
+    std::string logFile;
+    std::string logJson;
+    bool noLog = false;
+    std::uint64_t pauseAt = 0;
+    std::uint64_t resumeAt = 0;
+};
+
+int Run(const RunArgs& args, CLI::App& cmd) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    if (!fs::is_directory(args.gameDir, ec)) {
+        std::fprintf(stderr, "slidekit run: game folder '%s' does not exist or is not a folder\n",
+                     args.gameDir.c_str());
+        return EXIT_USAGE;
+    }
+
+    auto& console = platform::LogConsole::Instance();
+    console.ClearSinks();
+    console.AddSink(std::make_shared<platform::TerminalSink>(stdout, args.logRaw, isatty(fileno(stdout)) != 0));
+    if (!args.logFile.empty()) {
+        auto sink = std::make_shared<platform::FileSink>(args.logFile, args.logRaw);
+        if (!sink->IsOpen()) {
+            std::fprintf(stderr, "slidekit run: cannot write the log file '%s'\n", args.logFile.c_str());
+            return EXIT_USAGE;
+        }
+        console.AddSink(sink);
+    }
+    if (!args.logJson.empty()) {
+        auto sink = std::make_shared<platform::JsonLinesSink>(args.logJson);
+        if (!sink->IsOpen()) {
+            std::fprintf(stderr, "slidekit run: cannot write the log file '%s'\n", args.logJson.c_str());
+            return EXIT_USAGE;
+        }
+        console.AddSink(sink);
+    }
+
+    runtime::RunOptions options;
+    options.gameDir = args.gameDir;
+    if (cmd.count("--frames")) options.frames = args.frames;
+    if (cmd.count("--fps")) options.fps = args.fps;
+    if (args.realtime) options.pacing = platform::PacingMode::RealTime;
+    options.logEnabled = !args.noLog;
+    if (cmd.count("--pause-at")) options.pauseAt = args.pauseAt;
+    if (cmd.count("--resume-at")) options.resumeAt = args.resumeAt;
+
+    runtime::RunResult result = runtime::RunGame(options);
+    console.ClearSinks();
+    if (result.exitCode != 0) {
+        std::fprintf(stderr, "slidekit run: error in frame %llu: %s\n",
+                     static_cast<unsigned long long>(result.framesRun + 1), result.error.c_str());
+        if (!result.traceback.empty()) std::fprintf(stderr, "%s\n", result.traceback.c_str());
+    }
+    return result.exitCode;
+}
+
+}  // namespace
+
+void AddRunCommand(CLI::App& app, int& exitCode) {
+    auto args = std::make_shared<RunArgs>();
+    CLI::App* cmd = app.add_subcommand("run", "Run a game folder headless");
+    cmd->add_option("GAME_DIR", args->gameDir, "The game folder")->required();
+    cmd->add_option("--frames", args->frames, "Frames to run (default: until the game quits, at most 600)")
+        ->check(CLI::PositiveNumber);
+    cmd->add_option("--fps", args->fps, "Target frame rate")->check(CLI::Range(1, 1000));
+    cmd->add_flag("--realtime", args->realtime, "Pace frames by the wall clock instead of simulating time");
+    cmd->add_flag("--log-raw", args->logRaw, "Print log messages exactly as written, colour tags included");
+    cmd->add_option("--log-file", args->logFile, "Also write the log to this file");
+    cmd->add_option("--log-json", args->logJson, "Also write the log as JSON lines to this file");
+    cmd->add_flag("--no-log", args->noLog, "Turn the log console off after start-up (isLogEnableOnDevice = false)");
+    cmd->add_option("--pause-at", args->pauseAt, "Pause the application before this frame")
+        ->check(CLI::PositiveNumber);
+    cmd->add_option("--resume-at", args->resumeAt, "Resume the application before this frame")
+        ->check(CLI::PositiveNumber);
+    cmd->callback([args, cmd, &exitCode] { exitCode = Run(*args, *cmd); });
+}
+
+}  // namespace slidekit::app

@@ -1,0 +1,26 @@
+# Every third-party dependency is found here once, as an imported target.
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(LUA REQUIRED IMPORTED_TARGET lua5.4)
+find_package(SQLite3 REQUIRED)
+find_package(OpenSSL REQUIRED)
+find_package(CURL REQUIRED)
+find_package(fmt REQUIRED)
+find_package(nlohmann_json REQUIRED)
+find_package(glm REQUIRED)
+find_package(CLI11 REQUIRED)
+find_package(PNG REQUIRED)
+find_package(Threads REQUIRED)
+
+# asio ships as headers only, without a CMake package.
+find_path(ASIO_INCLUDE_DIR asio.hpp REQUIRED)
+add_library(slidekit_asio INTERFACE)
+target_include_directories(slidekit_asio SYSTEM INTERFACE ${ASIO_INCLUDE_DIR})
+target_compile_definitions(slidekit_asio INTERFACE ASIO_STANDALONE ASIO_NO_DEPRECATED)
+target_link_libraries(slidekit_asio INTERFACE Threads::Threads)
+
+if(SLIDEKIT_BUILD_TESTS)
+  find_package(GTest REQUIRED)
+endif()
+if(SLIDEKIT_BUILD_BENCH)
+  find_package(benchmark REQUIRED)
+endif()

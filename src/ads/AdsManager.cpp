@@ -1,0 +1,1 @@
+#include "ads/AdsManager.h"

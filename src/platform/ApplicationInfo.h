@@ -1,0 +1,23 @@
+#pragma once
+// What the engine knows of the running game: its folders and identity.
+// The program fills it before the launcher is created.
+#include <string>
+
+namespace slidekit::platform {
+
+struct ApplicationInfo {
+    std::string gameFolder;           // the runnable game folder
+    std::string resourcesPath;        // built-in resource store: gameFolder/Resources
+    std::string streamingAssetsPath;  // packaged data folder, read-only: gameFolder/StreamingAssets
+    std::string persistentDataPath;   // writable data folder of this game
+    std::string version = "0.0.0";
+    std::string identifier = "com.slidekit.game";
+    std::string platform = "Headless";
+    std::string systemLanguage = "English";
+
+    static ApplicationInfo& Current();
+    // Fills the folders from a game folder (persistentDataPath only when empty).
+    static void SetGameFolder(const std::string& folder);
+};
+
+}  // namespace slidekit::platform

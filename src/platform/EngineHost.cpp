@@ -1,0 +1,147 @@
+#include "platform/EngineHost.h"
+
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
+namespace slidekit::platform {
+
+namespace {
+EngineHost* currentHost = nullptr;
+GameClock idleClock;
+
+double WallSeconds() {
+    using namespace std::chrono;
+    return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+}  // namespace
+
+GameClock& Clock() { return currentHost ? currentHost->Clock() : idleClock; }
+
+EngineHost::EngineHost(HostSettings s) : settings(s) {
+    clock.targetFrameRate = s.targetFrameRate > 0 ? s.targetFrameRate : 60;
+    clock.fixedDeltaTime = s.fixedDeltaTime;
+    startRealTime = WallSeconds();
+    previous = currentHost;
+    currentHost = this;
+}
+
+EngineHost::~EngineHost() {
+    if (currentHost == this) currentHost = previous;
+}
+
+EngineHost* EngineHost::Current() { return currentHost; }
+
+void EngineHost::SetTargetFrameRate(int fps) {
+    if (fps > 0) clock.targetFrameRate = fps;
+}
+
+EngineHost::HandlerId EngineHost::AddPhaseHandler(FramePhase phase, int order, Handler handler) {
+    Entry e{nextId++, phase, order, std::move(handler)};
+    auto pos = std::upper_bound(entries.begin(), entries.end(), e, [](const Entry& a, const Entry& b) {
+        if (a.phase != b.phase) return a.phase < b.phase;
+        return a.order < b.order;
+    });
+    HandlerId id = e.id;
+    entries.insert(pos, std::move(e));
+    return id;
+}
+
+void EngineHost::RemovePhaseHandler(HandlerId id) {
+    for (auto it = entries.begin(); it != entries.end(); ++it) {
+        if (it->id != id) continue;
+        if (phaseDepth > 0) {
+            it->removed = true;
+        } else {
+            entries.erase(it);
+        }
+        return;
+    }
+}
+
+void EngineHost::RunPhase(FramePhase phase) {
+    // Index loop: handlers may add handlers (they run from the next pass of this phase on
+    // when inserted before the cursor) or remove them (marked, swept afterwards).
+    std::vector<HandlerId> ids;
+    for (const auto& e : entries)
+        if (e.phase == phase && !e.removed) ids.push_back(e.id);
+    ++phaseDepth;
+    struct DepthGuard {
+        EngineHost& host;
+        ~DepthGuard() {
+            if (--host.phaseDepth == 0)
+                std::erase_if(host.entries, [](const Entry& e) { return e.removed; });
+        }
+    } guard{*this};
+    for (HandlerId id : ids) {
+        auto it = std::find_if(entries.begin(), entries.end(), [id](const Entry& e) { return e.id == id; });
+        if (it == entries.end() || it->removed) continue;
+        Handler h = it->handler;  // the entry may move while it runs
+        h();
+    }
+}
+
+void EngineHost::AdvanceClock() {
+    double now = WallSeconds();
+    float unscaled;
+    if (settings.pacing == PacingMode::Simulated) {
+        unscaled = 1.0f / static_cast<float>(clock.targetFrameRate);
+        clock.realtimeSinceStartup += unscaled;
+    } else {
+        double frameLength = 1.0 / clock.targetFrameRate;
+        if (nextFrameRealTime == 0.0) nextFrameRealTime = now;
+        if (now < nextFrameRealTime) {
+            std::this_thread::sleep_for(std::chrono::duration<double>(nextFrameRealTime - now));
+            now = WallSeconds();
+        }
+        double previousReal = clock.realtimeSinceStartup;
+        clock.realtimeSinceStartup = now - startRealTime;
+        unscaled = clock.frameCount == 0 ? static_cast<float>(frameLength)
+                                         : static_cast<float>(clock.realtimeSinceStartup - previousReal);
+        nextFrameRealTime = std::max(nextFrameRealTime + frameLength, now - frameLength);
+    }
+    unscaled = std::min(unscaled, clock.maximumDeltaTime);
+    clock.frameCount += 1;
+    clock.unscaledDeltaTime = unscaled;
+    clock.unscaledTime += unscaled;
+    clock.deltaTime = unscaled * clock.timeScale;
+    clock.time += clock.deltaTime;
+}
+
+void EngineHost::Start() {
+    if (started) return;
+    started = true;
+    if (application) application->OnCreate();
+}
+
+void EngineHost::RunFrame() {
+    if (!started) Start();
+    AdvanceClock();
+
+    fixedAccumulator += clock.deltaTime;
+    while (clock.fixedDeltaTime > 0 && fixedAccumulator + 1e-9 >= clock.fixedDeltaTime) {
+        fixedAccumulator -= clock.fixedDeltaTime;
+        clock.fixedTime += clock.fixedDeltaTime;
+        if (application) application->OnPhysicsStep();
+        RunPhase(FramePhase::PhysicsStep);
+    }
+
+    if (application) application->OnFrame();
+    RunPhase(FramePhase::FrameTick);
+    RunPhase(FramePhase::Continuations);
+    if (application) application->OnAfterFrame();
+    RunPhase(FramePhase::AfterFrameTick);
+    RunPhase(FramePhase::EndOfFrame);
+}
+
+void EngineHost::Pause(bool paused) {
+    if (application) application->OnPause(paused);
+}
+
+void EngineHost::Destroy() {
+    if (destroyed) return;
+    destroyed = true;
+    if (application && started) application->OnDestroy();
+}
+
+}  // namespace slidekit::platform

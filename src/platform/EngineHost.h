@@ -1,0 +1,96 @@
+#pragma once
+// The engine's frame loop. One frame runs, in this order:
+//   1. the clock advances (frameCount, time, deltaTime, real time);
+//   2. PhysicsStep: as many fixed steps as the scaled time owes, each calling the
+//      application's OnPhysicsStep, then the PhysicsStep handlers;
+//   3. FrameTick: the application's OnFrame, then the FrameTick handlers
+//      (scene behaviours: start of new ones, then their frame tick);
+//   4. Continuations: main-thread continuations of asynchronous work;
+//   5. AfterFrameTick: the application's OnAfterFrame, then the handlers;
+//   6. EndOfFrame: work deferred to the end of the frame (late destruction).
+// Within a phase, handlers run by ascending order key, then by registration.
+// Errors raised by any of these propagate out of RunFrame.
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "platform/GameClock.h"
+#include "platform/IApplication.h"
+
+namespace slidekit::platform {
+
+enum class FramePhase { PhysicsStep, FrameTick, Continuations, AfterFrameTick, EndOfFrame };
+
+enum class PacingMode {
+    Simulated,  // each frame advances the clock by exactly 1 / targetFrameRate, never sleeps
+    RealTime,   // frames are paced to the target rate by the wall clock
+};
+
+struct HostSettings {
+    PacingMode pacing = PacingMode::Simulated;
+    int targetFrameRate = 60;
+    float fixedDeltaTime = 0.02f;
+};
+
+class EngineHost {
+public:
+    using Handler = std::function<void()>;
+    using HandlerId = std::uint64_t;
+
+    explicit EngineHost(HostSettings settings = {});
+    ~EngineHost();
+    EngineHost(const EngineHost&) = delete;
+    EngineHost& operator=(const EngineHost&) = delete;
+
+    // The host that is running (the newest one alive), or null.
+    static EngineHost* Current();
+
+    GameClock& Clock() { return clock; }
+    const GameClock& Clock() const { return clock; }
+    PacingMode Pacing() const { return settings.pacing; }
+    void SetTargetFrameRate(int fps);
+
+    void SetApplication(IApplication* app) { application = app; }
+
+    // Handlers are kept until removed; removing one during a phase is safe.
+    HandlerId AddPhaseHandler(FramePhase phase, int order, Handler handler);
+    void RemovePhaseHandler(HandlerId id);
+
+    void Start();          // application OnCreate
+    void RunFrame();       // one whole frame
+    void Pause(bool paused);
+    void Destroy();        // application OnDestroy, once
+    bool Started() const { return started; }
+    bool Destroyed() const { return destroyed; }
+
+    // The game asks to end the run loop (as an application quit would).
+    void RequestQuit() { quitRequested = true; }
+    bool QuitRequested() const { return quitRequested; }
+
+private:
+    struct Entry {
+        HandlerId id;
+        FramePhase phase;
+        int order;
+        Handler handler;
+        bool removed = false;
+    };
+    void RunPhase(FramePhase phase);
+    void AdvanceClock();
+
+    HostSettings settings;
+    GameClock clock;
+    IApplication* application = nullptr;
+    std::vector<Entry> entries;  // sorted by (phase, order, id)
+    HandlerId nextId = 1;
+    int phaseDepth = 0;          // > 0 while handlers run: removal only marks
+    double fixedAccumulator = 0.0;
+    double startRealTime = 0.0;
+    double nextFrameRealTime = 0.0;
+    bool started = false;
+    bool destroyed = false;
+    bool quitRequested = false;
+    EngineHost* previous = nullptr;
+};
+
+}  // namespace slidekit::platform

@@ -1,0 +1,35 @@
+#pragma once
+// Runs one game headless: one engine host, one launcher, a number of frames,
+// pause and resume at given frames, then the launcher's destruction.
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "platform/EngineHost.h"
+
+namespace slidekit::runtime {
+
+struct RunOptions {
+    std::string gameDir;
+    std::optional<std::uint64_t> frames;  // none: until the game asks to quit, at most MAX_DEFAULT_FRAMES
+    std::optional<int> fps;               // target frame rate after the launcher's own setting
+    platform::PacingMode pacing = platform::PacingMode::Simulated;
+    bool logEnabled = true;               // the launcher's isLogEnableOnDevice
+    std::optional<std::uint64_t> pauseAt;
+    std::optional<std::uint64_t> resumeAt;
+};
+
+struct RunResult {
+    int exitCode = 0;           // 0 done, 1 an error left a frame
+    std::uint64_t framesRun = 0;
+    std::string error;          // message of the error that left a frame
+    std::string traceback;      // its script traceback, when it has one
+};
+
+constexpr std::uint64_t MAX_DEFAULT_FRAMES = 600;
+
+// Errors that leave a frame are caught here, reported in the result, and followed
+// by the tear-down the module manager allows.
+RunResult RunGame(const RunOptions& options);
+
+}  // namespace slidekit::runtime
