@@ -10,7 +10,7 @@ namespace slidekit::platform {
 namespace {
 
 // Shortest digits and decimal exponent of value, then laid out in the general
-// form: plain while the exponent is in [-5, maxPlainExponent), "E±XX" otherwise.
+// form: plain while the exponent is in [-4, maxPlainExponent), "E±XX" otherwise.
 template <typename T>
 std::string GeneralNumber(T value, int maxPlainExponent) {
     if (std::isnan(value)) return "NaN";
@@ -28,7 +28,7 @@ std::string GeneralNumber(T value, int maxPlainExponent) {
     for (char c : mantissa)
         if (c != '.') digits.push_back(c);
     std::string out = negative ? "-" : "";
-    if (exponent >= maxPlainExponent || exponent < -5) {
+    if (exponent >= maxPlainExponent || exponent < -4) {
         out += digits.substr(0, 1);
         if (digits.size() > 1) out += "." + digits.substr(1);
         char ebuf[16];

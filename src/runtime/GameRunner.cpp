@@ -24,7 +24,8 @@ RunResult RunGame(const RunOptions& options) {
     RunResult result;
     platform::ApplicationInfo::SetGameFolder(options.gameDir);
     core::ModuleManager::Reset();
-    InstallSystemRegistry();
+    if (options.registry) core::InstanceFactory::SetRegistryProvider(options.registry);
+    else InstallSystemRegistry();
 
     platform::HostSettings settings;
     settings.pacing = options.pacing;

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "core/InstanceFactory.h"
 #include "platform/EngineHost.h"
 
 namespace slidekit::runtime {
@@ -17,6 +18,7 @@ struct RunOptions {
     bool logEnabled = true;               // the launcher's isLogEnableOnDevice
     std::optional<std::uint64_t> pauseAt;
     std::optional<std::uint64_t> resumeAt;
+    core::InstanceFactory::RegistryProvider registry;  // empty: the system's own classes
 };
 
 struct RunResult {

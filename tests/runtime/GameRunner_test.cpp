@@ -1,0 +1,76 @@
+#include "runtime/GameRunner.h"
+
+#include <gtest/gtest.h>
+
+#include "core/ModuleBase.h"
+#include "core/ModuleManager.h"
+#include "support/LogCapture.h"
+#include "support/TempDir.h"
+
+namespace slidekit::runtime {
+namespace {
+
+enum class FailIn { Nothing, Init, Update };
+FailIn failIn = FailIn::Nothing;
+int tearDowns = 0;
+
+class Faulty : public core::ModuleBase {
+public:
+    void OnInit() override {
+        if (failIn == FailIn::Init) throw std::runtime_error("init failed");
+        ModuleBase::OnInit();
+    }
+    void OnUpdate() override {
+        if (failIn == FailIn::Update && platform::Clock().frameCount == 5) throw std::runtime_error("tick failed");
+    }
+    void OnTearDown() override { ++tearDowns; }
+};
+
+std::vector<core::TypeInfo> OneModule() {
+    return {core::AbstractType("IModule", "slidekit::core::IModule", true),
+            core::ConcreteType<Faulty>("Faulty", "test::Faulty", "ModuleBase", {"IModule"})};
+}
+
+TEST(GameRunner, AnErrorLeavingAFrameEndsTheRunWithTheTearDownTheManagerAllows) {
+    testing::LogCapture log;
+    testing::TempDir game;
+    struct Case {
+        FailIn failIn;
+        int exitCode;
+        std::uint64_t framesRun;
+        std::string error;
+        int tearDowns;
+    } cases[] = {
+        {FailIn::Nothing, 0, 10, "", 1},
+        {FailIn::Init, 1, 0, "init failed", 0},     // frame 1 failed in start-up: nothing torn down
+        {FailIn::Update, 1, 4, "tick failed", 1},  // frame 5 failed after start-up
+    };
+    for (const auto& c : cases) {
+        failIn = c.failIn;
+        tearDowns = 0;
+        RunOptions options;
+        options.gameDir = game.Path().string();
+        options.frames = 10;
+        options.registry = OneModule;
+        RunResult result = RunGame(options);
+        EXPECT_EQ(result.exitCode, c.exitCode);
+        EXPECT_EQ(result.framesRun, c.framesRun);
+        EXPECT_EQ(result.error, c.error);
+        EXPECT_EQ(tearDowns, c.tearDowns);
+    }
+    core::ModuleManager::Reset();
+}
+
+TEST(GameRunner, WithoutAFrameCountItStopsAtTheDefaultLimit) {
+    testing::LogCapture log;
+    testing::TempDir game;
+    failIn = FailIn::Nothing;
+    RunOptions options;
+    options.gameDir = game.Path().string();
+    options.registry = OneModule;
+    EXPECT_EQ(RunGame(options).framesRun, MAX_DEFAULT_FRAMES);
+    core::ModuleManager::Reset();
+}
+
+}  // namespace
+}  // namespace slidekit::runtime
