@@ -12,6 +12,7 @@ public:
     // Runs at the next frame tick on the main thread; callable from any thread.
     virtual void QueueOnMainThread(Action action) = 0;
     // Runs at the first tick whose game time is at least now + time (seconds).
+    // Reads the game clock, so call it on the main thread.
     virtual void QueueOnMainThread(Action action, float time) = 0;
     // Runs a on a pool worker; blocks while maxThreads actions are outstanding.
     // The handle returned is always null.
