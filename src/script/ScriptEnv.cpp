@@ -1,0 +1,442 @@
+#include "script/ScriptEnv.h"
+
+#include <lua.hpp>
+
+#include "platform/LogConsole.h"
+#include "script/LuaBind.h"
+#include "script/ScriptGlue.h"
+
+namespace slidekit::script {
+
+namespace {
+// Registry slot where the message handler leaves the traceback of the last error.
+constexpr const char* TRACEBACK_KEY = "slidekit.traceback";
+}  // namespace
+
+// The environment's state, shared by the environment; handles watch it weakly.
+struct LuaState {
+    lua_State* L = nullptr;
+    std::weak_ptr<LuaState> self;  // what handles hold
+    std::vector<ScriptEnv::ModuleLoader> loaders;
+    ~LuaState() {
+        if (L) lua_close(L);
+    }
+};
+
+namespace {
+
+LuaState* StateOf(lua_State* L) {
+    return *static_cast<LuaState**>(lua_getextraspace(L));
+}
+
+// Message handler of every protected call: keeps the message as it is and files
+// the traceback beside it.
+int TracebackHandler(lua_State* L) {
+    if (lua_type(L, 1) != LUA_TSTRING) {
+        if (luaL_callmeta(L, 1, "__tostring") && lua_type(L, -1) == LUA_TSTRING)
+            lua_replace(L, 1);
+        else
+            lua_pushfstring(L, "(error object is a %s value)", luaL_typename(L, 1)), lua_replace(L, 1);
+    }
+    lua_settop(L, 1);
+    luaL_traceback(L, L, nullptr, 1);
+    lua_setfield(L, LUA_REGISTRYINDEX, TRACEBACK_KEY);
+    return 1;
+}
+
+std::string TakeTraceback(lua_State* L) {
+    lua_getfield(L, LUA_REGISTRYINDEX, TRACEBACK_KEY);
+    std::string traceback = lua_type(L, -1) == LUA_TSTRING ? lua_tostring(L, -1) : "";
+    lua_pop(L, 1);
+    lua_pushnil(L);
+    lua_setfield(L, LUA_REGISTRYINDEX, TRACEBACK_KEY);
+    return traceback;
+}
+
+bool LogLine(const char* text, std::size_t length) noexcept {
+    try {
+        platform::Log::Info(std::string_view(text, length));
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+// print: the arguments through tostring, tab-separated, as one info line.
+int Print(lua_State* L) {
+    int n = lua_gettop(L);
+    luaL_Buffer b;
+    luaL_buffinit(L, &b);
+    for (int i = 1; i <= n; ++i) {
+        if (i > 1) luaL_addchar(&b, '\t');
+        luaL_tolstring(L, i, nullptr);
+        luaL_addvalue(&b);
+    }
+    luaL_pushresult(&b);
+    std::size_t length = 0;
+    const char* text = lua_tolstring(L, -1, &length);
+    if (!LogLine(text, length)) return luaL_error(L, "print: the log console failed");
+    return 0;
+}
+
+// The part of the searcher that runs C++ (the loaders); errors come back as -1
+// with the message pushed, so the caller raises them with no C++ frame alive.
+int SearchLoaders(lua_State* L) {
+    LuaState* state = StateOf(L);
+    std::string name = lua_tostring(L, 1);
+    for (auto& loader : state->loaders) {
+        std::optional<std::string> bytes = loader(name);
+        if (!bytes) continue;
+        std::string chunkName = "@" + name;
+        if (luaL_loadbuffer(L, bytes->data(), bytes->size(), chunkName.c_str()) != LUA_OK)
+            throw ArgumentError(lua_tostring(L, -1));  // the syntax error names the module and line
+        lua_pushstring(L, name.c_str());
+        return 2;
+    }
+    lua_pushfstring(L, "no script asset for module '%s'", name.c_str());
+    return 1;
+}
+
+int Searcher(lua_State* L) {
+    luaL_checkstring(L, 1);
+    int n = detail::Guarded(L, SearchLoaders);
+    if (n < 0) return lua_error(L);
+    return n;
+}
+
+// Protected helpers for table access that may run metamethods.
+int GetOp(lua_State* L) {
+    lua_gettable(L, 1);
+    return 1;
+}
+int SetOp(lua_State* L) {
+    lua_settable(L, 1);
+    return 0;
+}
+int LenOp(lua_State* L) {
+    lua_pushinteger(L, luaL_len(L, 1));
+    return 1;
+}
+
+}  // namespace
+
+void ProtectedCall(lua_State* L, int nargs, int nresults) {
+    int base = lua_gettop(L) - nargs;
+    lua_pushcfunction(L, TracebackHandler);
+    lua_insert(L, base);
+    int status = lua_pcall(L, nargs, nresults, base);
+    if (status != LUA_OK) {
+        std::string message = lua_type(L, -1) == LUA_TSTRING ? lua_tostring(L, -1) : "(error without a message)";
+        std::string traceback = TakeTraceback(L);
+        lua_settop(L, base - 1);
+        throw ScriptError(message, traceback);
+    }
+    lua_remove(L, base);
+}
+
+detail::Ref::~Ref() {
+    if (auto s = state.lock()) luaL_unref(s->L, LUA_REGISTRYINDEX, ref);
+}
+
+lua_State* detail::Ref::Push() const {
+    auto s = state.lock();
+    if (!s) throw ScriptError("the script environment of this handle is gone", "");
+    lua_rawgeti(s->L, LUA_REGISTRYINDEX, ref);
+    return s->L;
+}
+
+void detail::Ref::PushOn(lua_State* L) const {
+    auto s = state.lock();
+    if (!s) throw ScriptError("the script environment of this handle is gone", "");
+    if (s.get() != StateOf(L)) throw ScriptError("a script handle of another environment was passed", "");
+    lua_rawgeti(L, LUA_REGISTRYINDEX, ref);
+}
+
+lua_State* ScriptHandle::Push() const {
+    if (!ref) throw ScriptError("empty script handle", "");
+    return ref->Push();
+}
+
+void ScriptHandle::PushOn(lua_State* L) const {
+    if (!ref) throw ScriptError("empty script handle", "");
+    ref->PushOn(L);
+}
+
+bool ScriptHandle::Alive() const { return ref && !ref->state.expired(); }
+
+bool ScriptHandle::SameValue(const ScriptHandle& other) const {
+    if (!Alive() || !other.Alive()) return false;
+    lua_State* L = Push();
+    other.Push();
+    bool same = lua_rawequal(L, -1, -2);
+    lua_pop(L, 2);
+    return same;
+}
+
+namespace {
+std::shared_ptr<detail::Ref> RefAt(lua_State* L, int index) {
+    lua_pushvalue(L, index);
+    int ref = luaL_ref(L, LUA_REGISTRYINDEX);
+    return std::make_shared<detail::Ref>(StateOf(L)->self, ref);
+}
+}  // namespace
+
+ScriptTable ScriptTable::FromStack(lua_State* L, int index) {
+    if (!lua_istable(L, index)) throw ScriptError("not a table", "");
+    return ScriptTable(RefAt(L, index));
+}
+
+ScriptFunction ScriptFunction::FromStack(lua_State* L, int index) {
+    if (!lua_isfunction(L, index)) throw ScriptError("not a function", "");
+    return ScriptFunction(RefAt(L, index));
+}
+
+ScriptValue ScriptTable::Get(const std::string& key) const {
+    lua_State* L = Push();
+    int top = lua_gettop(L) - 1;
+    lua_pushcfunction(L, GetOp);
+    lua_insert(L, -2);
+    lua_pushlstring(L, key.data(), key.size());
+    ProtectedCall(L, 2, 1);
+    ScriptValue value = ToValue(L, -1);
+    lua_settop(L, top);
+    return value;
+}
+
+ScriptValue ScriptTable::Get(std::int64_t key) const {
+    lua_State* L = Push();
+    int top = lua_gettop(L) - 1;
+    lua_pushcfunction(L, GetOp);
+    lua_insert(L, -2);
+    lua_pushinteger(L, key);
+    ProtectedCall(L, 2, 1);
+    ScriptValue value = ToValue(L, -1);
+    lua_settop(L, top);
+    return value;
+}
+
+std::optional<ScriptTable> ScriptTable::GetTable(const std::string& key) const {
+    ScriptValue v = Get(key);
+    if (auto* t = std::get_if<ScriptTable>(&v)) return *t;
+    return std::nullopt;
+}
+
+std::optional<ScriptFunction> ScriptTable::GetFunction(const std::string& key) const {
+    ScriptValue v = Get(key);
+    if (auto* f = std::get_if<ScriptFunction>(&v)) return *f;
+    return std::nullopt;
+}
+
+float ScriptTable::GetFloat(std::int64_t key) const {
+    ScriptValue v = Get(key);
+    if (auto* i = std::get_if<std::int64_t>(&v)) return static_cast<float>(*i);
+    if (auto* d = std::get_if<double>(&v)) return static_cast<float>(*d);
+    return 0.0f;
+}
+
+void ScriptTable::Set(std::int64_t key, const ScriptValue& value) const {
+    lua_State* L = Push();
+    lua_pushcfunction(L, SetOp);
+    lua_insert(L, -2);
+    lua_pushinteger(L, key);
+    try {
+        PushValue(L, value);
+    } catch (...) {
+        lua_pop(L, 3);
+        throw;
+    }
+    ProtectedCall(L, 3, 0);
+}
+
+void ScriptTable::Set(const std::string& key, const ScriptValue& value) const {
+    lua_State* L = Push();
+    lua_pushcfunction(L, SetOp);
+    lua_insert(L, -2);
+    lua_pushlstring(L, key.data(), key.size());
+    try {
+        PushValue(L, value);
+    } catch (...) {
+        lua_pop(L, 3);
+        throw;
+    }
+    ProtectedCall(L, 3, 0);
+}
+
+std::int64_t ScriptTable::Length() const {
+    lua_State* L = Push();
+    lua_pushcfunction(L, LenOp);
+    lua_insert(L, -2);
+    ProtectedCall(L, 1, 1);
+    std::int64_t n = lua_tointeger(L, -1);
+    lua_pop(L, 1);
+    return n;
+}
+
+void ScriptTable::ForEach(const std::function<void(std::int64_t, std::int64_t)>& onInteger,
+                          const std::function<void(const std::string&, const std::string&)>& onString) const {
+    // Collected first, so the callbacks may touch the table and the stack freely.
+    std::vector<std::pair<std::int64_t, std::int64_t>> integers;
+    std::vector<std::pair<std::string, std::string>> strings;
+    lua_State* L = Push();
+    int table = lua_gettop(L);
+    std::int64_t sequence = 0;
+    for (;; ++sequence) {
+        if (lua_rawgeti(L, table, sequence + 1) == LUA_TNIL) {
+            lua_pop(L, 1);
+            break;
+        }
+        int isInteger = 0;
+        std::int64_t v = lua_tointegerx(L, -1, &isInteger);
+        if (isInteger) integers.emplace_back(sequence + 1, v);
+        lua_pop(L, 1);
+    }
+    lua_pushnil(L);
+    while (lua_next(L, table) != 0) {
+        if (lua_isinteger(L, -2)) {
+            std::int64_t k = lua_tointeger(L, -2);
+            int isInteger = 0;
+            std::int64_t v = lua_tointegerx(L, -1, &isInteger);
+            if (isInteger && (k < 1 || k > sequence)) integers.emplace_back(k, v);
+        } else if (lua_type(L, -2) == LUA_TSTRING) {
+            int t = lua_type(L, -1);
+            if (t == LUA_TSTRING || t == LUA_TNUMBER) {
+                lua_pushvalue(L, -1);  // tolstring converts in place: work on a copy
+                strings.emplace_back(lua_tostring(L, -3), lua_tostring(L, -1));
+                lua_pop(L, 1);
+            }
+        }
+        lua_pop(L, 1);
+    }
+    lua_settop(L, table - 1);
+    if (onInteger)
+        for (auto& [k, v] : integers) onInteger(k, v);
+    if (onString)
+        for (auto& [k, v] : strings) onString(k, v);
+}
+
+ScriptValues ScriptFunction::Call(const ScriptValues& args) const {
+    lua_State* L = Push();
+    int base = lua_gettop(L) - 1;
+    try {
+        luaL_checkstack(L, static_cast<int>(args.size()) + 8, "too many arguments");
+        for (const auto& a : args) PushValue(L, a);
+    } catch (...) {
+        lua_settop(L, base);
+        throw;
+    }
+    ProtectedCall(L, static_cast<int>(args.size()), LUA_MULTRET);
+    ScriptValues results;
+    int top = lua_gettop(L);
+    for (int i = base + 1; i <= top; ++i) results.push_back(ToValue(L, i));
+    lua_settop(L, base);
+    return results;
+}
+
+ScriptEnv::ScriptEnv() : state(std::make_shared<LuaState>()) {
+    lua_State* L = luaL_newstate();
+    if (!L) throw std::runtime_error("cannot create the Lua environment: out of memory");
+    state->L = L;
+    *static_cast<LuaState**>(lua_getextraspace(L)) = state.get();
+    luaL_openlibs(L);
+
+    state->self = state;
+
+    lua_pushcfunction(L, Print);
+    lua_setglobal(L, "print");
+
+    // Our searcher goes right after the preload searcher, before the file searchers.
+    lua_getglobal(L, "package");
+    lua_getfield(L, -1, "searchers");
+    lua_Integer n = static_cast<lua_Integer>(lua_rawlen(L, -1));
+    for (lua_Integer i = n; i >= 2; --i) {
+        lua_rawgeti(L, -1, i);
+        lua_rawseti(L, -2, i + 1);
+    }
+    lua_pushcfunction(L, Searcher);
+    lua_rawseti(L, -2, 2);
+    lua_pop(L, 2);
+
+    RunScriptGlue(L);
+}
+
+ScriptEnv::~ScriptEnv() = default;
+
+void ScriptEnv::AddLoader(ModuleLoader loader) { state->loaders.push_back(std::move(loader)); }
+
+ScriptValues ScriptEnv::DoString(const std::string& chunk, const std::string& chunkName) {
+    lua_State* L = state->L;
+    int base = lua_gettop(L);
+    if (luaL_loadbuffer(L, chunk.data(), chunk.size(), chunkName.c_str()) != LUA_OK) {
+        std::string message = lua_tostring(L, -1);
+        lua_settop(L, base);
+        throw ScriptError(message, "");
+    }
+    ProtectedCall(L, 0, LUA_MULTRET);
+    ScriptValues results;
+    int top = lua_gettop(L);
+    for (int i = base + 1; i <= top; ++i) results.push_back(ToValue(L, i));
+    lua_settop(L, base);
+    return results;
+}
+
+ScriptTable ScriptEnv::Global() const {
+    lua_State* L = state->L;
+    lua_pushglobaltable(L);
+    ScriptTable t(RefAt(L, -1));
+    lua_pop(L, 1);
+    return t;
+}
+
+ScriptTable ScriptEnv::NewTable() const {
+    lua_State* L = state->L;
+    lua_newtable(L);
+    ScriptTable t(RefAt(L, -1));
+    lua_pop(L, 1);
+    return t;
+}
+
+lua_State* ScriptEnv::State() const { return state->L; }
+
+void PushValue(lua_State* L, const ScriptValue& value) {
+    struct Pusher {
+        lua_State* L;
+        void operator()(std::monostate) const { lua_pushnil(L); }
+        void operator()(bool b) const { lua_pushboolean(L, b); }
+        void operator()(std::int64_t i) const { lua_pushinteger(L, i); }
+        void operator()(double d) const { lua_pushnumber(L, d); }
+        void operator()(const std::string& s) const { lua_pushlstring(L, s.data(), s.size()); }
+        void operator()(const ScriptTable& t) const { PushHandle(t); }
+        void operator()(const ScriptFunction& f) const { PushHandle(f); }
+        void operator()(const HostObject& o) const { detail::PushHost(L, o); }
+        void PushHandle(const ScriptHandle& h) const { h.PushOn(L); }
+    };
+    std::visit(Pusher{L}, value);
+}
+
+ScriptValue ToValue(lua_State* L, int index) {
+    switch (lua_type(L, index)) {
+        case LUA_TBOOLEAN:
+            return lua_toboolean(L, index) != 0;
+        case LUA_TNUMBER:
+            if (lua_isinteger(L, index)) return static_cast<std::int64_t>(lua_tointeger(L, index));
+            return static_cast<double>(lua_tonumber(L, index));
+        case LUA_TSTRING: {
+            std::size_t length = 0;
+            const char* s = lua_tolstring(L, index, &length);
+            return std::string(s, length);
+        }
+        case LUA_TTABLE:
+            return ScriptTable::FromStack(L, index);
+        case LUA_TFUNCTION:
+            return ScriptFunction::FromStack(L, index);
+        case LUA_TUSERDATA: {
+            HostObject object;
+            if (detail::ToHost(L, index, object)) return object;
+            return std::monostate{};
+        }
+        default:
+            return std::monostate{};
+    }
+}
+
+}  // namespace slidekit::script

@@ -1,0 +1,16 @@
+// Modules: the script's way to the modules. The table starts empty; each
+// subsystem's glue adds its accessor (Modules.audioManager, ...) as its module
+// interface is exposed.
+#include "script/LuaBind.h"
+#include "script/wrap_Script.h"
+
+namespace slidekit::script {
+
+namespace {
+// Modules has static members only; no object of it ever reaches a script.
+struct ModulesClass {};
+}  // namespace
+
+void OpenModules(lua_State* L) { RegisterClass<ModulesClass>(L, ClassDef{"Modules"}); }
+
+}  // namespace slidekit::script

@@ -1,0 +1,14 @@
+#pragma once
+// Entry points of the script host's own glue (one per exposed class); the
+// program adds them to the glue list before any other subsystem's.
+struct lua_State;
+
+namespace slidekit::script {
+
+// `Modules`: a class table whose read-only static properties reach the modules.
+// Subsystems add their accessor with AddStaticProperty(L, "Modules", ...).
+void OpenModules(lua_State* L);
+// `LuaBehaviour` and its members.
+void OpenLuaBehaviour(lua_State* L);
+
+}  // namespace slidekit::script

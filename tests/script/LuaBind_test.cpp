@@ -1,0 +1,191 @@
+#include "script/LuaBind.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <stdexcept>
+
+#include "script/ScriptGlue.h"
+
+namespace slidekit::script {
+namespace {
+
+class Counter {
+public:
+    virtual ~Counter() = default;
+    std::int64_t value = 0;
+    std::map<std::string, std::int64_t> marks;
+};
+
+class NamedCounter : public Counter {
+public:
+    std::string name = "named";
+};
+
+int Counter_Add(lua_State* L) {
+    Args args(L);
+    auto& self = args.Self<Counter>();
+    self.value += args.Integer(2, "amount");
+    lua_pushinteger(L, self.value);
+    return 1;
+}
+
+// bool TryGetMark(string key, out int64 mark): the out value comes as a second result.
+int Counter_TryGetMark(lua_State* L) {
+    Args args(L);
+    auto& self = args.Self<Counter>();
+    auto it = self.marks.find(args.String(2, "key"));
+    lua_pushboolean(L, it != self.marks.end());
+    if (it == self.marks.end())
+        lua_pushnil(L);
+    else
+        lua_pushinteger(L, it->second);
+    return 2;
+}
+
+int Counter_Fail(lua_State* L) {
+    Args args(L);
+    std::string local = "a C++ local with a destructor";
+    throw std::runtime_error("counter broke: " + local);
+}
+
+int Counter_value(lua_State* L) {
+    Args args(L);
+    lua_pushinteger(L, args.Self<Counter>().value);
+    return 1;
+}
+
+int Counter_Create(lua_State* L) {
+    PushShared(L, std::make_shared<Counter>());
+    return 1;
+}
+
+int Counter_CreateNamed(lua_State* L) {
+    PushShared(L, std::make_shared<NamedCounter>());
+    return 1;
+}
+
+int Counter_instances(lua_State* L) {
+    lua_pushinteger(L, 3);
+    return 1;
+}
+
+int NamedCounter_Name(lua_State* L) {
+    Args args(L);
+    lua_pushstring(L, args.Self<NamedCounter>().name.c_str());
+    return 1;
+}
+
+const luaL_Reg counterMethods[] = {
+    {"Add", Counter_Add}, {"TryGetMark", Counter_TryGetMark}, {"Fail", Counter_Fail}, {nullptr, nullptr}};
+const luaL_Reg counterProperties[] = {{"value", Counter_value}, {nullptr, nullptr}};
+const luaL_Reg counterStatics[] = {
+    {"Create", Counter_Create}, {"CreateNamed", Counter_CreateNamed}, {nullptr, nullptr}};
+const luaL_Reg counterStaticProperties[] = {{"instances", Counter_instances}, {nullptr, nullptr}};
+const luaL_Reg namedMethods[] = {{"Name", NamedCounter_Name}, {nullptr, nullptr}};
+
+void OpenCounter(lua_State* L) {
+    RegisterClass<Counter>(L, ClassDef{"Counter", counterMethods, counterProperties, counterStatics,
+                                       counterStaticProperties});
+    RegisterClass<NamedCounter, Counter>(L, ClassDef{"NamedCounter", namedMethods});
+}
+
+class LuaBindTest : public ::testing::Test {
+protected:
+    LuaBindTest() {
+        ClearScriptGlue();
+        AddScriptGlue(OpenCounter);
+        env = std::make_unique<ScriptEnv>();
+    }
+    ~LuaBindTest() override { ClearScriptGlue(); }
+
+    std::string ErrorOf(const std::string& chunk) {
+        try {
+            env->DoString(chunk, "=test");
+        } catch (const ScriptError& e) {
+            return e.what();
+        }
+        return "(no error)";
+    }
+
+    std::unique_ptr<ScriptEnv> env;
+};
+
+TEST_F(LuaBindTest, MethodsPropertiesStaticsAndOutParameters) {
+    auto r = env->DoString(R"(
+        local c = Counter.Create()
+        c:Add(2)
+        local after = c:Add(40)
+        return after, c.value, Counter.instances, c:TryGetMark('none')
+    )");
+    ASSERT_EQ(r.size(), 5u);
+    EXPECT_EQ(std::get<std::int64_t>(r[0]), 42);
+    EXPECT_EQ(std::get<std::int64_t>(r[1]), 42);
+    EXPECT_EQ(std::get<std::int64_t>(r[2]), 3);
+    EXPECT_EQ(std::get<bool>(r[3]), false);
+    EXPECT_TRUE(std::holds_alternative<std::monostate>(r[4]));
+
+    Counter held;
+    held.marks["best"] = 9;
+    env->Global().Set("held", MakeHostObject(&held));
+    auto found = env->DoString("return held:TryGetMark('best')");
+    EXPECT_EQ(std::get<bool>(found.at(0)), true);
+    EXPECT_EQ(std::get<std::int64_t>(found.at(1)), 9);
+    // A host object read back is the same object.
+    auto back = std::get<HostObject>(env->Global().Get("held"));
+    EXPECT_EQ(back.pointer, &held);
+    EXPECT_EQ(std::get<bool>(env->DoString("return held == held")[0]), true);
+}
+
+TEST_F(LuaBindTest, ArgumentErrorsNameClassMethodPositionAndArgument) {
+    struct Case {
+        std::string chunk;
+        std::string message;
+    } cases[] = {
+        {"Counter.Create():Add('x')", "test:1: Counter.Add: argument 2 (amount) must be an integer, got string"},
+        {"Counter.Create():Add(1.5)",
+         "test:1: Counter.Add: argument 2 (amount) must be an integer (not a fraction), got number"},
+        {"Counter.Create():Add()", "test:1: Counter.Add: argument 2 (amount) must be an integer, got no value"},
+        {"local c = Counter.Create() c.Add(5, 1)",
+         "test:1: Counter.Add: argument 1 (self) must be a Counter, got number"},
+        {"Counter.CreateNamed().Name(Counter.Create())",
+         "test:1: NamedCounter.Name: argument 1 (self) must be a NamedCounter, got Counter"},
+        {"Counter.Create().value = 3", "test:1: Counter.value is read-only"},
+        {"Counter.instances = 3", "test:1: instances is read-only"},
+        {"Counter.Create():Fail()", "test:1: counter broke: a C++ local with a destructor"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(ErrorOf(c.chunk), c.message) << c.chunk;
+}
+
+TEST_F(LuaBindTest, DerivedObjectsUseBaseMethodsAndPassAsTheBase) {
+    auto r = env->DoString("local n = Counter.CreateNamed() n:Add(5) return n:Name(), n.value");
+    EXPECT_EQ(std::get<std::string>(r.at(0)), "named");
+    EXPECT_EQ(std::get<std::int64_t>(r.at(1)), 5);
+}
+
+TEST_F(LuaBindTest, HostErrorsCanBeCaughtByScriptsAndLeaveTheStackClean) {
+    int top = lua_gettop(env->State());
+    auto r = env->DoString("local ok, e = pcall(Counter.Create().Fail, Counter.Create()) return ok, e");
+    EXPECT_EQ(std::get<bool>(r.at(0)), false);
+    EXPECT_NE(std::get<std::string>(r.at(1)).find("counter broke"), std::string::npos);
+    EXPECT_EQ(lua_gettop(env->State()), top);
+}
+
+TEST_F(LuaBindTest, SharedObjectsLiveWhileAScriptHoldsThem) {
+    std::weak_ptr<Counter> watch;
+    {
+        auto c = std::make_shared<Counter>();
+        watch = c;
+        lua_State* L = env->State();
+        PushShared(L, c);
+        lua_setglobal(L, "kept");
+    }
+    env->DoString("collectgarbage()");
+    EXPECT_FALSE(watch.expired());
+    env->DoString("kept = nil collectgarbage() collectgarbage()");
+    EXPECT_TRUE(watch.expired());
+}
+
+}  // namespace
+}  // namespace slidekit::script
