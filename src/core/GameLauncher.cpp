@@ -1,6 +1,7 @@
 #include "core/GameLauncher.h"
 
 #include "core/ModuleManager.h"
+#include "core/async/AsyncScheduler.h"
 #include "platform/EngineHost.h"
 #include "platform/LogConsole.h"
 
@@ -17,12 +18,17 @@ void GameLauncher::SetAppOpenAdShower(IAppOpenAdShower* shower) { appOpenAdShowe
 GameLauncher::GameLauncher(bool logEnabled) : isLogEnableOnDevice(logEnabled) {}
 
 GameLauncher::~GameLauncher() {
+    StopRoutines();
+    scheduler.reset();
     if (It == this) It = nullptr;
 }
 
 void GameLauncher::OnCreate() {
     It = this;
-    if (auto* host = platform::EngineHost::Current()) host->SetTargetFrameRate(60);
+    if (auto* host = platform::EngineHost::Current()) {
+        host->SetTargetFrameRate(60);
+        if (!scheduler) scheduler = std::make_unique<AsyncScheduler>(*host);
+    }
     ModuleManager::Load();
     platform::LogConsole::Instance().SetEnabled(isLogEnableOnDevice);
 }

@@ -1,6 +1,9 @@
 #pragma once
 // The one launcher the engine creates at start; forwards the engine's moments
 // to the module manager.
+#include <memory>
+
+#include "core/async/RoutineOwner.h"
 #include "platform/IApplication.h"
 
 namespace slidekit::core {
@@ -12,7 +15,10 @@ public:
     virtual bool ShowAdIfAvailable() = 0;
 };
 
-class GameLauncher : public platform::IApplication {
+class AsyncScheduler;
+
+// The first routine owner: its routines stop when the launcher goes away.
+class GameLauncher : public platform::IApplication, public RoutineOwner {
 public:
     explicit GameLauncher(bool isLogEnableOnDevice = true);
     ~GameLauncher() override;
@@ -29,6 +35,10 @@ public:
     void OnPhysicsStep() override;
     void OnPause(bool paused) override;
     void OnDestroy() override;
+
+private:
+    // Resumes async work on the running host, from creation until the launcher goes.
+    std::unique_ptr<AsyncScheduler> scheduler;
 };
 
 }  // namespace slidekit::core

@@ -1,0 +1,379 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "core/GameLauncher.h"
+#include "core/ModuleManager.h"
+#include "core/async/AsyncScheduler.h"
+#include "core/async/RoutineOwner.h"
+#include "core/async/Task.h"
+#include "core/async/TaskCompletionSource.h"
+#include "core/async/Waits.h"
+#include "platform/EngineHost.h"
+#include "support/LogCapture.h"
+
+namespace slidekit::core {
+namespace {
+
+class TaskTest : public ::testing::Test {
+protected:
+    void Frames(int n) {
+        for (int i = 0; i < n; ++i) host.RunFrame();
+    }
+    int UnhandledLines() {
+        int n = 0;
+        for (const auto& r : log->Records())
+            if (r.message.rfind("Unhandled asynchronous error: ", 0) == 0) ++n;
+        return n;
+    }
+
+    testing::LogCapture log;
+    platform::EngineHost host;
+    AsyncScheduler scheduler{host};
+};
+
+Task<int> ValueAfterFrames(int value, int frames) {
+    for (int i = 0; i < frames; ++i) co_await NextFrame();
+    co_return value;
+}
+
+Task<int> Sum(std::vector<std::string>* trace) {
+    int a = co_await ValueAfterFrames(2, 1);
+    trace->push_back("resumed");
+    int b = co_await ValueAfterFrames(3, 2);
+    co_return a + b;
+}
+
+TEST_F(TaskTest, AwaitedValuesFlowBackAndContinuationsRunInTheContinuationsPhase) {
+    std::vector<std::string> trace;
+    host.AddPhaseHandler(platform::FramePhase::FrameTick, 0, [&] { trace.push_back("tick"); });
+    host.AddPhaseHandler(platform::FramePhase::AfterFrameTick, 0, [&] { trace.push_back("after"); });
+
+    Task<int> sum = Sum(&trace);
+    EXPECT_FALSE(sum.IsCompleted());
+    Frames(1);
+    EXPECT_EQ(trace, (std::vector<std::string>{"tick", "resumed", "after"}));
+    Frames(1);
+    EXPECT_FALSE(sum.IsCompleted());
+    Frames(1);
+    ASSERT_TRUE(sum.IsSucceeded());
+    EXPECT_EQ(sum.Result(), 5);
+}
+
+Task<int> FailAfterAFrame(std::string message) {
+    co_await NextFrame();
+    throw std::runtime_error(message);
+}
+
+Task<int> PassThrough(Task<int> inner) { co_return co_await inner + 1; }
+
+Task<void> Catch(Task<int> inner, std::string* caught) {
+    try {
+        (void)co_await inner;
+    } catch (const std::runtime_error& e) {
+        *caught = e.what();
+    }
+}
+
+TEST_F(TaskTest, ErrorsTravelThroughEveryAwaitAndAreNotReportedWhenCaught) {
+    std::string caught;
+    Task<int> inner = FailAfterAFrame("level file 'L7' is missing");
+    Task<int> middle = PassThrough(inner);
+    Task<void> outer = Catch(middle, &caught);
+    Frames(1);
+    EXPECT_TRUE(inner.IsFailed());
+    EXPECT_TRUE(middle.IsFailed());
+    EXPECT_TRUE(outer.IsSucceeded());
+    EXPECT_EQ(caught, "level file 'L7' is missing");
+    EXPECT_THROW(middle.Result(), std::runtime_error);
+    inner = {};
+    middle = {};
+    EXPECT_EQ(UnhandledLines(), 0);
+}
+
+TEST_F(TaskTest, AnErrorNobodyObservesIsLoggedOnceAndTheGameGoesOn) {
+    (void)FailAfterAFrame("fire and forget");  // handle dropped at once
+    Task<int> held = FailAfterAFrame("held but never awaited");
+    Task<int> read = FailAfterAFrame("read through Error()");
+    Frames(2);
+    EXPECT_EQ(UnhandledLines(), 1);
+    EXPECT_TRUE(log->Contains("Unhandled asynchronous error: fire and forget"));
+    EXPECT_NE(read.Error(), nullptr);
+    held = {};
+    read = {};
+    EXPECT_EQ(UnhandledLines(), 2);
+    EXPECT_TRUE(log->Contains("Unhandled asynchronous error: held but never awaited"));
+}
+
+Task<void> RecordWake(float seconds, bool realTime, const platform::GameClock* clock, float* wokeAtTime,
+                      double* wokeAtReal) {
+    if (realTime)
+        co_await WaitForSecondsRealtime(seconds);
+    else
+        co_await WaitForSeconds(seconds);
+    *wokeAtTime = clock->time;
+    *wokeAtReal = clock->realtimeSinceStartup;
+}
+
+TEST_F(TaskTest, GameTimeWaitsStandStillAtTimeScaleZeroWhileRealTimeWaitsDoNot) {
+    struct Case {
+        bool realTime;
+        bool expectWakeWhilePaused;
+    };
+    for (Case c : {Case{false, false}, Case{true, true}}) {
+        SCOPED_TRACE(c.realTime ? "real time" : "game time");
+        host.Clock().timeScale = 1.0f;
+        Frames(3);
+        const float startTime = host.Clock().time;
+        const double startReal = host.Clock().realtimeSinceStartup;
+        float wokeAtTime = -1;
+        double wokeAtReal = -1;
+        Task<void> t = RecordWake(0.5f, c.realTime, &host.Clock(), &wokeAtTime, &wokeAtReal);
+        host.Clock().timeScale = 0.0f;
+        Frames(60);  // a whole real second with the game paused
+        EXPECT_EQ(t.IsCompleted(), c.expectWakeWhilePaused);
+        host.Clock().timeScale = 1.0f;
+        int frames = 0;
+        while (!t.IsCompleted() && frames < 100) {
+            Frames(1);
+            ++frames;
+        }
+        ASSERT_TRUE(t.IsSucceeded());
+        if (c.realTime) {
+            EXPECT_GE(wokeAtReal - startReal, 0.5);
+            EXPECT_LT(wokeAtReal - startReal, 0.5 + 1.0 / 60 + 1e-6);
+        } else {
+            EXPECT_GE(wokeAtTime - startTime, 0.5f);
+            EXPECT_LT(wokeAtTime - startTime, 0.5f + 1.0f / 60 + 1e-5f);
+        }
+    }
+}
+
+Task<void> CountFrames(const platform::GameClock* clock, std::vector<std::uint64_t>* frames, int n) {
+    for (int i = 0; i < n; ++i) {
+        co_await NextFrame();
+        frames->push_back(clock->frameCount);
+    }
+}
+
+TEST_F(TaskTest, NextFrameResumesOncePerFrameEvenWhenAwaitedDuringAPass) {
+    std::vector<std::uint64_t> frames;
+    Task<void> t = CountFrames(&host.Clock(), &frames, 4);
+    Frames(6);
+    EXPECT_EQ(frames, (std::vector<std::uint64_t>{1, 2, 3, 4}));
+    EXPECT_TRUE(t.IsSucceeded());
+}
+
+Task<void> AwaitCondition(std::function<bool()> condition, bool* woke, std::string* error) {
+    try {
+        co_await WaitUntil(std::move(condition));
+        *woke = true;
+    } catch (const std::exception& e) {
+        *error = e.what();
+    }
+}
+
+TEST_F(TaskTest, ConditionIsPolledOncePerFrameAndItsErrorReachesTheAwaiter) {
+    int polls = 0;
+    bool ready = false;
+    bool woke = false;
+    std::string error;
+    Task<void> t = AwaitCondition([&] { return ++polls, ready; }, &woke, &error);
+    EXPECT_EQ(polls, 1);  // tested once at the await
+    Frames(5);
+    EXPECT_EQ(polls, 6);
+    EXPECT_FALSE(woke);
+    ready = true;
+    Frames(1);
+    EXPECT_TRUE(woke);
+    Frames(2);
+    EXPECT_EQ(polls, 7);
+
+    bool failWoke = false;
+    bool fail = false;
+    Task<void> failing = AwaitCondition(
+        [&]() -> bool {
+            if (fail) throw std::runtime_error("asset store closed");
+            return false;
+        },
+        &failWoke, &error);
+    fail = true;
+    Frames(1);
+    EXPECT_FALSE(failWoke);
+    EXPECT_EQ(error, "asset store closed");
+}
+
+Task<std::string> AwaitSource(Task<std::string> source) { co_return "got " + co_await source; }
+
+TEST_F(TaskTest, CompletionSourceResumesItsAwaitersInTheSameFramesContinuations) {
+    TaskCompletionSource<std::string> source;
+    Task<std::string> first = AwaitSource(source.GetTask());
+    Task<std::string> second = AwaitSource(source.GetTask());
+    std::vector<std::string> seenAfter;
+    host.AddPhaseHandler(platform::FramePhase::FrameTick, 0, [&] { source.SetResult("atlas"); });
+    host.AddPhaseHandler(platform::FramePhase::AfterFrameTick, 0, [&] {
+        seenAfter.push_back(first.IsCompleted() ? first.Result() : "pending");
+    });
+    Frames(1);
+    EXPECT_EQ(seenAfter, (std::vector<std::string>{"got atlas"}));
+    EXPECT_EQ(second.Result(), "got atlas");
+    EXPECT_FALSE(source.SetResult("again"));
+    EXPECT_FALSE(source.SetError(std::runtime_error("late")));
+    EXPECT_EQ(source.GetTask().Result(), "atlas");
+}
+
+TEST_F(TaskTest, DroppedOrCancelledSourceCancelsItsAwaitersWithoutAnUnhandledLine) {
+    Task<std::string> awaiting;
+    {
+        TaskCompletionSource<std::string> source;
+        awaiting = AwaitSource(source.GetTask());
+    }
+    Task<std::string> viaCancel;
+    TaskCompletionSource<std::string> cancelled;
+    viaCancel = AwaitSource(cancelled.GetTask());
+    EXPECT_TRUE(cancelled.SetCancelled());
+    Frames(1);
+    EXPECT_TRUE(awaiting.IsCancelled());
+    EXPECT_TRUE(viaCancel.IsCancelled());
+    EXPECT_THROW(awaiting.Result(), TaskCancelled);
+    EXPECT_EQ(UnhandledLines(), 0);
+}
+
+struct Alive {
+    int* destroyed;
+    ~Alive() { ++*destroyed; }
+};
+
+Task<void> Ticker(int* ticks, int* destroyed) {
+    Alive guard{destroyed};
+    for (;;) {
+        co_await NextFrame();
+        ++*ticks;
+    }
+}
+
+Task<void> StopOwnOwner(std::unique_ptr<RoutineOwner>* owner, int* afterStop) {
+    co_await NextFrame();
+    owner->reset();  // the routine is running: it stops at its next wait
+    ++*afterStop;
+    co_await NextFrame();
+    ++*afterStop;
+}
+
+Task<void> AwaitRoutine(Task<void> routine, bool* sawCancel) {
+    try {
+        co_await routine;
+    } catch (const TaskCancelled&) {
+        *sawCancel = true;
+    }
+}
+
+TEST_F(TaskTest, RoutinesStopWhenTheirOwnerGoesAway) {
+    auto owner = std::make_unique<RoutineOwner>();
+    int ticks = 0;
+    int destroyed = 0;
+    bool sawCancel = false;
+    Task<void> routine = owner->StartRoutine(Ticker(&ticks, &destroyed));
+    Task<void> watcher = AwaitRoutine(routine, &sawCancel);
+    EXPECT_EQ(owner->RunningRoutines(), 1u);
+    Frames(3);
+    EXPECT_EQ(ticks, 3);
+    owner.reset();
+    EXPECT_EQ(destroyed, 1);
+    EXPECT_TRUE(routine.IsCancelled());
+    Frames(3);
+    EXPECT_EQ(ticks, 3);
+    EXPECT_TRUE(sawCancel);
+
+    int afterStop = 0;
+    owner = std::make_unique<RoutineOwner>();
+    Task<void> self = owner->StartRoutine(StopOwnOwner(&owner, &afterStop));
+    Frames(3);
+    EXPECT_EQ(afterStop, 1);
+    EXPECT_TRUE(self.IsCancelled());
+    EXPECT_EQ(UnhandledLines(), 0);
+}
+
+TEST_F(TaskTest, DestroyingTheSchedulerEndsEveryCoroutineStillWaitingOnIt) {
+    int ticks = 0;
+    int destroyed = 0;
+    bool sawCancel = false;
+    Task<void> routine;
+    Task<void> watcher;
+    {
+        AsyncScheduler inner(host);
+        routine = Ticker(&ticks, &destroyed);
+        watcher = AwaitRoutine(routine, &sawCancel);
+        Frames(2);
+        EXPECT_EQ(inner.PendingCount(), 1u);
+    }
+    EXPECT_EQ(destroyed, 1);
+    EXPECT_TRUE(routine.IsCancelled());
+    EXPECT_TRUE(watcher.IsCancelled());  // destroyed with the scheduler too
+    EXPECT_FALSE(sawCancel);
+    Frames(2);
+    EXPECT_EQ(ticks, 2);
+}
+
+Task<std::unique_ptr<int>> MakeOwned(int v) {
+    co_await NextFrame();
+    co_return std::make_unique<int>(v);
+}
+
+Task<int> Unwrap(Task<std::unique_ptr<int>> t) { co_return *co_await t; }
+
+TEST_F(TaskTest, MoveOnlyValuesAndAlreadyFinishedTasks) {
+    Task<int> unwrapped = Unwrap(MakeOwned(41));
+    Frames(1);
+    EXPECT_EQ(unwrapped.Result(), 41);
+
+    Task<int> ready = PassThrough(Task<int>::FromResult(9));
+    EXPECT_EQ(ready.Result(), 10);  // no suspension: done before the call returns
+    std::string caught;
+    Task<void> failed = Catch(Task<int>::FromError(std::make_exception_ptr(std::runtime_error("early"))), &caught);
+    EXPECT_TRUE(failed.IsSucceeded());
+    EXPECT_EQ(caught, "early");
+    EXPECT_THROW(Task<int>().Result(), std::logic_error);
+}
+
+TEST(TaskOnLauncher, TheLauncherDrivesAsyncWorkAndOwnsRoutinesUntilItGoes) {
+    testing::LogCapture log;
+    platform::EngineHost host;
+    int ticks = 0;
+    int destroyed = 0;
+    Task<void> routine;
+    {
+        GameLauncher launcher;
+        host.SetApplication(&launcher);
+        host.Start();
+        ASSERT_NE(AsyncScheduler::Current(), nullptr);
+        routine = GameLauncher::It->StartRoutine(Ticker(&ticks, &destroyed));
+        host.RunFrame();
+        host.RunFrame();
+        EXPECT_EQ(ticks, 2);
+        host.SetApplication(nullptr);
+    }
+    EXPECT_EQ(destroyed, 1);
+    EXPECT_TRUE(routine.IsCancelled());
+    EXPECT_EQ(AsyncScheduler::Current(), nullptr);
+    ModuleManager::Reset();
+}
+
+TEST(TaskWithoutScheduler, WaitsFailClearlyAndFinishedTasksStillComplete) {
+    ASSERT_EQ(AsyncScheduler::Current(), nullptr);
+    testing::LogCapture log;
+    Task<int> waiting = ValueAfterFrames(1, 1);
+    ASSERT_TRUE(waiting.IsFailed());
+    EXPECT_THROW(waiting.Result(), std::logic_error);
+
+    TaskCompletionSource<int> source;
+    Task<int> plusOne = PassThrough(source.GetTask());
+    source.SetResult(4);  // no scheduler: the awaiter resumes at once
+    EXPECT_EQ(plusOne.Result(), 5);
+}
+
+}  // namespace
+}  // namespace slidekit::core
