@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <utility>
+#include <vector>
 
 namespace slidekit::core {
 
@@ -101,5 +102,45 @@ private:
 };
 
 using Action = Callback<void()>;
+
+// An ordered list of distinct callbacks, run as a live list: each step reads the
+// length anew, so an entry added during a pass runs in that pass, and removing an
+// entry at or before the current one skips the entry after it for this pass.
+template <typename Signature>
+class CallbackList {
+public:
+    // Ignores none and a callback equal to one already held.
+    void Add(Callback<Signature> callback) {
+        if (!callback || Contains(callback)) return;
+        entries.push_back(std::make_shared<const Callback<Signature>>(std::move(callback)));
+    }
+    // Removes the equal entry, if any.
+    void Remove(const Callback<Signature>& callback) {
+        for (auto it = entries.begin(); it != entries.end(); ++it)
+            if (**it == callback) {
+                entries.erase(it);
+                return;
+            }
+    }
+    bool Contains(const Callback<Signature>& callback) const {
+        for (const auto& e : entries)
+            if (*e == callback) return true;
+        return false;
+    }
+    void Clear() { entries.clear(); }
+    std::size_t Size() const { return entries.size(); }
+
+    // An error raised by an entry ends the pass and propagates.
+    template <typename... A>
+    void Run(A&&... args) {
+        for (std::size_t i = 0; i < entries.size(); ++i) {
+            auto entry = entries[i];  // keeps it alive if the pass removes it
+            (*entry)(args...);
+        }
+    }
+
+private:
+    std::vector<std::shared_ptr<const Callback<Signature>>> entries;
+};
 
 }  // namespace slidekit::core
