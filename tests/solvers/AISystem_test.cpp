@@ -1,0 +1,183 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "BlockTranscription.h"
+#include "RandomBoards.h"
+#include "support/LogCapture.h"
+#include "solvers/AISystem.h"
+#include "solvers/BlockBoard.h"
+#include "solvers/SlidingBlockSearch.h"
+
+namespace slidekit::solvers {
+namespace {
+
+using Steps = std::vector<BlockStep>;
+
+TEST(BlockBoardTest, WordsFollowTheBitLayout) {
+    EXPECT_EQ(CompressBlock(1, 3, 2, true, false, true), 723);
+    EXPECT_EQ(CompressBlock(4, 2, 3, false, true, false), 2204);
+    int x, y, unit;
+    bool horizontal, vertical, lead;
+    UncompressBlock(2204, x, y, unit, horizontal, vertical, lead);
+    EXPECT_EQ((std::vector<int>{x, y, unit, horizontal, vertical, lead}), (std::vector<int>{4, 2, 3, 0, 1, 0}));
+    EXPECT_TRUE(GetCellHasBlock(260, 1, 3));
+    EXPECT_TRUE(GetCellHasBlock(260, 2, 3));
+    EXPECT_FALSE(GetCellHasBlock(260, 3, 3));
+    std::int64_t result = 0;
+    EXPECT_TRUE(UpdateCell(260, 2, 3, true, result));
+    EXPECT_EQ(result, 4);
+    EXPECT_FALSE(UpdateCell(260, 7, 3, false, result));
+    EXPECT_EQ(result, 260);
+    EXPECT_EQ(BlockCells(UncompressBlock(723)), 260u);
+    EXPECT_EQ(BlockCells(UncompressBlock(2204)) | 260u, 3670276u);
+}
+
+struct SolveCase {
+    const char* name;
+    std::vector<std::int64_t> board;
+    int out;
+    int expect;
+    Steps steps;
+};
+
+// Square blocks: unit 2 with both flags at (1,1) covers (1,1),(1,2),(2,1),(2,2).
+const std::int64_t SQUARE_LEAD = CompressBlock(1, 1, 2, true, true, true);
+const std::int64_t SQUARE_CELLS = 0b11 | (0b11 << 6);
+
+class AISystemSolveTest : public ::testing::TestWithParam<SolveCase> {};
+
+TEST_P(AISystemSolveTest, GivesTheShortestMovesInSuccessorOrder) {
+    const SolveCase& c = GetParam();
+    slidekit::testing::LogCapture log;
+    AISystem ai;
+    EXPECT_EQ(ai.FindPerfectSteps(c.board, c.out, c.expect), c.steps);
+    transcription::BlockSolver plain;
+    EXPECT_EQ(plain.FindPerfectSteps(c.board, c.out, c.expect), c.steps);
+    EXPECT_TRUE(log->Messages(platform::LogLevel::Error).empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Boards, AISystemSolveTest,
+    ::testing::Values(
+        SolveCase{"LeadAloneSlidesToTheRightEdge", {260, 723}, 2, 100, {{1, 3, 5, 3}}},
+        SolveCase{"VerticalBlockMovesOutOfTheWayFirst", {3670276, 723, 2204}, 2, 100, {{4, 2, 4, 4}, {1, 3, 5, 3}}},
+        SolveCase{"LeadAtTheLeftEdgeWithExitLeftIsSolved", {260, 723}, 1, 100, {}},
+        SolveCase{"VerticalLeadTouchingTheTopIsSolved",
+                  {static_cast<std::int64_t>(0b111000ull << 12), CompressBlock(3, 4, 3, false, true, true)}, 3, 100, {}},
+        SolveCase{"HorizontalLeadCannotLeaveUpwards", {260, 723}, 3, 100, {}},
+        SolveCase{"ExpectZeroTestsOnlyTheStart", {260, 723}, 2, 0, {}},
+        SolveCase{"NegativeExpectSearchesNothing", {260, 723}, 2, -1, {}},
+        // A fixed cell at (2,3) blocks the lead from the start: no moves at all.
+        SolveCase{"BlockedAtDistanceOneStopsTheDirection",
+                  {static_cast<std::int64_t>(0b100ull | (0b100ull << 6) | (0b100ull << 12)),
+                   CompressBlock(1, 3, 2, true, false, true), CompressBlock(3, 3, 1, false, false, false)},
+                  2, 100, {}},
+        SolveCase{"SquareLeadMovesDownToExitDown",
+                  {static_cast<std::int64_t>(SQUARE_CELLS << 2), CompressBlock(1, 3, 2, true, true, true)}, 4, 100,
+                  {{1, 3, 1, 1}}},
+        SolveCase{"SquareLeadMovesUpAndRight", {SQUARE_CELLS, SQUARE_LEAD}, 2, 100, {{1, 1, 5, 1}}},
+        SolveCase{"BoardWithoutBlocksHasNoMoves", {0}, 2, 100, {}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(AISystemTest, SolutionLongerThanTheLimitIsNotFound) {
+    // The 2-move example needs two generations.
+    AISystem ai;
+    EXPECT_TRUE(ai.FindPerfectSteps(std::vector<std::int64_t>{3670276, 723, 2204}, 2, 1).empty());
+    EXPECT_EQ(ai.FindPerfectSteps(std::vector<std::int64_t>{3670276, 723, 2204}, 2, 2).size(), 2u);
+}
+
+// Scaled down under sanitizers, where the plain search is many times slower.
+int RandomBoardCount() {
+    if (const char* env = std::getenv("SLIDEKIT_RANDOM_BOARDS")) return std::atoi(env);
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    return 800;
+#else
+    return 4000;
+#endif
+}
+
+TEST(AISystemTest, MatchesThePlainSearchOnRandomBoards) {
+    std::mt19937 rng(20261222);
+    SlidingBlockSearch fast;
+    transcription::BlockSolver plain;
+    int solved = 0;
+    int compared = 0;
+    const int boards = RandomBoardCount();
+    while (compared < boards) {
+        auto board = boards::RandomBoard(rng);
+        ASSERT_EQ(CheckBoard(board), "") << compared;
+        int out = std::uniform_int_distribution<int>(1, 4)(rng);
+        int expect = compared % 10 == 0 ? 100 : std::uniform_int_distribution<int>(0, 12)(rng);
+        // Wide-open boards have hundreds of thousands of positions, too many for the plain search here.
+        Steps actual = fast.Solve(board, static_cast<OutDirection>(out), expect, {.maxBoards = 2000});
+        if (fast.LastOutcome() == SlidingBlockSearch::Outcome::LimitReached) continue;
+        ++compared;
+        Steps expected = plain.FindPerfectSteps(board, out, expect);
+        if (!expected.empty()) ++solved;
+        ASSERT_EQ(actual, expected) << "board " << compared << " exit " << out << " expect " << expect;
+    }
+    // The generator must produce solvable boards, or the comparison proves little.
+    EXPECT_GT(solved, boards / 10);
+}
+
+struct BadBoard {
+    const char* name;
+    std::vector<std::int64_t> board;
+    const char* reason;
+};
+
+class AISystemBadBoardTest : public ::testing::TestWithParam<BadBoard> {};
+
+TEST_P(AISystemBadBoardTest, IsLoggedAndNotSearched) {
+    const BadBoard& c = GetParam();
+    slidekit::testing::LogCapture log;
+    AISystem ai;
+    EXPECT_TRUE(ai.FindPerfectSteps(c.board, 2).empty());
+    auto errors = log->Messages(platform::LogLevel::Error);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find("棋盘数据无效！！！"), std::string::npos) << errors[0];
+    EXPECT_NE(errors[0].find(c.reason), std::string::npos) << errors[0];
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Boards, AISystemBadBoardTest,
+    ::testing::Values(
+        BadBoard{"OccupancyMissingACell", {4, 723}, "does not match"},
+        BadBoard{"OccupancyWithAnExtraCell", {261, 723}, "does not match"},
+        BadBoard{"OccupancyOffTheBoard", {260 | (1ll << 40), 723}, "outside the 6x6 board"},
+        BadBoard{"NegativeOccupancy", {-1, 723}, "outside the 6x6 board"},
+        BadBoard{"BlockPastTheRightEdge", {0, CompressBlock(6, 3, 2, true, false, true)}, "lies outside"},
+        BadBoard{"BlockAtColumnZero", {0, CompressBlock(0, 3, 2, true, false, true)}, "lies outside"},
+        BadBoard{"BlockOfLengthSeven", {0, CompressBlock(1, 1, 7, false, true, true)}, "lies outside"},
+        BadBoard{"MovingBlockOfLengthZero", {0, CompressBlock(1, 1, 0, true, false, true)}, "length 0"},
+        BadBoard{"OverlappingBlocks", {260, 723, CompressBlock(2, 3, 1, false, true, false)}, "overlaps block 1"},
+        BadBoard{"BitsAboveEleven", {260, 723 | 4096}, "above bit 11"},
+        BadBoard{"NegativeBlockWord", {260, -723}, "above bit 11"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(AISystemTest, UnknownExitSideIsLogged) {
+    slidekit::testing::LogCapture log;
+    AISystem ai;
+    EXPECT_TRUE(ai.FindPerfectSteps(std::vector<std::int64_t>{260, 723}, 5).empty());
+    auto errors = log->Messages(platform::LogLevel::Error);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find("出口方向无效"), std::string::npos);
+}
+
+TEST(AISystemTest, BoardLimitStopsTheSearchWithAWarning) {
+    slidekit::testing::LogCapture log;
+    AISystem ai;
+    ai.SetLimits({.maxBoards = 3});
+    // The 2-move example needs more than three boards.
+    EXPECT_TRUE(ai.FindPerfectSteps(std::vector<std::int64_t>{3670276, 723, 2204}, 2).empty());
+    auto warnings = log->Messages(platform::LogLevel::Warning);
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_NE(warnings[0].find("maxBoards"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace slidekit::solvers
