@@ -1,0 +1,152 @@
+#include "persistence/SqliteDatabase.h"
+
+#include <chrono>
+#include <filesystem>
+#include <stdexcept>
+#include <thread>
+
+#include "persistence/DataReaderUtility.h"
+#include "persistence/SqliteDataReader.h"
+#include "platform/DataFolders.h"
+#include "platform/LogConsole.h"
+#include "platform/WebRequest.h"
+
+namespace slidekit::persistence {
+
+namespace fs = std::filesystem;
+namespace Log = platform::Log;
+
+namespace {
+
+// The name becomes a file name in the data folders; it must not lead elsewhere.
+void CheckDatabaseName(const std::string& name) {
+    bool plain = !name.empty() && name != "." && name != ".." && name.find_first_of("/\\") == std::string::npos &&
+                 name.find('\0') == std::string::npos;
+    if (!plain) throw std::invalid_argument("database name '" + name + "' is not a plain file name");
+}
+
+bool FileExists(const std::string& path) {
+    std::error_code ec;
+    return fs::exists(path, ec);
+}
+
+// A table name as DROP TABLE needs it: as it stands when it is a plain identifier,
+// else in double quotes, so that every table can be dropped.
+std::string TableNameForSql(const std::string& name) {
+    bool plain = !name.empty() && !(name[0] >= '0' && name[0] <= '9');
+    for (char c : name)
+        plain = plain && ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_');
+    if (plain) return name;
+    std::string quoted = "\"";
+    for (char c : name) {
+        if (c == '"') quoted += '"';
+        quoted += c;
+    }
+    return quoted + "\"";
+}
+
+}  // namespace
+
+SqliteDatabase::SqliteDatabase(std::string dbName, std::optional<std::string> /*path*/) : name(std::move(dbName)) {
+    CheckDatabaseName(name);
+    const std::string working = platform::WritableDataFolder() + "/" + name + ".db";
+    const std::string packaged = platform::PackagedDataFolder() + "/" + name + ".db";
+    workingPath = working;
+
+    Log::InfoFormat("包含persistent=>{0}    {1}", {FileExists(working), working});
+    Log::InfoFormat("包含文件=>{0}   {1}", {FileExists(packaged), packaged});
+
+    if (!FileExists(working)) {
+        auto request = platform::WebRequest::Get(packaged);
+        request.SendWebRequest();
+        while (!request.IsDone()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        Log::Info("<color=black> request.completePath:" + working + " streamingPath:" + packaged + "</color>");
+        Log::InfoFormat("<color=black> request.downloadHandler:{0} </color>", {request.downloadHandler().ToString()});
+        if (request.Result() != platform::RequestResult::Success)
+            throw std::runtime_error("database '" + name + "': the packaged file delivered no data: " +
+                                     request.Error());
+        const auto& bytes = request.downloadHandler().Data();
+        Log::InfoFormat("<color=black> request.downloadHandler 2 :{0} </color>", {bytes.size()});
+        // Written beside the working file and renamed into place: a crash mid-copy
+        // leaves no half database that later runs would take for the real one.
+        platform::ReplaceFileAtomically(working, std::span<const std::uint8_t>(bytes.data(), bytes.size()));
+        Log::InfoFormat("writeAllBytes=>{0}", {bytes.size()});
+    }
+
+    connectionPath = "URI = file:" + working;
+    if (!FileExists(working)) {
+        connection = std::make_shared<SqliteConnection>(working);
+        connection->Open();
+        connection->Close();
+    }
+}
+
+SqliteDatabase::~SqliteDatabase() = default;
+
+void SqliteDatabase::Connect() {
+    try {
+        auto created = std::make_shared<SqliteConnection>(workingPath);
+        connection = created;
+        created->Open();
+        // The write-ahead log with full syncs: every commit reaches the disk, and a
+        // crash at any moment leaves the file as of the last commit.
+        for (const char* pragma : {"PRAGMA journal_mode=WAL", "PRAGMA synchronous=FULL"}) {
+            auto reader = created->CreateCommand(pragma)->ExecuteReader();
+            while (reader->Read()) {
+            }
+        }
+        Log::Info("Connected " + connectionPath);
+    } catch (const std::exception& e) {
+        Log::Info(e.what());
+    }
+}
+
+void SqliteDatabase::Disconnect() {
+    if (command) command->Cancel();
+    command.reset();
+    if (reader) reader->Close();
+    reader.reset();
+    if (connection) connection->Close();
+    connection.reset();
+    Log::Info("Disconnection  " + connectionPath);
+}
+
+std::shared_ptr<IDataReader> SqliteDatabase::Run(const std::string& text, const std::vector<DbValue>& parameters,
+                                                 const std::string& errorPrefix) {
+    if (!connection) throw std::logic_error("database '" + name + "' is not connected: call Connect first");
+    command = connection->CreateCommand(text, parameters);
+    try {
+        auto result = std::make_shared<SqliteDataReader>(command->ExecuteReader());
+        reader = result;
+        return result;
+    } catch (const std::exception& e) {
+        Log::Error(errorPrefix + e.what());
+        return nullptr;
+    }
+}
+
+std::shared_ptr<IDataReader> SqliteDatabase::ExecuteQuery(IQuery& query, const std::vector<DbValue>& parameters) {
+    if (!connection) throw std::logic_error("database '" + name + "' is not connected: call Connect first");
+    std::optional<std::string> text = query.ToString();
+    if (!text) {
+        Log::ErrorFormat("ExecuteQueryError:{0}", {"the query is not active and has no SQL text"});
+        return nullptr;
+    }
+    return Run(*text, parameters, "ExecuteQueryError:");
+}
+
+std::shared_ptr<IDataReader> SqliteDatabase::ExecuteString(const std::string& queryString,
+                                                           const std::vector<DbValue>& parameters) {
+    return Run(queryString, parameters, "ExecuteQueryError:" + queryString + ":");
+}
+
+void SqliteDatabase::ClearTables() {
+    auto tables = DataReaderUtility::ReaderToDictionarys(ExecuteString("SELECT * FROM sqlite_master WHERE type = 'table'"));
+    if (!tables) return;
+    for (const auto& [rowNumber, row] : *tables)
+        for (const auto& [column, value] : row)
+            if (column == "name")
+                ExecuteString(platform::FormatText("DROP TABLE {0}", {TableNameForSql(value.ToDisplayText())}));
+}
+
+}  // namespace slidekit::persistence

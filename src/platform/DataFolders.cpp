@@ -1,0 +1,103 @@
+#include "platform/DataFolders.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+#include <system_error>
+
+#include "platform/ApplicationInfo.h"
+
+namespace slidekit::platform {
+
+namespace fs = std::filesystem;
+
+std::string PackagedDataFolder() { return ApplicationInfo::Current().streamingAssetsPath; }
+
+std::string DefaultWritableDataFolder(std::string_view identifier) {
+    std::string folderName;
+    for (char c : identifier) {
+        bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' ||
+                     c == '_' || c == '-';
+        folderName += plain ? c : '_';
+    }
+    if (folderName.empty() || folderName == "." || folderName == "..") folderName = "game";
+
+    fs::path base;
+    const char* xdg = std::getenv("XDG_DATA_HOME");
+    if (xdg && *xdg == '/') {
+        base = xdg;
+    } else {
+        const char* home = std::getenv("HOME");
+        base = fs::path(home && *home ? home : ".") / ".local" / "share";
+    }
+    return (base / "slidekit" / folderName).string();
+}
+
+std::string WritableDataFolder() {
+    auto& info = ApplicationInfo::Current();
+    if (info.persistentDataPath.empty()) info.persistentDataPath = DefaultWritableDataFolder(info.identifier);
+    fs::create_directories(info.persistentDataPath);
+    return info.persistentDataPath;
+}
+
+namespace {
+[[noreturn]] void Fail(int error, const std::string& what) {
+    throw std::system_error(error, std::generic_category(), what);
+}
+
+// Makes the rename itself durable.
+void SyncFolder(const fs::path& folder) {
+    int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
+}
+}  // namespace
+
+void ReplaceFileAtomically(const std::string& path, std::span<const std::uint8_t> bytes) {
+    fs::path target(path);
+    fs::path folder = target.parent_path();
+    std::string pattern = (folder / ("." + target.filename().string() + ".tmp-XXXXXX")).string();
+    int fd = ::mkstemp(pattern.data());
+    if (fd < 0) Fail(errno, "cannot create a temporary file beside '" + path + "'");
+
+    auto abandon = [&](int error, const std::string& what) {
+        ::close(fd);
+        ::unlink(pattern.c_str());
+        Fail(error, what);
+    };
+    std::size_t written = 0;
+    while (written < bytes.size()) {
+        ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) abandon(n < 0 ? errno : EIO, "cannot write '" + path + "'");
+        written += static_cast<std::size_t>(n);
+    }
+    // mkstemp makes the file private; give it the usual permissions.
+    mode_t mask = ::umask(0);
+    ::umask(mask);
+    ::fchmod(fd, 0666 & ~mask);
+    if (::fsync(fd) != 0) abandon(errno, "cannot flush '" + path + "' to disk");
+    if (::close(fd) != 0) {
+        int error = errno;
+        ::unlink(pattern.c_str());
+        Fail(error, "cannot write '" + path + "'");
+    }
+    if (::rename(pattern.c_str(), path.c_str()) != 0) {
+        int error = errno;
+        ::unlink(pattern.c_str());
+        Fail(error, "cannot replace '" + path + "'");
+    }
+    SyncFolder(folder);
+}
+
+void ReplaceFileAtomically(const std::string& path, std::string_view text) {
+    ReplaceFileAtomically(path, std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(text.data()),
+                                                              text.size()));
+}
+
+}  // namespace slidekit::platform

@@ -1,0 +1,32 @@
+#pragma once
+// The data folders of the running game and safe file replacement.
+//  - packaged data folder: the game's StreamingAssets/, shipped with it, read-only;
+//  - writable data folder: per game, under the user's data directory unless the
+//    program was given another (slidekit run --data-dir).
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace slidekit::platform {
+
+// ApplicationInfo's streaming-assets path.
+std::string PackagedDataFolder();
+
+// ApplicationInfo's persistent data path; when that is empty, the default folder
+// for the game's identifier (stored back). The folder is created when missing;
+// failing to create it throws std::filesystem::filesystem_error.
+std::string WritableDataFolder();
+
+// $XDG_DATA_HOME/slidekit/<identifier>, or ~/.local/share/slidekit/<identifier>.
+// Characters of the identifier outside [A-Za-z0-9._-] become '_', so that it is
+// one folder name and never a path.
+std::string DefaultWritableDataFolder(std::string_view identifier);
+
+// Writes `bytes` to a new file in the folder of `path`, flushes it to disk and
+// renames it over `path`: readers see the old file or the whole new one, never
+// a part. On failure no temporary file is left and std::system_error is thrown.
+void ReplaceFileAtomically(const std::string& path, std::span<const std::uint8_t> bytes);
+void ReplaceFileAtomically(const std::string& path, std::string_view text);
+
+}  // namespace slidekit::platform

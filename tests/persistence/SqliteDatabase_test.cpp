@@ -1,0 +1,264 @@
+#include "persistence/SqliteDatabase.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <iterator>
+
+#include "DataFoldersFixture.h"
+#include "persistence/DataReaderUtility.h"
+#include "persistence/SqliteQuery.h"
+#include "support/LogCapture.h"
+
+namespace slidekit::persistence {
+namespace {
+
+using platform::LogLevel;
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+class SqliteDatabaseTest : public testing::DataFoldersTest {
+protected:
+    // A connected database seeded from a packaged file holding a Level table.
+    std::shared_ptr<SqliteDatabase> ConnectedLevels() {
+        MakeDatabase(PackagedFile("levelsData"),
+                     "CREATE TABLE Level (id INTEGER, name TEXT);"
+                     "INSERT INTO Level VALUES (1, 'first'), (2, 'second')");
+        auto database = std::make_shared<SqliteDatabase>("levelsData", std::nullopt);
+        database->Connect();
+        return database;
+    }
+    static DbValue Scalar(IDatabase& database, const std::string& sql, std::vector<DbValue> values = {}) {
+        auto reader = database.ExecuteString(sql, values);
+        EXPECT_NE(reader, nullptr) << sql;
+        if (!reader || !reader->Read()) return DbValue("<no row>");
+        return reader->GetValue(0);
+    }
+};
+
+TEST_F(SqliteDatabaseTest, TheFirstRunCopiesThePackagedFileAndLaterRunsOnlyCheck) {
+    MakeDatabase(PackagedFile("userData"), "CREATE TABLE Progress (level INT); INSERT INTO Progress VALUES (3)");
+    const std::string bytes = ReadFile(PackagedFile("userData"));
+    const std::string working = WorkingFile("userData"), source = PackagedFile("userData");
+    {
+        slidekit::testing::LogCapture log;
+        SqliteDatabase database("userData", writable);
+        EXPECT_EQ(log->Messages(LogLevel::Info),
+                  (std::vector<std::string>{
+                      "包含persistent=>False    " + working,
+                      "包含文件=>True   " + source,
+                      "<color=black> request.completePath:" + working + " streamingPath:" + source + "</color>",
+                      "<color=black> request.downloadHandler:slidekit::platform::DownloadHandler </color>",
+                      "<color=black> request.downloadHandler 2 :" + std::to_string(bytes.size()) + " </color>",
+                      "writeAllBytes=>" + std::to_string(bytes.size()),
+                  }));
+        EXPECT_EQ(database.ConnectionPath(), "URI = file:" + working);
+    }
+    EXPECT_EQ(ReadFile(working), bytes);
+    EXPECT_EQ(WritableFiles(), std::vector<std::string>{"userData.db"});  // no temporary file left
+
+    // The player's changes stay: the packaged file never seeds again.
+    {
+        SqliteDatabase database("userData", writable);
+        database.Connect();
+        database.ExecuteString("UPDATE Progress SET level = 9");
+        database.Disconnect();
+    }
+    slidekit::testing::LogCapture log;
+    SqliteDatabase database("userData", std::nullopt);
+    EXPECT_EQ(log->Messages(LogLevel::Info),
+              (std::vector<std::string>{"包含persistent=>True    " + working, "包含文件=>True   " + source}));
+    database.Connect();
+    EXPECT_EQ(Scalar(database, "SELECT level FROM Progress"), DbValue(9));
+}
+
+TEST_F(SqliteDatabaseTest, AMissingPackagedFileFailsCreationAndLeavesNothing) {
+    slidekit::testing::LogCapture log;
+    EXPECT_THROW(SqliteDatabase("levelsData", std::nullopt), std::runtime_error);
+    EXPECT_TRUE(log->Contains("包含文件=>False   " + PackagedFile("levelsData")));
+    EXPECT_TRUE(WritableFiles().empty());
+}
+
+TEST_F(SqliteDatabaseTest, AnInterruptedCopyLeavesNoWorkingFileAndTheNextRunSeedsAgain) {
+    MakeDatabase(PackagedFile("levelsData"), "CREATE TABLE Big (data BLOB); INSERT INTO Big VALUES (?)",
+                 {Blob(200000, 0x5A)});
+    // The disk "fills up" part way through the copy: writes beyond 16 KiB fail.
+    auto previousHandler = ::signal(SIGXFSZ, SIG_IGN);
+    rlimit previous{};
+    ::getrlimit(RLIMIT_FSIZE, &previous);
+    rlimit limited = previous;
+    limited.rlim_cur = 16384;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limited), 0);
+    bool threw = false;
+    try {
+        SqliteDatabase database("levelsData", std::nullopt);
+    } catch (const std::system_error&) {
+        threw = true;
+    }
+    ::setrlimit(RLIMIT_FSIZE, &previous);
+    ::signal(SIGXFSZ, previousHandler);
+
+    EXPECT_TRUE(threw);
+    EXPECT_TRUE(WritableFiles().empty());
+
+    SqliteDatabase database("levelsData", std::nullopt);
+    EXPECT_EQ(ReadFile(WorkingFile("levelsData")), ReadFile(PackagedFile("levelsData")));
+    database.Connect();
+    EXPECT_EQ(Scalar(database, "SELECT length(data) FROM Big"), DbValue(200000));
+}
+
+TEST_F(SqliteDatabaseTest, ConnectAndDisconnectLogTheConnectionText) {
+    auto database = ConnectedLevels();
+    slidekit::testing::LogCapture log;
+    const std::string text = "URI = file:" + WorkingFile("levelsData");
+    database->Disconnect();
+    database->Disconnect();  // not connected: only logs
+    database->Connect();     // a new connection after a disconnect
+    EXPECT_EQ(log->Messages(LogLevel::Info),
+              (std::vector<std::string>{"Disconnection  " + text, "Disconnection  " + text, "Connected " + text}));
+    EXPECT_EQ(Scalar(*database, "SELECT count(*) FROM Level"), DbValue(2));
+}
+
+TEST_F(SqliteDatabaseTest, AConnectionThatCannotOpenIsLoggedNotThrown) {
+    auto database = ConnectedLevels();
+    database->Disconnect();
+    std::filesystem::remove_all(writable);  // the working file's folder is gone
+    slidekit::testing::LogCapture log;
+    EXPECT_NO_THROW(database->Connect());
+    auto lines = log->Messages(LogLevel::Info);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find("unable to open"), std::string::npos) << lines[0];
+    // The failed connection is kept; running SQL on it is a logged error.
+    EXPECT_EQ(database->ExecuteString("SELECT 1"), nullptr);
+    EXPECT_TRUE(log->Messages(LogLevel::Error).at(0).starts_with("ExecuteQueryError:SELECT 1:"));
+}
+
+TEST_F(SqliteDatabaseTest, SqlErrorsAreLoggedAndGiveNullWithoutThrowing) {
+    auto database = ConnectedLevels();
+    slidekit::testing::LogCapture log;
+    EXPECT_EQ(database->ExecuteString("SELECT * FROM Nowhere"), nullptr);
+    SqliteQuery query;
+    query.Active()->Select({"*"})->From("Nowhere");
+    EXPECT_EQ(database->ExecuteQuery(query), nullptr);
+    SqliteQuery inactive;
+    EXPECT_EQ(database->ExecuteQuery(inactive), nullptr);
+    query.Dispose();
+
+    auto errors = log->Messages(LogLevel::Error);
+    ASSERT_EQ(errors.size(), 3u);
+    EXPECT_TRUE(errors[0].starts_with("ExecuteQueryError:SELECT * FROM Nowhere:")) << errors[0];
+    EXPECT_NE(errors[0].find("no such table: Nowhere"), std::string::npos);
+    EXPECT_TRUE(errors[1].starts_with("ExecuteQueryError:")) << errors[1];
+    EXPECT_NE(errors[1].find("no such table: Nowhere"), std::string::npos);
+    EXPECT_FALSE(errors[1].starts_with("ExecuteQueryError:SELECT"));
+    EXPECT_TRUE(errors[2].starts_with("ExecuteQueryError:")) << errors[2];
+    EXPECT_TRUE(log->Contains("当前Query没有被激活！！！请先使用Active激活"));
+    // The database is still usable.
+    EXPECT_EQ(Scalar(*database, "SELECT count(*) FROM Level"), DbValue(2));
+}
+
+TEST_F(SqliteDatabaseTest, RunningSqlWhileNotConnectedThrows) {
+    MakeDatabase(PackagedFile("userData"), "CREATE TABLE T (a)");
+    SqliteDatabase database("userData", std::nullopt);
+    SqliteQuery query;
+    query.Active()->Select({"*"})->From("T");
+    EXPECT_THROW(database.ExecuteString("SELECT * FROM T"), std::logic_error);
+    EXPECT_THROW(database.ExecuteQuery(query), std::logic_error);
+    query.Dispose();
+}
+
+TEST_F(SqliteDatabaseTest, BuiltQueriesAndBoundValuesWorkTogether) {
+    auto database = ConnectedLevels();
+    const std::string name = "it's \"quoted\"; DROP TABLE Level; -- 关卡三 🧩";
+    SqliteQuery insert;
+    insert.Active()->InsertInto("Level")->Values({"?", "?"});
+    ASSERT_NE(database->ExecuteQuery(insert, {3, name}), nullptr);
+    insert.Dispose();
+    EXPECT_EQ(Scalar(*database, "SELECT name FROM Level WHERE id = ?", {3}), DbValue(name));
+    // A quoted literal reads back the same.
+    EXPECT_EQ(Scalar(*database, "SELECT " + SqliteQuery::Quote(DbValue(name))), DbValue(name));
+    EXPECT_EQ(Scalar(*database, "SELECT count(*) FROM Level"), DbValue(3));
+}
+
+TEST_F(SqliteDatabaseTest, StatementsWithoutRowsGiveAnEmptyReader) {
+    auto database = ConnectedLevels();
+    for (const char* sql : {"CREATE TABLE Star (level INT)", "INSERT INTO Star VALUES (1)", "UPDATE Star SET level = 2",
+                            "DELETE FROM Star", "DROP TABLE Star"}) {
+        auto reader = database->ExecuteString(sql);
+        ASSERT_NE(reader, nullptr) << sql;
+        EXPECT_FALSE(reader->Read()) << sql;
+    }
+}
+
+TEST_F(SqliteDatabaseTest, DisconnectClosesTheLastReader) {
+    auto database = ConnectedLevels();
+    auto reader = database->ExecuteString("SELECT * FROM Level");
+    ASSERT_TRUE(reader->Read());
+    database->Disconnect();
+    EXPECT_TRUE(reader->IsClosed());
+}
+
+TEST_F(SqliteDatabaseTest, ClearTablesDropsEveryTableItCan) {
+    auto database = ConnectedLevels();
+    database->ExecuteString("CREATE TABLE \"my table\" (a); CREATE TABLE Counter (id INTEGER PRIMARY KEY AUTOINCREMENT)");
+    slidekit::testing::LogCapture log;
+    database->ClearTables();
+    // SQLite's own sqlite_sequence cannot be dropped: that one failure is logged and the walk goes on.
+    auto errors = log->Messages(LogLevel::Error);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_TRUE(errors[0].starts_with("ExecuteQueryError:DROP TABLE sqlite_sequence:")) << errors[0];
+    auto left = DataReaderUtility::ReaderToDictionarys(
+        database->ExecuteString("SELECT name FROM sqlite_master WHERE type = 'table'"));
+    ASSERT_TRUE(left.has_value());
+    ASSERT_EQ(left->size(), 1u);
+    EXPECT_EQ(left->at(0).At("name"), DbValue("sqlite_sequence"));
+}
+
+TEST_F(SqliteDatabaseTest, ClearTablesOnADatabaseWithoutTablesDoesNothing) {
+    MakeDatabase(PackagedFile("userData"), "");
+    SqliteDatabase database("userData", std::nullopt);
+    database.Connect();
+    slidekit::testing::LogCapture log;
+    database.ClearTables();
+    EXPECT_TRUE(log->Messages(LogLevel::Error).empty());
+    EXPECT_EQ(Scalar(database, "SELECT count(*) FROM sqlite_master"), DbValue(0));
+}
+
+TEST_F(SqliteDatabaseTest, ACrashLosesNoCommittedRowAndDamagesNothing) {
+    auto database = ConnectedLevels();
+    EXPECT_EQ(Scalar(*database, "PRAGMA journal_mode"), DbValue("wal"));
+    database->Disconnect();
+
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        SqliteDatabase inChild("levelsData", std::nullopt);
+        inChild.Connect();
+        inChild.ExecuteString("INSERT INTO Level VALUES (3, 'committed')");
+        inChild.ExecuteString("BEGIN; INSERT INTO Level VALUES (4, 'never committed')");
+        ::raise(SIGKILL);  // no disconnect, no clean exit
+        ::_exit(1);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status));
+
+    database->Connect();
+    EXPECT_EQ(Scalar(*database, "PRAGMA integrity_check"), DbValue("ok"));
+    EXPECT_EQ(Scalar(*database, "SELECT group_concat(id) FROM (SELECT id FROM Level ORDER BY id)"), DbValue("1,2,3"));
+}
+
+TEST(SqliteDatabaseName, ANameThatIsNotAPlainFileNameIsRefused) {
+    for (const char* name : {"", ".", "..", "../userData", "a/b", "a\\b"})
+        EXPECT_THROW(SqliteDatabase(name, std::nullopt), std::invalid_argument) << name;
+}
+
+}  // namespace
+}  // namespace slidekit::persistence
