@@ -4,6 +4,9 @@
 #include <chrono>
 #include <thread>
 
+#include "platform/scene/SceneManager.h"
+#include "platform/store/ResourceStore.h"
+
 namespace slidekit::platform {
 
 namespace {
@@ -24,6 +27,8 @@ EngineHost::EngineHost(HostSettings s) : settings(s) {
     startRealTime = WallSeconds();
     previous = currentHost;
     currentHost = this;
+    SceneManager::Instance().AttachTo(*this);
+    ResourceStore::Instance().AttachTo(*this);
 }
 
 EngineHost::~EngineHost() {

@@ -1,0 +1,221 @@
+#include "platform/scene/SceneManager.h"
+
+#include <algorithm>
+#include <exception>
+#include <filesystem>
+
+#include "platform/ApplicationInfo.h"
+#include "platform/EngineHost.h"
+#include "platform/LogConsole.h"
+#include "platform/scene/TemplateReader.h"
+
+namespace slidekit::platform {
+
+std::vector<SceneObject*> Scene::Roots() const {
+    std::vector<SceneObject*> list;
+    for (auto& r : roots) list.push_back(r.get());
+    return list;
+}
+
+void Scene::AddRoot(const std::shared_ptr<SceneObject>& object) {
+    if (!object || object->IsDestroyed()) return;
+    auto keep = object;
+    keep->Detach();
+    keep->scene = this;
+    roots.push_back(keep);
+    keep->RefreshBehaviours();
+}
+
+SceneManager& SceneManager::Instance() {
+    static SceneManager manager;
+    return manager;
+}
+
+SceneManager::SceneManager() {
+    scenes.push_back(std::make_unique<Scene>("Untitled"));
+    active = scenes.back().get();
+}
+
+Scene* SceneManager::GetSceneAt(int index) const {
+    if (index < 0 || index >= SceneCount()) return nullptr;
+    return scenes[static_cast<size_t>(index)].get();
+}
+
+Scene* SceneManager::GetSceneByName(std::string_view name) const {
+    for (auto& s : scenes)
+        if (s->Name() == name) return s.get();
+    return nullptr;
+}
+
+bool SceneManager::SetActiveScene(std::string_view name) {
+    auto* scene = GetSceneByName(name);
+    if (!scene) return false;
+    active = scene;
+    return true;
+}
+
+void SceneManager::RegisterScene(std::string name, SceneBuilder builder) {
+    builders[std::move(name)] = std::move(builder);
+}
+
+bool SceneManager::BuildScene(std::string_view name, Scene& scene) {
+    if (auto it = builders.find(name); it != builders.end()) {
+        it->second(scene);
+        return true;
+    }
+    const auto& folder = ApplicationInfo::Current().gameFolder;
+    if (folder.empty()) return false;
+    std::filesystem::path file = std::filesystem::path(folder) / "Scenes" / (std::string(name) + ".scene");
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(file, ec)) return false;
+    for (auto& root : ReadSceneFile(file.string())) scene.AddRoot(root);
+    return true;
+}
+
+bool SceneManager::LoadScene(std::string_view name, LoadSceneMode mode) {
+    bool known = builders.contains(name);
+    if (!known) {
+        const auto& folder = ApplicationInfo::Current().gameFolder;
+        std::error_code ec;
+        known = !folder.empty() &&
+                std::filesystem::is_regular_file(std::filesystem::path(folder) / "Scenes" / (std::string(name) + ".scene"), ec);
+    }
+    if (!known) {
+        Log::ErrorFormat("LoadScene: no scene named '{0}'", {name});
+        return false;
+    }
+    auto scene = std::make_unique<Scene>(std::string(name));
+    Scene* raw = scene.get();
+    if (mode == LoadSceneMode::Single) UnloadAll();
+    scenes.push_back(std::move(scene));
+    if (mode == LoadSceneMode::Single) active = raw;
+    BuildScene(name, *raw);
+    if (mode == LoadSceneMode::Single) {
+        // The old scenes went first so the new one stands alone.
+        std::erase_if(scenes, [raw](auto& s) { return s.get() != raw && !s->IsLoaded(); });
+    }
+    return true;
+}
+
+std::shared_ptr<SceneLoadRequest> SceneManager::LoadSceneAsync(std::string name, LoadSceneMode mode) {
+    auto request = std::make_shared<SceneLoadRequest>();
+    pendingLoads.push_back({std::move(name), mode, Clock().frameCount, request});
+    return request;
+}
+
+void SceneManager::PumpAsyncLoads() {
+    if (pendingLoads.empty()) return;
+    auto frame = Clock().frameCount;
+    std::vector<PendingLoad> due;
+    std::erase_if(pendingLoads, [&](PendingLoad& p) {
+        if (p.frame >= frame) return false;
+        due.push_back(std::move(p));
+        return true;
+    });
+    for (auto& p : due) {
+        p.request->succeeded = LoadScene(p.name, p.mode);
+        p.request->isDone = true;
+    }
+}
+
+void SceneManager::UnloadAll() {
+    for (auto& s : scenes) {
+        s->loaded = false;
+        auto roots = s->roots;
+        for (auto& r : roots) SceneObject::DestroyImmediate(r.get());
+    }
+}
+
+bool SceneManager::UnloadScene(std::string_view name) {
+    auto* scene = GetSceneByName(name);
+    if (!scene) return false;
+    if (scenes.size() == 1) {
+        Log::ErrorFormat("UnloadScene: '{0}' is the only loaded scene and stays", {name});
+        return false;
+    }
+    scene->loaded = false;
+    auto roots = scene->roots;
+    for (auto& r : roots) SceneObject::DestroyImmediate(r.get());
+    std::erase_if(scenes, [scene](auto& s) { return s.get() == scene; });
+    if (active == scene) active = scenes.front().get();
+    return true;
+}
+
+void SceneManager::AttachTo(EngineHost& host) {
+    host.AddPhaseHandler(FramePhase::FrameTick, 0, [this] { RunFrameTick(); });
+    host.AddPhaseHandler(FramePhase::AfterFrameTick, 0, [this] { RunAfterFrameTick(); });
+    host.AddPhaseHandler(FramePhase::EndOfFrame, 0, [this] { RunEndOfFrame(); });
+}
+
+void SceneManager::Track(Behaviour& behaviour) {
+    behaviours.push_back(std::static_pointer_cast<Behaviour>(behaviour.shared_from_this()));
+}
+
+void SceneManager::Notify(Behaviour& behaviour, void (Behaviour::*notification)(), const char* what) {
+    try {
+        (behaviour.*notification)();
+    } catch (const std::exception& e) {
+        auto* owner = behaviour.GetSceneObject();
+        Log::ErrorFormat("{0} of {1} on '{2}' failed: {3}",
+                         {what, behaviour.KindName(), owner ? owner->Name() : std::string(), e.what()});
+    }
+}
+
+namespace {
+
+std::vector<std::shared_ptr<Behaviour>> Snapshot(std::vector<std::weak_ptr<Behaviour>>& list) {
+    std::erase_if(list, [](auto& w) {
+        auto b = w.lock();
+        return !b || b->IsDestroyed();
+    });
+    std::vector<std::shared_ptr<Behaviour>> live;
+    live.reserve(list.size());
+    for (auto& w : list)
+        if (auto b = w.lock()) live.push_back(std::move(b));
+    return live;
+}
+
+}  // namespace
+
+void SceneManager::RunFrameTick() {
+    PumpAsyncLoads();
+    auto live = Snapshot(behaviours);
+    for (auto& b : live)
+        if (!b->started && b->IsActiveAndEnabled()) {
+            b->started = true;
+            Notify(*b, &Behaviour::OnStart, "OnStart");
+        }
+    for (auto& b : live)
+        if (b->started && b->IsActiveAndEnabled()) Notify(*b, &Behaviour::OnFrame, "OnFrame");
+}
+
+void SceneManager::RunAfterFrameTick() {
+    for (auto& b : Snapshot(behaviours))
+        if (b->started && b->IsActiveAndEnabled()) Notify(*b, &Behaviour::OnAfterFrame, "OnAfterFrame");
+}
+
+void SceneManager::DestroyAtEndOfFrame(EngineObject* object) {
+    if (IsAlive(object)) lateDestroy.push_back(object->weak_from_this());
+}
+
+void SceneManager::RunEndOfFrame() {
+    // Destructions asked by OnDestroy handlers run in the same pass.
+    while (!lateDestroy.empty()) {
+        auto batch = std::move(lateDestroy);
+        lateDestroy.clear();
+        for (auto& w : batch)
+            if (auto object = w.lock()) SceneObject::DestroyImmediate(object.get());
+    }
+}
+
+void SceneManager::Reset() {
+    UnloadAll();
+    scenes.clear();
+    scenes.push_back(std::make_unique<Scene>("Untitled"));
+    active = scenes.back().get();
+    behaviours.clear();
+    lateDestroy.clear();
+    pendingLoads.clear();
+}
+
+}  // namespace slidekit::platform

@@ -1,0 +1,187 @@
+#include "platform/scene/Transform.h"
+
+#include <cmath>
+
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "platform/scene/ComponentFields.h"
+#include "platform/scene/SceneObject.h"
+
+namespace slidekit::platform {
+
+namespace {
+
+constexpr float DEG_TO_RAD = 0.017453292f;
+constexpr float RAD_TO_DEG = 57.29578f;
+
+// Keeps angles read back in (-180, 180] and turns -0 into 0.
+float Tidy(float degrees) {
+    if (degrees <= -180.0f) degrees += 360.0f;
+    if (degrees > 180.0f) degrees -= 360.0f;
+    return degrees == 0.0f ? 0.0f : degrees;
+}
+
+}  // namespace
+
+void Transform::SetLocalRotation(glm::quat value) {
+    float len = glm::length(value);
+    localRotation = len > 0.0f ? value / len : glm::quat(1.0f, 0.0f, 0.0f, 0.0f);
+}
+
+Transform* Transform::Parent() const {
+    auto* object = GetSceneObject();
+    if (!object || !object->Parent()) return nullptr;
+    return &object->Parent()->GetTransform();
+}
+
+glm::mat4 Transform::LocalMatrix() const {
+    glm::mat4 m = glm::translate(glm::mat4(1.0f), LocalPosition());
+    m *= glm::mat4_cast(localRotation);
+    return glm::scale(m, localScale);
+}
+
+glm::mat4 Transform::LocalToWorldMatrix() const {
+    auto* p = Parent();
+    return p ? p->LocalToWorldMatrix() * LocalMatrix() : LocalMatrix();
+}
+
+glm::mat4 Transform::WorldToLocalMatrix() const { return glm::inverse(LocalToWorldMatrix()); }
+
+glm::vec3 Transform::TransformPoint(glm::vec3 local) const {
+    return glm::vec3(LocalToWorldMatrix() * glm::vec4(local, 1.0f));
+}
+
+glm::vec3 Transform::InverseTransformPoint(glm::vec3 world) const {
+    return glm::vec3(WorldToLocalMatrix() * glm::vec4(world, 1.0f));
+}
+
+glm::vec3 Transform::Position() const {
+    auto* p = Parent();
+    return p ? p->TransformPoint(LocalPosition()) : LocalPosition();
+}
+
+void Transform::SetPosition(glm::vec3 world) {
+    auto* p = Parent();
+    SetLocalPosition(p ? p->InverseTransformPoint(world) : world);
+}
+
+glm::quat Transform::Rotation() const {
+    auto* p = Parent();
+    return p ? p->Rotation() * localRotation : localRotation;
+}
+
+void Transform::SetRotation(glm::quat world) {
+    auto* p = Parent();
+    SetLocalRotation(p ? glm::inverse(p->Rotation()) * world : world);
+}
+
+glm::vec3 Transform::LossyScale() const {
+    auto* p = Parent();
+    return p ? p->LossyScale() * localScale : localScale;
+}
+
+glm::quat Transform::EulerToQuat(glm::vec3 degrees) {
+    glm::vec3 r = degrees * DEG_TO_RAD;
+    glm::quat qx = glm::angleAxis(r.x, glm::vec3(1, 0, 0));
+    glm::quat qy = glm::angleAxis(r.y, glm::vec3(0, 1, 0));
+    glm::quat qz = glm::angleAxis(r.z, glm::vec3(0, 0, 1));
+    return qz * qy * qx;
+}
+
+glm::vec3 Transform::QuatToEuler(glm::quat rotation) {
+    // R = Rz * Ry * Rx; glm matrices are indexed [column][row].
+    glm::mat3 m = glm::mat3_cast(glm::normalize(rotation));
+    float sy = -m[0][2];
+    sy = sy > 1.0f ? 1.0f : (sy < -1.0f ? -1.0f : sy);
+    float x, y = std::asin(sy), z;
+    if (std::abs(sy) < 0.99999f) {
+        x = std::atan2(m[1][2], m[2][2]);
+        z = std::atan2(m[0][1], m[0][0]);
+    } else {
+        // Gimbal lock: only x - z (or x + z) is defined; put it all in z.
+        x = 0.0f;
+        z = std::atan2(-m[1][0], m[1][1]);
+    }
+    return {Tidy(x * RAD_TO_DEG), Tidy(y * RAD_TO_DEG), Tidy(z * RAD_TO_DEG)};
+}
+
+void Transform::ReadFields(ComponentFields& fields) {
+    localPosition = fields.Vec3("position", localPosition);
+    if (fields.Has("quaternion")) {
+        glm::vec4 q = fields.Vec4("quaternion", {0, 0, 0, 1});
+        SetLocalRotation(glm::quat(q.w, q.x, q.y, q.z));
+    }
+    if (fields.Has("rotation")) SetLocalEulerAngles(fields.Vec3("rotation", {0, 0, 0}));
+    localScale = fields.Vec3("scale", localScale);
+}
+
+RectTransform* RectTransform::ParentRect() const {
+    auto* p = Parent();
+    return p ? dynamic_cast<RectTransform*>(p) : nullptr;
+}
+
+RectTransform::Rect RectTransform::GetRect() const {
+    glm::vec2 size = sizeDelta;
+    if (auto* p = ParentRect()) {
+        Rect pr = p->GetRect();
+        size = (anchorMax - anchorMin) * glm::vec2(pr.width, pr.height) + sizeDelta;
+    } else if (overlayRoot && !Parent()) {
+        size = {static_cast<float>(Screen().width), static_cast<float>(Screen().height)};
+    }
+    return {-pivot.x * size.x, -pivot.y * size.y, size.x, size.y};
+}
+
+glm::vec2 RectTransform::AnchorReference() const {
+    auto* p = ParentRect();
+    if (!p) return {0.0f, 0.0f};
+    Rect pr = p->GetRect();
+    glm::vec2 origin(pr.x, pr.y), size(pr.width, pr.height);
+    glm::vec2 low = origin + anchorMin * size;
+    glm::vec2 high = origin + anchorMax * size;
+    return low + (high - low) * pivot;
+}
+
+glm::vec3 RectTransform::LocalPosition() const {
+    if (overlayRoot && !Parent())
+        return {Screen().width * 0.5f, Screen().height * 0.5f, localPosition.z};
+    glm::vec2 xy = AnchorReference() + anchoredPosition;
+    return {xy.x, xy.y, localPosition.z};
+}
+
+void RectTransform::SetLocalPosition(glm::vec3 value) {
+    localPosition.z = value.z;
+    if (overlayRoot && !Parent()) return;
+    anchoredPosition = glm::vec2(value.x, value.y) - AnchorReference();
+}
+
+glm::vec2 RectTransform::ScreenPointToLocalPoint(glm::vec2 screenPoint) const {
+    // Intersect the view ray through the point (along z) with the rectangle's plane.
+    glm::mat4 toWorld = LocalToWorldMatrix();
+    glm::vec3 origin(toWorld[3]);
+    glm::vec3 normal = glm::normalize(glm::vec3(toWorld[2]));
+    glm::vec3 rayStart(screenPoint, 0.0f), rayDir(0.0f, 0.0f, 1.0f);
+    float facing = glm::dot(normal, rayDir);
+    glm::vec3 hit = rayStart;
+    if (std::abs(facing) > 1e-6f) hit = rayStart + rayDir * (glm::dot(origin - rayStart, normal) / facing);
+    glm::vec3 local = InverseTransformPoint(hit);
+    return {local.x, local.y};
+}
+
+void RectTransform::ReadFields(ComponentFields& fields) {
+    Transform::ReadFields(fields);
+    anchorMin = fields.Vec2("anchorMin", anchorMin);
+    anchorMax = fields.Vec2("anchorMax", anchorMax);
+    pivot = fields.Vec2("pivot", pivot);
+    sizeDelta = fields.Vec2("sizeDelta", sizeDelta);
+    anchoredPosition = fields.Vec2("anchoredPosition", anchoredPosition);
+    overlayRoot = fields.Bool("overlayRoot", overlayRoot);
+    if (fields.Has("position") && !fields.Has("anchoredPosition"))
+        anchoredPosition = glm::vec2(localPosition.x, localPosition.y);
+}
+
+ScreenInfo& Screen() {
+    static ScreenInfo screen;
+    return screen;
+}
+
+}  // namespace slidekit::platform

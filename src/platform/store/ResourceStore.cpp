@@ -1,0 +1,323 @@
+#include "platform/store/ResourceStore.h"
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+#include <nlohmann/json.hpp>
+#include <png.h>
+
+#include "platform/ApplicationInfo.h"
+#include "platform/EngineHost.h"
+#include "platform/scene/SceneObject.h"
+#include "platform/scene/TemplateReader.h"
+#include "platform/store/StoreAssets.h"
+
+namespace slidekit::platform {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+[[noreturn]] void Malformed(const ResourceStore::File& file, const std::string& reason) {
+    throw std::runtime_error("resource '" + file.storePath + file.extension + "': " + reason);
+}
+
+std::string Lower(std::string s) {
+    for (auto& ch : s) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    return s;
+}
+
+std::shared_ptr<EngineObject> LoadPng(const ResourceStore::File& file) {
+    png_image image;
+    std::memset(&image, 0, sizeof image);
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_memory(&image, file.bytes.data(), file.bytes.size()))
+        Malformed(file, std::string("not a readable PNG (") + image.message + ")");
+    image.format = PNG_FORMAT_RGBA;
+    auto texture = std::make_shared<Texture2D>();
+    texture->pixels.resize(PNG_IMAGE_SIZE(image));
+    if (!png_image_finish_read(&image, nullptr, texture->pixels.data(), 0, nullptr)) {
+        std::string message = image.message;
+        png_image_free(&image);
+        Malformed(file, "not a readable PNG (" + message + ")");
+    }
+    texture->width = static_cast<int>(image.width);
+    texture->height = static_cast<int>(image.height);
+    texture->SetName(fs::path(file.storePath).filename().string());
+    return texture;
+}
+
+std::uint32_t Le(const std::string& b, size_t at, int bytes) {
+    std::uint32_t v = 0;
+    for (int i = bytes - 1; i >= 0; --i) v = (v << 8) | static_cast<std::uint8_t>(b[at + static_cast<size_t>(i)]);
+    return v;
+}
+
+std::shared_ptr<EngineObject> LoadWav(const ResourceStore::File& file) {
+    const std::string& b = file.bytes;
+    if (b.size() < 12 || b.compare(0, 4, "RIFF") != 0 || b.compare(8, 4, "WAVE") != 0)
+        Malformed(file, "not a RIFF WAVE file");
+    auto clip = std::make_shared<AudioClip>();
+    int blockAlign = 0;
+    bool haveFormat = false, haveData = false;
+    for (size_t at = 12; at + 8 <= b.size();) {
+        std::string id = b.substr(at, 4);
+        std::uint64_t size = Le(b, at + 4, 4);
+        size_t body = at + 8;
+        if (id == "fmt ") {
+            if (size < 16 || body + 16 > b.size()) Malformed(file, "truncated format chunk");
+            clip->channels = static_cast<int>(Le(b, body + 2, 2));
+            clip->frequency = static_cast<int>(Le(b, body + 4, 4));
+            blockAlign = static_cast<int>(Le(b, body + 12, 2));
+            clip->bitsPerSample = static_cast<int>(Le(b, body + 14, 2));
+            haveFormat = true;
+        } else if (id == "data") {
+            std::uint64_t available = std::min<std::uint64_t>(size, b.size() - body);
+            clip->data.assign(b.begin() + static_cast<std::ptrdiff_t>(body),
+                              b.begin() + static_cast<std::ptrdiff_t>(body + available));
+            haveData = true;
+        }
+        at = body + static_cast<size_t>(size) + (size & 1);
+        if (at < body) break;  // a size that wraps ends the walk
+    }
+    if (!haveFormat || !haveData) Malformed(file, "a WAVE file needs a format and a data chunk");
+    if (clip->channels <= 0 || clip->frequency <= 0 || blockAlign <= 0)
+        Malformed(file, "the format chunk gives no channels, rate or block size");
+    clip->samples = static_cast<std::int64_t>(clip->data.size() / static_cast<size_t>(blockAlign));
+    clip->length = static_cast<float>(static_cast<double>(clip->samples) / clip->frequency);
+    clip->SetName(fs::path(file.storePath).filename().string());
+    return clip;
+}
+
+nlohmann::json ParseJson(const ResourceStore::File& file) {
+    try {
+        return nlohmann::json::parse(file.bytes);
+    } catch (const nlohmann::json::exception& e) {
+        Malformed(file, std::string("malformed JSON: ") + e.what());
+    }
+}
+
+std::shared_ptr<EngineObject> LoadAnimation(const ResourceStore::File& file) {
+    auto doc = ParseJson(file);
+    auto clip = std::make_shared<AnimationClip>();
+    try {
+        clip->length = doc.value("length", 0.0f);
+        clip->frameRate = doc.value("frameRate", 60.0f);
+        clip->loop = doc.value("loop", false);
+    } catch (const nlohmann::json::exception& e) {
+        Malformed(file, std::string("animation clip: ") + e.what());
+    }
+    clip->SetName(fs::path(file.storePath).filename().string());
+    return clip;
+}
+
+std::shared_ptr<EngineObject> LoadController(const ResourceStore::File& file) {
+    auto doc = ParseJson(file);
+    auto controller = std::make_shared<AnimatorController>();
+    try {
+        controller->defaultState = doc.value("defaultState", std::string());
+        for (auto& s : doc.value("states", nlohmann::json::array()))
+            controller->states.push_back({s.at("name").get<std::string>(), s.value("clip", std::string())});
+    } catch (const nlohmann::json::exception& e) {
+        Malformed(file, std::string("animator controller: ") + e.what());
+    }
+    controller->SetName(fs::path(file.storePath).filename().string());
+    return controller;
+}
+
+}  // namespace
+
+ResourceStore& ResourceStore::Instance() {
+    static ResourceStore store;
+    const auto& appRoot = ApplicationInfo::Current().resourcesPath;
+    if (store.rootFromApplication && store.root != appRoot) {
+        store.SetRoot(appRoot);
+        store.rootFromApplication = true;
+    }
+    return store;
+}
+
+ResourceStore::ResourceStore() : rootFromApplication(true) { RegisterBuiltIns(); }
+
+ResourceStore::ResourceStore(std::string root) : root(std::move(root)) { RegisterBuiltIns(); }
+
+ResourceStore::~ResourceStore() {
+    for (auto& p : pending)
+        if (p.contents.valid()) p.contents.wait();
+}
+
+void ResourceStore::SetRoot(std::string value) {
+    root = std::move(value);
+    rootFromApplication = false;
+    ClearCache();
+}
+
+void ResourceStore::ClearCache() { cache.clear(); }
+
+void ResourceStore::RegisterLoader(std::vector<std::string> extensions, AssetType produces, Loader loader, bool readsBytes) {
+    for (auto& e : extensions) e = Lower(e);
+    loaders.push_back({std::move(extensions), produces, std::move(loader), readsBytes});
+}
+
+void ResourceStore::RegisterBuiltIns() {
+    auto plain = [](std::shared_ptr<EngineObject> (*fn)(const File&)) {
+        return [fn](const File& f, const auto&) { return fn(f); };
+    };
+    RegisterLoader({std::string(TEMPLATE_EXTENSION)}, AssetType::Of<SceneObject>(), [](const File& f, const auto&) {
+        return std::static_pointer_cast<EngineObject>(ReadTemplate(f.bytes, f.storePath + f.extension));
+    });
+    RegisterLoader({".png"}, AssetType::Of<Texture2D>(), plain(&LoadPng));
+    RegisterLoader({".png"}, AssetType::Of<Sprite>(), [](const File& f, const auto& sameFile) {
+        auto texture = std::dynamic_pointer_cast<Texture2D>(sameFile(AssetType::Of<Texture2D>()));
+        auto sprite = std::make_shared<Sprite>();
+        sprite->texture = texture;
+        sprite->width = static_cast<float>(texture->width);
+        sprite->height = static_cast<float>(texture->height);
+        sprite->SetName(fs::path(f.storePath).filename().string());
+        return std::static_pointer_cast<EngineObject>(sprite);
+    });
+    RegisterLoader({".txt", ".json", ".xml", ".csv", ".bytes", ".lua", ".html", ".htm", ".yaml", ".md"},
+                   AssetType::Of<TextAsset>(), [](const File& f, const auto&) {
+                       auto text = std::make_shared<TextAsset>();
+                       text->text = f.bytes;
+                       text->SetName(fs::path(f.storePath).filename().string());
+                       return std::static_pointer_cast<EngineObject>(text);
+                   });
+    RegisterLoader({".wav"}, AssetType::Of<AudioClip>(), plain(&LoadWav));
+    RegisterLoader({".anim"}, AssetType::Of<AnimationClip>(), plain(&LoadAnimation));
+    RegisterLoader({".controller"}, AssetType::Of<AnimatorController>(), plain(&LoadController));
+    RegisterLoader(
+        {".mp4", ".webm", ".mov"}, AssetType::Of<VideoClip>(),
+        [](const File& f, const auto&) {
+            auto video = std::make_shared<VideoClip>();
+            video->originalPath = f.fullPath;
+            std::error_code ec;
+            auto size = fs::file_size(f.fullPath, ec);
+            video->byteSize = ec ? 0 : size;
+            video->SetName(fs::path(f.storePath).filename().string());
+            return std::static_pointer_cast<EngineObject>(video);
+        },
+        false);
+}
+
+std::vector<ResourceStore::Candidate> ResourceStore::FindCandidates(std::string_view path, const AssetType& type) const {
+    std::vector<Candidate> found;
+    if (root.empty() || path.empty()) return found;
+    // Store paths stay inside the store.
+    fs::path relative = fs::path(std::string(path)).lexically_normal();
+    if (relative.is_absolute() || relative.empty() || *relative.begin() == "..") return found;
+    fs::path full = fs::path(root) / relative;
+    fs::path folder = full.parent_path();
+    std::string stem = full.filename().string();
+    std::error_code ec;
+    std::vector<fs::path> files;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        if (!it->is_regular_file(ec)) continue;
+        const auto& p = it->path();
+        if (p.stem().string() == stem && p.has_extension()) files.push_back(p);
+    }
+    std::sort(files.begin(), files.end());
+    for (auto& file : files) {
+        std::string extension = Lower(file.extension().string());
+        for (size_t i = 0; i < loaders.size(); ++i) {
+            const auto& l = loaders[i];
+            if (std::find(l.extensions.begin(), l.extensions.end(), extension) == l.extensions.end()) continue;
+            if (type.IsAny() || l.produces.IsAny() || l.produces == type) found.push_back({file.string(), extension, i});
+        }
+    }
+    return found;
+}
+
+std::string ResourceStore::ReadBytes(const std::string& fullPath) {
+    std::ifstream in(fullPath, std::ios::binary);
+    if (!in) throw std::runtime_error("resource file '" + fullPath + "' cannot be read");
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+std::shared_ptr<EngineObject> ResourceStore::LoadCandidate(const Candidate& c, std::string_view path, const std::string* bytes) {
+    auto key = std::make_pair(c.fullPath, c.loader);
+    if (auto it = cache.find(key); it != cache.end()) return it->second;
+    const auto& entry = loaders[c.loader];
+    File file{c.fullPath, std::string(path), c.extension, {}};
+    if (entry.readsBytes) file.bytes = bytes ? *bytes : ReadBytes(c.fullPath);
+    auto sameFile = [&](const AssetType& other) -> std::shared_ptr<EngineObject> {
+        for (size_t i = 0; i < loaders.size(); ++i)
+            if (i != c.loader && loaders[i].produces == other &&
+                std::find(loaders[i].extensions.begin(), loaders[i].extensions.end(), c.extension) != loaders[i].extensions.end())
+                return LoadCandidate({c.fullPath, c.extension, i}, path, entry.readsBytes ? &file.bytes : nullptr);
+        return nullptr;
+    };
+    auto object = entry.load(file, sameFile);
+    if (object) cache.emplace(key, object);
+    return object;
+}
+
+std::shared_ptr<EngineObject> ResourceStore::Load(std::string_view path, const AssetType& type) {
+    for (auto& c : FindCandidates(path, type)) {
+        auto object = LoadCandidate(c, path, nullptr);
+        if (object && type.isA(*object)) return object;
+    }
+    return nullptr;
+}
+
+std::shared_ptr<StoreRequest> ResourceStore::LoadAsync(std::string path, const AssetType& type) {
+    auto request = std::make_shared<StoreRequest>();
+    Pending p{std::move(path), type, Clock().frameCount, {}, {}, request};
+    p.candidates = FindCandidates(p.path, type);
+    std::vector<std::string> files;
+    for (auto& c : p.candidates)
+        if (loaders[c.loader].readsBytes && !cache.contains({c.fullPath, c.loader})) files.push_back(c.fullPath);
+        else files.emplace_back();
+    // The worker only reads files; decoding makes engine objects and stays on the main thread.
+    p.contents = std::async(std::launch::async, [files = std::move(files)] {
+        std::vector<std::string> contents;
+        for (auto& f : files) {
+            try {
+                contents.push_back(f.empty() ? std::string() : ReadBytes(f));
+            } catch (const std::exception&) {
+                contents.emplace_back();  // read again on the main thread, where the error is reported
+            }
+        }
+        return contents;
+    });
+    pending.push_back(std::move(p));
+    return request;
+}
+
+void ResourceStore::PumpRequests() {
+    auto frame = Clock().frameCount;
+    std::vector<Pending> due;
+    std::erase_if(pending, [&](Pending& p) {
+        if (p.frame >= frame || p.contents.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return false;
+        due.push_back(std::move(p));
+        return true;
+    });
+    for (auto& p : due) {
+        auto contents = p.contents.get();
+        try {
+            for (size_t i = 0; i < p.candidates.size(); ++i) {
+                const std::string* bytes = i < contents.size() && !contents[i].empty() ? &contents[i] : nullptr;
+                auto object = LoadCandidate(p.candidates[i], p.path, bytes);
+                if (object && p.type.isA(*object)) {
+                    p.request->asset = object;
+                    break;
+                }
+            }
+        } catch (const std::exception& e) {
+            p.request->error = e.what();
+        }
+        p.request->done = true;
+    }
+}
+
+void ResourceStore::AttachTo(EngineHost& host) {
+    host.AddPhaseHandler(FramePhase::Continuations, -100, [this] { PumpRequests(); });
+}
+
+}  // namespace slidekit::platform

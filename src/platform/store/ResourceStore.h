@@ -1,0 +1,136 @@
+#pragma once
+// The built-in resource store: the read-only folder Resources/ of a game.
+// Paths are relative to it, use "/" and carry no extension ("UI/icon" finds
+// Resources/UI/icon.png). Loads are typed: a path with no object of the asked
+// type gives null. An object is loaded once and shared by every later load.
+// A file that exists but is malformed raises std::runtime_error naming it.
+//
+// File kinds: ".prefab" templates (SceneObject), ".png" (Texture2D and Sprite),
+// ".txt", ".json", ".xml", ".csv", ".bytes", ".lua", ".html", ".yaml", ".md"
+// (TextAsset), ".wav" (AudioClip), ".anim" (AnimationClip), ".controller"
+// (AnimatorController), ".mp4", ".webm", ".mov" (VideoClip); more with
+// RegisterLoader.
+#include <functional>
+#include <future>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <typeindex>
+#include <vector>
+
+#include "platform/scene/EngineObject.h"
+
+namespace slidekit::platform {
+
+class EngineHost;
+
+// A type handle: which engine type a load asks for.
+struct AssetType {
+    std::type_index type = std::type_index(typeid(EngineObject));
+    bool (*isA)(const EngineObject&) = [](const EngineObject&) { return true; };
+
+    template <typename T>
+    static AssetType Of() {
+        return {std::type_index(typeid(T)),
+                [](const EngineObject& o) { return dynamic_cast<const T*>(&o) != nullptr; }};
+    }
+    // No type filter: the first object the path holds.
+    static AssetType Any() { return {}; }
+    bool IsAny() const { return type == std::type_index(typeid(EngineObject)); }
+    bool operator==(const AssetType& other) const { return type == other.type; }
+};
+
+// An asynchronous load; done on the main thread, from the frame after it started.
+class StoreRequest {
+public:
+    bool IsDone() const { return done; }
+    float Progress() const { return done ? 1.0f : 0.0f; }
+    // The loaded object, or null (nothing of the asked type, or an error).
+    const std::shared_ptr<EngineObject>& Asset() const { return asset; }
+    // The error text of a malformed file, empty otherwise.
+    const std::string& Error() const { return error; }
+
+private:
+    friend class ResourceStore;
+    bool done = false;
+    std::shared_ptr<EngineObject> asset;
+    std::string error;
+};
+
+class ResourceStore {
+public:
+    struct File {
+        std::string fullPath;    // on disk
+        std::string storePath;   // as asked, without extension
+        std::string extension;   // with the dot, lower case
+        std::string bytes;       // the content (empty when the loader reads no bytes)
+    };
+    // Loads one file; may ask for another kind of the same file through `sameFile`.
+    using Loader = std::function<std::shared_ptr<EngineObject>(
+        const File& file, const std::function<std::shared_ptr<EngineObject>(const AssetType&)>& sameFile)>;
+
+    // The store of the running game (ApplicationInfo's Resources path).
+    static ResourceStore& Instance();
+
+    ResourceStore();
+    explicit ResourceStore(std::string root);
+    ~ResourceStore();
+
+    // The folder; changing it drops the cache.
+    void SetRoot(std::string root);
+    const std::string& Root() const { return root; }
+
+    // Files with one of `extensions` (with the dot) can give objects of `produces`.
+    // `readsBytes` false leaves File::bytes empty (large files such as videos).
+    void RegisterLoader(std::vector<std::string> extensions, AssetType produces, Loader loader, bool readsBytes = true);
+
+    std::shared_ptr<EngineObject> Load(std::string_view path, const AssetType& type);
+    template <typename T>
+    std::shared_ptr<T> Load(std::string_view path) {
+        return std::dynamic_pointer_cast<T>(Load(path, AssetType::Of<T>()));
+    }
+
+    // Reads the file off the main thread; completes in a later frame's
+    // continuation phase (see AttachTo).
+    std::shared_ptr<StoreRequest> LoadAsync(std::string path, const AssetType& type);
+
+    // Finishes due asynchronous loads; the attached host calls it every frame.
+    void PumpRequests();
+    void AttachTo(EngineHost& host);
+    void ClearCache();
+
+private:
+    struct LoaderEntry {
+        std::vector<std::string> extensions;
+        AssetType produces;
+        Loader load;
+        bool readsBytes;
+    };
+    struct Candidate {
+        std::string fullPath;
+        std::string extension;
+        size_t loader;
+    };
+    struct Pending {
+        std::string path;
+        AssetType type;
+        std::uint64_t frame;
+        std::vector<Candidate> candidates;
+        std::future<std::vector<std::string>> contents;  // bytes of each candidate, read by a worker
+        std::shared_ptr<StoreRequest> request;
+    };
+
+    void RegisterBuiltIns();
+    std::vector<Candidate> FindCandidates(std::string_view path, const AssetType& type) const;
+    std::shared_ptr<EngineObject> LoadCandidate(const Candidate& c, std::string_view path, const std::string* bytes);
+    static std::string ReadBytes(const std::string& fullPath);
+
+    std::string root;
+    bool rootFromApplication = false;
+    std::vector<LoaderEntry> loaders;
+    std::map<std::pair<std::string, size_t>, std::shared_ptr<EngineObject>> cache;  // (file, loader)
+    std::vector<Pending> pending;
+};
+
+}  // namespace slidekit::platform

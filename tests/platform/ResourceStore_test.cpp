@@ -1,0 +1,183 @@
+#include "platform/store/ResourceStore.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include <png.h>
+
+#include "platform/EngineHost.h"
+#include "platform/scene/SceneManager.h"
+#include "platform/store/StoreAssets.h"
+#include "support/TempDir.h"
+
+namespace slidekit::platform {
+namespace {
+
+std::string Png(int width, int height) {
+    png_image image;
+    std::memset(&image, 0, sizeof image);
+    image.version = PNG_IMAGE_VERSION;
+    image.width = static_cast<png_uint_32>(width);
+    image.height = static_cast<png_uint_32>(height);
+    image.format = PNG_FORMAT_RGBA;
+    std::vector<std::uint8_t> pixels(static_cast<size_t>(width * height * 4), 0x7f);
+    png_alloc_size_t size = 0;
+    png_image_write_to_memory(&image, nullptr, &size, 0, pixels.data(), 0, nullptr);
+    std::string bytes(size, '\0');
+    png_image_write_to_memory(&image, bytes.data(), &size, 0, pixels.data(), 0, nullptr);
+    bytes.resize(size);
+    return bytes;
+}
+
+std::string Wav(int channels, int rate, int bits, int frames) {
+    auto le = [](std::string& s, std::uint32_t v, int n) {
+        for (int i = 0; i < n; ++i) s.push_back(static_cast<char>((v >> (8 * i)) & 0xff));
+    };
+    int blockAlign = channels * bits / 8;
+    std::uint32_t dataSize = static_cast<std::uint32_t>(frames * blockAlign);
+    std::string s = "RIFF";
+    le(s, 36 + dataSize, 4);
+    s += "WAVEfmt ";
+    le(s, 16, 4);
+    le(s, 1, 2);
+    le(s, static_cast<std::uint32_t>(channels), 2);
+    le(s, static_cast<std::uint32_t>(rate), 4);
+    le(s, static_cast<std::uint32_t>(rate * blockAlign), 4);
+    le(s, static_cast<std::uint32_t>(blockAlign), 2);
+    le(s, static_cast<std::uint32_t>(bits), 2);
+    s += "data";
+    le(s, dataSize, 4);
+    s.append(dataSize, '\0');
+    return s;
+}
+
+class Store : public ::testing::Test {
+protected:
+    void SetUp() override {
+        SceneManager::Instance().Reset();
+        dir.Write("R/UI/icon.png", Png(3, 2));
+        dir.Write("R/UI/Panel.prefab", R"({"name": "Panel", "children": [{"name": "@Title"}]})");
+        dir.Write("R/UI/Broken.prefab", R"({"name": 5})");
+        dir.Write("R/Text/hello.txt", "hello");
+        dir.Write("R/a.txtb/c.json", "{}");
+        dir.Write("R/Sound/click.wav", Wav(2, 22050, 16, 11025));
+        dir.Write("R/Anim/Bounce.anim", R"({"length": 0.5, "frameRate": 30, "loop": true})");
+        dir.Write("R/Anim/Hero.controller", R"({"defaultState": "Idle", "states": [{"name": "Idle", "clip": "Anim/Bounce"}]})");
+        dir.Write("R/Video/intro.mp4", std::string(1234, 'v'));
+        store.SetRoot((dir.Path() / "R").string());
+    }
+    void TearDown() override { SceneManager::Instance().Reset(); }
+    testing::TempDir dir;
+    ResourceStore store;
+};
+
+TEST_F(Store, TypedLoadsReadEachKind) {
+    auto texture = store.Load<Texture2D>("UI/icon");
+    ASSERT_NE(texture, nullptr);
+    EXPECT_EQ(texture->width, 3);
+    EXPECT_EQ(texture->height, 2);
+    EXPECT_EQ(texture->pixels.size(), 24u);
+    auto sprite = store.Load<Sprite>("UI/icon");
+    ASSERT_NE(sprite, nullptr);
+    EXPECT_EQ(sprite->texture, texture);  // one texture behind both
+    EXPECT_FLOAT_EQ(sprite->width, 3);
+
+    auto text = store.Load<TextAsset>("Text/hello");
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->text, "hello");
+    EXPECT_NE(store.Load<TextAsset>("a.txtb/c"), nullptr);
+
+    auto clip = store.Load<AudioClip>("Sound/click");
+    ASSERT_NE(clip, nullptr);
+    EXPECT_EQ(clip->channels, 2);
+    EXPECT_EQ(clip->frequency, 22050);
+    EXPECT_EQ(clip->samples, 11025);
+    EXPECT_FLOAT_EQ(clip->length, 0.5f);
+
+    auto anim = store.Load<AnimationClip>("Anim/Bounce");
+    ASSERT_NE(anim, nullptr);
+    EXPECT_FLOAT_EQ(anim->length, 0.5f);
+    EXPECT_TRUE(anim->loop);
+    auto controller = store.Load<AnimatorController>("Anim/Hero");
+    ASSERT_NE(controller, nullptr);
+    ASSERT_EQ(controller->states.size(), 1u);
+    EXPECT_EQ(controller->states[0].clip, "Anim/Bounce");
+
+    auto video = store.Load<VideoClip>("Video/intro");
+    ASSERT_NE(video, nullptr);
+    EXPECT_EQ(video->byteSize, 1234u);
+
+    auto panel = store.Load<SceneObject>("UI/Panel");
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->ChildCount(), 1);
+    EXPECT_EQ(panel->GetScene(), nullptr);  // a template stays out of the scenes
+}
+
+TEST_F(Store, LoadsOfOnePathShareOneObject) {
+    EXPECT_EQ(store.Load<SceneObject>("UI/Panel"), store.Load<SceneObject>("UI/Panel"));
+    EXPECT_EQ(store.Load("UI/Panel", AssetType::Any()), store.Load<SceneObject>("UI/Panel"));
+}
+
+TEST_F(Store, PathsWithoutAnObjectOfTheTypeGiveNull) {
+    struct Case {
+        const char* path;
+        AssetType type;
+    } cases[] = {
+        {"UI/icon", AssetType::Of<TextAsset>()},
+        {"UI/Panel", AssetType::Of<Sprite>()},
+        {"UI/missing", AssetType::Of<Sprite>()},
+        {"UI/icon.png", AssetType::Of<Texture2D>()},  // extensions are not part of store paths
+        {"../outside", AssetType::Any()},
+        {"", AssetType::Any()},
+        {"Nowhere/x", AssetType::Any()},
+    };
+    dir.Write("outside.txt", "not in the store");
+    for (const auto& c : cases) EXPECT_EQ(store.Load(c.path, c.type), nullptr) << c.path;
+}
+
+TEST_F(Store, MalformedFilesRaiseErrorsNamingThem) {
+    dir.Write("R/Sound/bad.wav", "RIFFxxxxWAVE");
+    dir.Write("R/UI/bad.png", "not a png");
+    struct Case {
+        const char* path;
+        AssetType type;
+        const char* start;
+    } cases[] = {
+        {"UI/Broken", AssetType::Of<SceneObject>(), "template 'UI/Broken.prefab'"},
+        {"Sound/bad", AssetType::Of<AudioClip>(), "resource 'Sound/bad.wav'"},
+        {"UI/bad", AssetType::Of<Texture2D>(), "resource 'UI/bad.png'"},
+    };
+    for (const auto& c : cases) {
+        try {
+            store.Load(c.path, c.type);
+            ADD_FAILURE() << c.path;
+        } catch (const std::runtime_error& e) {
+            EXPECT_EQ(std::string(e.what()).rfind(c.start, 0), 0u) << e.what();
+        }
+    }
+}
+
+TEST_F(Store, AsyncLoadsCompleteNoEarlierThanTheNextFrame) {
+    EngineHost host;
+    store.AttachTo(host);
+    host.RunFrame();
+    auto sprite = store.LoadAsync("UI/icon", AssetType::Of<Sprite>());
+    auto missing = store.LoadAsync("UI/none", AssetType::Of<Sprite>());
+    auto broken = store.LoadAsync("UI/Broken", AssetType::Any());
+    EXPECT_FALSE(sprite->IsDone());
+    store.PumpRequests();  // same frame: not yet
+    EXPECT_FALSE(sprite->IsDone());
+    for (int i = 0; i < 100 && !(sprite->IsDone() && missing->IsDone() && broken->IsDone()); ++i) host.RunFrame();
+    ASSERT_TRUE(sprite->IsDone());
+    EXPECT_EQ(sprite->Asset(), store.Load<Sprite>("UI/icon"));
+    ASSERT_TRUE(missing->IsDone());
+    EXPECT_EQ(missing->Asset(), nullptr);
+    EXPECT_TRUE(missing->Error().empty());
+    ASSERT_TRUE(broken->IsDone());
+    EXPECT_EQ(broken->Asset(), nullptr);
+    EXPECT_NE(broken->Error().find("UI/Broken.prefab"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace slidekit::platform
