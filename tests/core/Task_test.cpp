@@ -95,16 +95,19 @@ TEST_F(TaskTest, ErrorsTravelThroughEveryAwaitAndAreNotReportedWhenCaught) {
 }
 
 TEST_F(TaskTest, AnErrorNobodyObservesIsLoggedOnceAndTheGameGoesOn) {
+    RoutineOwner owner;
     (void)FailAfterAFrame("fire and forget");  // handle dropped at once
+    (void)owner.StartRoutine(FailAfterAFrame("routine on a living owner"));
     Task<int> held = FailAfterAFrame("held but never awaited");
     Task<int> read = FailAfterAFrame("read through Error()");
     Frames(2);
-    EXPECT_EQ(UnhandledLines(), 1);
+    EXPECT_EQ(UnhandledLines(), 2);
     EXPECT_TRUE(log->Contains("Unhandled asynchronous error: fire and forget"));
+    EXPECT_TRUE(log->Contains("Unhandled asynchronous error: routine on a living owner"));
     EXPECT_NE(read.Error(), nullptr);
     held = {};
     read = {};
-    EXPECT_EQ(UnhandledLines(), 2);
+    EXPECT_EQ(UnhandledLines(), 3);
     EXPECT_TRUE(log->Contains("Unhandled asynchronous error: held but never awaited"));
 }
 

@@ -4,18 +4,26 @@
 
 namespace slidekit::core {
 
-void RoutineOwner::Adopt(std::shared_ptr<detail::TaskStateBase> state) {
+namespace {
+bool Ended(const std::weak_ptr<detail::TaskStateBase>& routine) {
+    auto state = routine.lock();
+    return !state || state->status != TaskStatus::Pending;
+}
+}  // namespace
+
+void RoutineOwner::Adopt(const std::shared_ptr<detail::TaskStateBase>& state) {
     if (!state || state->status != TaskStatus::Pending) return;
-    std::erase_if(routines, [](const auto& s) { return s->status != TaskStatus::Pending; });
-    routines.push_back(std::move(state));
+    std::erase_if(routines, Ended);
+    routines.push_back(state);
 }
 
 void RoutineOwner::StopRoutines() {
     // Stopping runs destructors that may start or stop routines here again.
     auto stopping = std::move(routines);
     routines.clear();
-    for (auto& state : stopping) {
-        if (state->status != TaskStatus::Pending) continue;
+    for (auto& routine : stopping) {
+        auto state = routine.lock();
+        if (!state || state->status != TaskStatus::Pending) continue;
         if (!state->promise) {
             state->Finish(TaskStatus::Cancelled);
         } else if (state->promise->running) {
@@ -27,8 +35,7 @@ void RoutineOwner::StopRoutines() {
 }
 
 std::size_t RoutineOwner::RunningRoutines() const {
-    return static_cast<std::size_t>(
-        std::count_if(routines.begin(), routines.end(), [](const auto& s) { return s->status == TaskStatus::Pending; }));
+    return static_cast<std::size_t>(std::count_if(routines.begin(), routines.end(), [](const auto& r) { return !Ended(r); }));
 }
 
 }  // namespace slidekit::core

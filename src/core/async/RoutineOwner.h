@@ -33,9 +33,11 @@ public:
     std::size_t RunningRoutines() const;
 
 private:
-    void Adopt(std::shared_ptr<detail::TaskStateBase> state);
+    void Adopt(const std::shared_ptr<detail::TaskStateBase>& state);
 
-    std::vector<std::shared_ptr<detail::TaskStateBase>> routines;
+    // Weak: a pending routine's frame keeps its state alive, and a finished one's
+    // unobserved error is reported as soon as its last handle goes.
+    std::vector<std::weak_ptr<detail::TaskStateBase>> routines;
 };
 
 }  // namespace slidekit::core

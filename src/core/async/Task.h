@@ -104,6 +104,12 @@ public:
     PromiseBase* promise = nullptr;
 };
 
+// What a framework coroutine may await: types that declare FrameworkAwaitableTag
+// (tasks and the waits of Waits.h). Anything else could suspend it where its
+// owner cannot stop it and resume it off the main thread.
+template <typename A>
+concept FrameworkAwaitable = requires { typename std::remove_cvref_t<A>::FrameworkAwaitableTag; };
+
 template <typename T>
 using StoredValue = std::conditional_t<std::is_void_v<T>, std::monostate, T>;
 
@@ -156,6 +162,14 @@ public:
     Task<T> get_return_object();
     std::suspend_never initial_suspend() noexcept { return {}; }
 
+    template <typename A>
+    A&& await_transform(A&& awaitable) noexcept {
+        static_assert(FrameworkAwaitable<A>,
+                      "a Task coroutine awaits only tasks and framework waits; "
+                      "complete other work through a TaskCompletionSource");
+        return std::forward<A>(awaitable);
+    }
+
     void unhandled_exception() noexcept {
         try {
             throw;
@@ -206,6 +220,7 @@ private:
 template <typename T>
 class TaskAwaiter {
 public:
+    using FrameworkAwaitableTag = void;
     explicit TaskAwaiter(std::shared_ptr<TaskState<T>> s) : state(std::move(s)) {}
     TaskAwaiter(const TaskAwaiter&) = delete;
     TaskAwaiter& operator=(const TaskAwaiter&) = delete;
@@ -248,6 +263,7 @@ class Task {
 public:
     using promise_type = detail::TaskPromise<T>;
     using value_type = T;
+    using FrameworkAwaitableTag = void;
 
     Task() = default;
     explicit Task(std::shared_ptr<detail::TaskState<T>> s) : state(std::move(s)) {}

@@ -21,6 +21,7 @@ namespace detail {
 class PolledAwaiter {
 public:
     using Factory = std::function<std::function<bool()>(const AsyncScheduler&)>;
+    using FrameworkAwaitableTag = void;
 
     explicit PolledAwaiter(Factory f) : factory(std::move(f)) {}
     PolledAwaiter(const PolledAwaiter&) = delete;
