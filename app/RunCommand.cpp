@@ -10,6 +10,7 @@
 #include "platform/LogConsole.h"
 #include "platform/LogSinks.h"
 #include "runtime/GameRunner.h"
+#include "script/GamePacker.h"
 
 namespace slidekit::app {
 
@@ -17,6 +18,7 @@ namespace {
 
 struct RunArgs {
     std::string gameDir;
+    std::string key;
     std::uint64_t frames = 0;
     int fps = 0;
     bool realtime = false;
@@ -66,7 +68,16 @@ int Run(const RunArgs& args, CLI::App& cmd) {
     if (cmd.count("--pause-at")) options.pauseAt = args.pauseAt;
     if (cmd.count("--resume-at")) options.resumeAt = args.resumeAt;
 
-    runtime::RunResult result = runtime::RunGame(options);
+    if (cmd.count("--key")) options.scriptKey = args.key;
+
+    runtime::RunResult result;
+    try {
+        result = runtime::RunGame(options);
+    } catch (const script::PackError& e) {
+        console.ClearSinks();
+        std::fprintf(stderr, "slidekit run: %s\n", e.what());
+        return EXIT_FAILED;
+    }
     console.ClearSinks();
     if (result.exitCode != 0) {
         std::fprintf(stderr, "slidekit run: error in frame %llu: %s\n",
@@ -81,7 +92,8 @@ int Run(const RunArgs& args, CLI::App& cmd) {
 void AddRunCommand(CLI::App& app, int& exitCode) {
     auto args = std::make_shared<RunArgs>();
     CLI::App* cmd = app.add_subcommand("run", "Run a game folder headless");
-    cmd->add_option("GAME_DIR", args->gameDir, "The game folder")->required();
+    cmd->add_option("GAME_DIR", args->gameDir, "The game folder, or a game source folder (packed first)")->required();
+    cmd->add_option("--key", args->key, "Script key the game was packed with (default: the source's, else the built-in key)");
     cmd->add_option("--frames", args->frames, "Frames to run (default: until the game quits, at most 600)")
         ->check(CLI::PositiveNumber);
     cmd->add_option("--fps", args->fps, "Target frame rate")->check(CLI::Range(1, 1000));

@@ -1,6 +1,9 @@
 #include "runtime/GameRunner.h"
 
+#include <cstdlib>
 #include <exception>
+#include <filesystem>
+#include <unistd.h>
 
 #include "core/Errors.h"
 #include "core/GameLauncher.h"
@@ -8,7 +11,11 @@
 #include "core/ModuleManager.h"
 #include "platform/ApplicationInfo.h"
 #include "platform/LogConsole.h"
+#include "runtime/ScriptGlue.h"
 #include "runtime/SystemRegistry.h"
+#include "script/EncryptionUtility.h"
+#include "script/GamePacker.h"
+#include "script/LuaScriptManager.h"
 
 namespace slidekit::runtime {
 
@@ -18,14 +25,55 @@ void Capture(RunResult& result, const std::exception& e) {
     result.error = e.what();
     if (auto* traced = dynamic_cast<const core::TracedError*>(&e)) result.traceback = traced->Traceback();
 }
+
+// The packed copy of a source folder, removed when the run ends.
+class PackedCopy {
+public:
+    ~PackedCopy() {
+        std::error_code ec;
+        if (!folder.empty()) std::filesystem::remove_all(folder, ec);
+    }
+    std::string Create() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "slidekit-run-XXXXXX").string();
+        if (!mkdtemp(pattern.data())) throw script::PackError("cannot create a folder to pack the game into");
+        folder = pattern;
+        return folder;
+    }
+
+private:
+    std::string folder;
+};
+
+// Version and identifier from the packed build settings, where there are some.
+void ApplyBuildSettings(const std::string& gameDir) {
+    const auto file = std::filesystem::path(gameDir) / script::PACKED_SETTINGS_FILE;
+    std::error_code ec;
+    if (!std::filesystem::exists(file, ec)) return;
+    script::BuildSettings settings = script::ReadBuildSettings(file);
+    auto& info = platform::ApplicationInfo::Current();
+    info.version = settings.version;
+    info.identifier = settings.identifier;
+}
 }  // namespace
 
 RunResult RunGame(const RunOptions& options) {
     RunResult result;
-    platform::ApplicationInfo::SetGameFolder(options.gameDir);
+    PackedCopy packed;
+    std::string gameDir = options.gameDir;
+    std::optional<std::string> key = options.scriptKey;
+    if (script::IsGameSource(gameDir)) {
+        std::string packedDir = packed.Create();
+        script::PackSummary summary = script::PackGame(gameDir, packedDir, key);
+        if (!key) key = summary.settings.scriptKey;
+        gameDir = packedDir;
+    }
+    platform::ApplicationInfo::SetGameFolder(gameDir);
+    ApplyBuildSettings(gameDir);
+    script::LuaScriptManager::SetScriptKey(key.value_or(script::EncryptionUtility::DEFAULT_128_64STRING_KEY));
     core::ModuleManager::Reset();
     if (options.registry) core::InstanceFactory::SetRegistryProvider(options.registry);
     else InstallSystemRegistry();
+    InstallScriptGlue();
 
     platform::HostSettings settings;
     settings.pacing = options.pacing;

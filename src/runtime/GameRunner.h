@@ -11,7 +11,8 @@
 namespace slidekit::runtime {
 
 struct RunOptions {
-    std::string gameDir;
+    std::string gameDir;                  // a runnable game folder, or a game source folder (packed first)
+    std::optional<std::string> scriptKey; // none: the source's scriptKey, else the default key
     std::optional<std::uint64_t> frames;  // none: until the game asks to quit, at most MAX_DEFAULT_FRAMES
     std::optional<int> fps;               // target frame rate after the launcher's own setting
     platform::PacingMode pacing = platform::PacingMode::Simulated;
@@ -31,7 +32,9 @@ struct RunResult {
 constexpr std::uint64_t MAX_DEFAULT_FRAMES = 600;
 
 // Errors that leave a frame are caught here, reported in the result, and followed
-// by the tear-down the module manager allows.
+// by the tear-down the module manager allows. A source folder is packed into a
+// temporary folder first (removed afterwards); a packing error (script::PackError)
+// is thrown before anything runs.
 RunResult RunGame(const RunOptions& options);
 
 }  // namespace slidekit::runtime

@@ -191,28 +191,44 @@ ScriptFunction ScriptFunction::FromStack(lua_State* L, int index) {
     return ScriptFunction(RefAt(L, index));
 }
 
-ScriptValue ScriptTable::Get(const std::string& key) const {
-    lua_State* L = Push();
+namespace {
+// t[key] through a protected call, so __index metamethods may run and fail safely.
+template <typename PushKey>
+ScriptValue GetProtected(const ScriptHandle& table, PushKey pushKey) {
+    lua_State* L = table.Push();
     int top = lua_gettop(L) - 1;
     lua_pushcfunction(L, GetOp);
     lua_insert(L, -2);
-    lua_pushlstring(L, key.data(), key.size());
+    pushKey(L);
     ProtectedCall(L, 2, 1);
     ScriptValue value = ToValue(L, -1);
     lua_settop(L, top);
     return value;
 }
 
-ScriptValue ScriptTable::Get(std::int64_t key) const {
-    lua_State* L = Push();
-    int top = lua_gettop(L) - 1;
-    lua_pushcfunction(L, GetOp);
+// t[key] = value through a protected call.
+template <typename PushKey>
+void SetProtected(const ScriptHandle& table, PushKey pushKey, const ScriptValue& value) {
+    lua_State* L = table.Push();
+    lua_pushcfunction(L, SetOp);
     lua_insert(L, -2);
-    lua_pushinteger(L, key);
-    ProtectedCall(L, 2, 1);
-    ScriptValue value = ToValue(L, -1);
-    lua_settop(L, top);
-    return value;
+    pushKey(L);
+    try {
+        PushValue(L, value);
+    } catch (...) {
+        lua_pop(L, 3);
+        throw;
+    }
+    ProtectedCall(L, 3, 0);
+}
+}  // namespace
+
+ScriptValue ScriptTable::Get(const std::string& key) const {
+    return GetProtected(*this, [&](lua_State* L) { lua_pushlstring(L, key.data(), key.size()); });
+}
+
+ScriptValue ScriptTable::Get(std::int64_t key) const {
+    return GetProtected(*this, [&](lua_State* L) { lua_pushinteger(L, key); });
 }
 
 std::optional<ScriptTable> ScriptTable::GetTable(const std::string& key) const {
@@ -235,31 +251,11 @@ float ScriptTable::GetFloat(std::int64_t key) const {
 }
 
 void ScriptTable::Set(std::int64_t key, const ScriptValue& value) const {
-    lua_State* L = Push();
-    lua_pushcfunction(L, SetOp);
-    lua_insert(L, -2);
-    lua_pushinteger(L, key);
-    try {
-        PushValue(L, value);
-    } catch (...) {
-        lua_pop(L, 3);
-        throw;
-    }
-    ProtectedCall(L, 3, 0);
+    SetProtected(*this, [&](lua_State* L) { lua_pushinteger(L, key); }, value);
 }
 
 void ScriptTable::Set(const std::string& key, const ScriptValue& value) const {
-    lua_State* L = Push();
-    lua_pushcfunction(L, SetOp);
-    lua_insert(L, -2);
-    lua_pushlstring(L, key.data(), key.size());
-    try {
-        PushValue(L, value);
-    } catch (...) {
-        lua_pop(L, 3);
-        throw;
-    }
-    ProtectedCall(L, 3, 0);
+    SetProtected(*this, [&](lua_State* L) { lua_pushlstring(L, key.data(), key.size()); }, value);
 }
 
 std::int64_t ScriptTable::Length() const {

@@ -1,16 +1,32 @@
--- The demo game's entry module.
+-- The demo game's entry module. The host runs `require 'Main'`, then calls
+-- Main:Init() once, Main:OnUpdate() and Main:OnLateUpdate() every frame, and
+-- Main:OnTearDown() at shutdown.
+local Board = require 'game.Board'
+local Score = require 'game.Score'
+
 Main = {}
 
 function Main:Init()
     print("demo: Init")
+    self.board = Board.new(4, 4)
+    self.score = Score.new()
+    self.frame = 0
+    print("demo: board " .. self.board:Describe())
 end
 
 function Main:OnUpdate()
+    self.frame = self.frame + 1
+    -- one move every 10 frames, so the log stays readable
+    if self.frame % 10 == 0 then
+        local moved = self.board:SlideRandom(self.frame)
+        self.score:Add(moved and 10 or 0)
+        print(string.format("demo: frame %d moved=%s score=%d", self.frame, tostring(moved), self.score.points))
+    end
 end
 
 function Main:OnLateUpdate()
 end
 
 function Main:OnTearDown()
-    print("demo: OnTearDown")
+    print(string.format("demo: OnTearDown after %d frames, score %d", self.frame, self.score.points))
 end

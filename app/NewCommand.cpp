@@ -1,0 +1,89 @@
+// slidekit new DIR: writes a minimal game source folder that runs.
+#include <CLI/CLI.hpp>
+
+#include <cctype>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+
+#include "Commands.h"
+
+namespace slidekit::app {
+
+namespace {
+
+constexpr const char* MAIN_LUA = R"(-- The entry module: the host calls these with Main as self.
+Main = {}
+
+local frames = 0
+
+function Main:Init()
+    print("Hello from Main:Init")
+end
+
+function Main:OnUpdate()
+    frames = frames + 1
+end
+
+function Main:OnLateUpdate()
+end
+
+function Main:OnTearDown()
+    print("Main:OnTearDown after " .. frames .. " frames")
+end
+)";
+
+int WriteNewGame(const std::string& dir) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    if (fs::exists(dir, ec) && !fs::is_empty(dir, ec)) {
+        std::fprintf(stderr, "slidekit new: '%s' exists and is not empty\n", dir.c_str());
+        return EXIT_USAGE;
+    }
+    fs::create_directories(fs::path(dir) / "scripts", ec);
+    fs::create_directories(fs::path(dir) / "resources", ec);
+    fs::create_directories(fs::path(dir) / "streaming", ec);
+    if (ec) {
+        std::fprintf(stderr, "slidekit new: cannot create '%s': %s\n", dir.c_str(), ec.message().c_str());
+        return EXIT_FAILED;
+    }
+    std::string name = fs::path(dir).lexically_normal().filename().string();
+    if (name.empty()) name = "game";
+    std::string identifier = "com.example.";
+    for (char c : name) identifier += std::isalnum(static_cast<unsigned char>(c)) ? static_cast<char>(std::tolower(c)) : '_';
+    struct File {
+        fs::path path;
+        std::string text;
+    } files[] = {
+        {fs::path(dir) / "game.json",
+         "{\n  \"name\": \"" + name + "\",\n  \"version\": \"0.1.0\",\n  \"identifier\": \"" + identifier + "\"\n}\n"},
+        {fs::path(dir) / "scripts" / "Main.lua", MAIN_LUA},
+        // The two seed databases the database manager copies on first run; an
+        // empty file is an empty SQLite database.
+        {fs::path(dir) / "streaming" / "userData.db", ""},
+        {fs::path(dir) / "streaming" / "levelsData.db", ""},
+    };
+    for (const auto& f : files) {
+        std::ofstream out(f.path, std::ios::binary);
+        out << f.text;
+        out.close();
+        if (!out) {
+            std::fprintf(stderr, "slidekit new: cannot write '%s'\n", f.path.string().c_str());
+            return EXIT_FAILED;
+        }
+    }
+    std::printf("created %s; run it with: slidekit run %s\n", dir.c_str(), dir.c_str());
+    return EXIT_OK;
+}
+
+}  // namespace
+
+void AddNewCommand(CLI::App& app, int& exitCode) {
+    auto dir = std::make_shared<std::string>();
+    CLI::App* cmd = app.add_subcommand("new", "Write a minimal game source folder that runs");
+    cmd->add_option("DIR", *dir, "The folder to create (absent or empty)")->required();
+    cmd->callback([dir, &exitCode] { exitCode = WriteNewGame(*dir); });
+}
+
+}  // namespace slidekit::app

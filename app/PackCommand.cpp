@@ -1,0 +1,41 @@
+// slidekit pack SRC OUT [--key KEY]: turns a game source folder into a runnable game folder.
+#include <CLI/CLI.hpp>
+
+#include <cstdio>
+#include <memory>
+
+#include "Commands.h"
+#include "script/GamePacker.h"
+
+namespace slidekit::app {
+
+namespace {
+struct PackArgs {
+    std::string source;
+    std::string output;
+    std::string key;
+};
+}  // namespace
+
+void AddPackCommand(CLI::App& app, int& exitCode) {
+    auto args = std::make_shared<PackArgs>();
+    CLI::App* cmd = app.add_subcommand("pack", "Pack a game source folder into a runnable game folder");
+    cmd->add_option("SRC", args->source, "The game source folder (game.json, scripts/, resources/)")->required();
+    cmd->add_option("OUT", args->output, "The game folder to write")->required();
+    cmd->add_option("--key", args->key, "Script key to encrypt with (default: the source's scriptKey, else the built-in key)");
+    cmd->callback([args, cmd, &exitCode] {
+        std::optional<std::string> key;
+        if (cmd->count("--key")) key = args->key;
+        try {
+            script::PackSummary summary = script::PackGame(args->source, args->output, key);
+            std::printf("packed %s %s: %zu script modules, %zu resources -> %s\n", summary.settings.name.c_str(),
+                        summary.settings.version.c_str(), summary.modules, summary.resources, args->output.c_str());
+            exitCode = EXIT_OK;
+        } catch (const script::PackError& e) {
+            std::fprintf(stderr, "slidekit pack: %s\n", e.what());
+            exitCode = EXIT_FAILED;
+        }
+    });
+}
+
+}  // namespace slidekit::app

@@ -1,0 +1,15 @@
+#include "runtime/ScriptGlue.h"
+
+#include "script/ScriptGlue.h"
+#include "script/wrap_Script.h"
+
+namespace slidekit::runtime {
+
+void InstallScriptGlue() {
+    // The script host's own classes first: later glue adds Modules accessors and
+    // LuaBehaviour methods.
+    script::AddScriptGlue(script::OpenModules);
+    // One line per subsystem glue entry point goes below (see docs/scripting.md).
+}
+
+}  // namespace slidekit::runtime

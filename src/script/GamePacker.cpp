@@ -1,0 +1,177 @@
+#include "script/GamePacker.h"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <vector>
+
+#include "core/AssetsNameMapping.h"
+#include "script/EncryptionUtility.h"
+
+namespace slidekit::script {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string ReadFile(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream text;
+    if (in) text << in.rdbuf();
+    if (!in || in.bad()) throw PackError("cannot read '" + file.string() + "'");
+    return text.str();
+}
+
+void WriteFile(const fs::path& file, const std::string& text) {
+    std::error_code ec;
+    fs::create_directories(file.parent_path(), ec);
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    out << text;
+    out.close();
+    if (!out) throw PackError("cannot write '" + file.string() + "'");
+}
+
+// Regular files below `root`, in a stable order; hidden entries are skipped.
+std::vector<fs::path> FilesBelow(const fs::path& root) {
+    std::vector<fs::path> files;
+    std::error_code ec;
+    if (!fs::is_directory(root, ec)) return files;
+    fs::recursive_directory_iterator it(root, fs::directory_options::none, ec), end;
+    if (ec) throw PackError("cannot read the folder '" + root.string() + "': " + ec.message());
+    for (; it != end; it.increment(ec)) {
+        if (ec) throw PackError("cannot read the folder '" + root.string() + "': " + ec.message());
+        if (it->path().filename().string().starts_with(".")) {
+            if (it->is_directory()) it.disable_recursion_pending();
+            continue;
+        }
+        if (it->is_regular_file()) files.push_back(it->path());
+    }
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+std::string Generic(const fs::path& p) { return p.generic_string(); }
+
+// "ui/Panel.lua" -> "ui.Panel": what `require` passes.
+std::string ModuleName(const fs::path& relative) {
+    fs::path withoutExtension = relative;
+    withoutExtension.replace_extension();
+    std::string name = Generic(withoutExtension);
+    std::replace(name.begin(), name.end(), '/', '.');
+    return name;
+}
+
+void PrepareOutput(const fs::path& output) {
+    std::error_code ec;
+    if (!fs::exists(output, ec)) {
+        fs::create_directories(output, ec);
+        if (ec) throw PackError("cannot create the output folder '" + output.string() + "': " + ec.message());
+        return;
+    }
+    if (!fs::is_directory(output, ec)) throw PackError("output '" + output.string() + "' is not a folder");
+    bool empty = fs::directory_iterator(output, ec) == fs::directory_iterator();
+    if (!empty && !fs::exists(output / PACKED_SETTINGS_FILE, ec))
+        throw PackError("output folder '" + output.string() +
+                        "' is neither empty nor a packed game; refusing to overwrite it");
+    for (const char* part : {"Resources", "StreamingAssets"}) fs::remove_all(output / part, ec);
+}
+
+}  // namespace
+
+bool IsGameSource(const fs::path& folder) {
+    std::error_code ec;
+    return fs::is_regular_file(folder / SOURCE_SETTINGS_FILE, ec) && fs::is_directory(folder / "scripts", ec);
+}
+
+BuildSettings ReadBuildSettings(const fs::path& file) {
+    BuildSettings settings;
+    nlohmann::json json;
+    try {
+        json = nlohmann::json::parse(ReadFile(file));
+    } catch (const nlohmann::json::exception& e) {
+        throw PackError("'" + file.string() + "' is not valid JSON: " + e.what());
+    }
+    if (!json.is_object()) throw PackError("'" + file.string() + "' must hold a JSON object");
+    auto text = [&](const char* key, std::string& into) {
+        if (!json.contains(key)) return;
+        if (!json[key].is_string()) throw PackError("'" + file.string() + "': \"" + key + "\" must be a string");
+        into = json[key].get<std::string>();
+    };
+    text("name", settings.name);
+    text("version", settings.version);
+    text("identifier", settings.identifier);
+    if (json.contains("scriptKey")) {
+        std::string key;
+        text("scriptKey", key);
+        settings.scriptKey = key;
+    }
+    return settings;
+}
+
+PackSummary PackGame(const fs::path& source, const fs::path& output, const std::optional<std::string>& key) {
+    if (!IsGameSource(source))
+        throw PackError("'" + source.string() + "' is not a game source folder (it needs " + SOURCE_SETTINGS_FILE +
+                        " and a scripts folder)");
+    PackSummary summary;
+    summary.settings = ReadBuildSettings(source / SOURCE_SETTINGS_FILE);
+    const std::string scriptKey =
+        key ? *key : summary.settings.scriptKey.value_or(EncryptionUtility::DEFAULT_128_64STRING_KEY);
+
+    const fs::path scripts = source / "scripts";
+    if (!fs::is_regular_file(scripts / "Main.lua"))
+        throw PackError("no Main module: '" + (scripts / "Main.lua").string() + "' is missing");
+
+    core::AssetsNameMapping mapping;
+    std::map<std::string, fs::path> claimedBy;  // logical name -> the source file that gave it
+    auto claim = [&](const std::string& logical, const fs::path& file, const std::string& storePath) {
+        auto [it, added] = claimedBy.emplace(logical, file);
+        if (!added)
+            throw PackError("duplicate logical asset name '" + logical + "': '" + it->second.string() + "' and '" +
+                            file.string() + "'");
+        mapping.mapping.Add(logical, "Assets/Resources/" + storePath);
+    };
+
+    PrepareOutput(output);
+    const fs::path resourcesOut = output / "Resources";
+
+    for (const auto& file : FilesBelow(scripts)) {
+        if (file.extension() != ".lua") continue;
+        const std::string module = ModuleName(fs::relative(file, scripts));
+        const std::string asset = EncryptionUtility::ScriptAssetName(module, scriptKey);
+        const std::string storePath = "Scripts/" + asset + ".txt";
+        claim(asset, file, storePath);
+        WriteFile(resourcesOut / storePath, EncryptionUtility::AESEncrypt(ReadFile(file), scriptKey));
+        ++summary.modules;
+    }
+
+    const fs::path resources = source / "resources";
+    for (const auto& file : FilesBelow(resources)) {
+        const fs::path relative = fs::relative(file, resources);
+        if (Generic(relative) == std::string(core::AssetsNameMapping::ASSET_PATH) + ".asset")
+            throw PackError("'" + file.string() + "' would overwrite the generated name mapping");
+        claim(file.stem().string(), file, Generic(relative));
+        WriteFile(resourcesOut / relative, ReadFile(file));
+        ++summary.resources;
+    }
+
+    const fs::path streaming = source / "streaming";
+    for (const auto& file : FilesBelow(streaming))
+        WriteFile(output / "StreamingAssets" / fs::relative(file, streaming), ReadFile(file));
+    std::error_code ec;
+    fs::create_directories(output / "StreamingAssets", ec);
+
+    const fs::path mappingFile = resourcesOut / (std::string(core::AssetsNameMapping::ASSET_PATH) + ".asset");
+    fs::create_directories(mappingFile.parent_path(), ec);
+    mapping.SaveFile(mappingFile);
+
+    nlohmann::ordered_json settings = {{"name", summary.settings.name},
+                                       {"version", summary.settings.version},
+                                       {"identifier", summary.settings.identifier}};
+    WriteFile(output / PACKED_SETTINGS_FILE, settings.dump(2) + "\n");
+    return summary;
+}
+
+}  // namespace slidekit::script

@@ -1,0 +1,55 @@
+#pragma once
+// The content pipeline: turns a game source folder into a runnable game folder.
+//
+//   source:  game.json            build settings (name, version, identifier, scriptKey)
+//            scripts/**/*.lua     Lua modules; scripts/ui/Panel.lua is module "ui.Panel"
+//            resources/**         the game's resources, logical name = file name without extension
+//            streaming/**         packaged data files (seed databases, ...), copied as they are
+//   output:  Resources/Scripts/<asset name>.txt    each module, encrypted
+//            Resources/<resources as in the source>
+//            Resources/GameSetting/AssetsNameMapping.asset
+//            StreamingAssets/<streaming as in the source>
+//            BuildSettings.json   name, version, identifier (never the script key)
+#include <cstddef>
+#include <filesystem>
+#include <optional>
+#include <stdexcept>
+#include <string>
+
+namespace slidekit::script {
+
+// A pipeline failure; the message names the file at fault.
+class PackError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+struct BuildSettings {
+    std::string name = "game";
+    std::string version = "0.0.0";
+    std::string identifier = "com.slidekit.game";
+    std::optional<std::string> scriptKey;  // source folders only; the packed file never holds it
+};
+
+struct PackSummary {
+    std::size_t modules = 0;
+    std::size_t resources = 0;
+    BuildSettings settings;
+};
+
+constexpr const char* SOURCE_SETTINGS_FILE = "game.json";
+constexpr const char* PACKED_SETTINGS_FILE = "BuildSettings.json";
+
+// A folder with game.json and a scripts folder.
+bool IsGameSource(const std::filesystem::path& folder);
+
+// Reads game.json or BuildSettings.json; throws PackError naming the file.
+BuildSettings ReadBuildSettings(const std::filesystem::path& file);
+
+// Packs `source` into `output`. The output folder must be absent, empty or an
+// earlier packed game (whose Resources and StreamingAssets are replaced).
+// `key` overrides the source's scriptKey; neither given: the default key.
+PackSummary PackGame(const std::filesystem::path& source, const std::filesystem::path& output,
+                     const std::optional<std::string>& key = std::nullopt);
+
+}  // namespace slidekit::script

@@ -1,0 +1,155 @@
+// The content pipeline and script errors, as a developer meets them on the command line.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <sys/stat.h>
+
+#include "support/RunProgram.h"
+#include "support/TempDir.h"
+
+namespace slidekit::testing {
+namespace {
+
+namespace fs = std::filesystem;
+const std::string EXE = SLIDEKIT_EXE;
+
+// The game's own lines ("demo: ..."), in order.
+std::vector<std::string> GameLines(const std::string& out, const std::string& prefix) {
+    std::vector<std::string> lines;
+    std::istringstream in(out);
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind(prefix, 0) == 0) lines.push_back(line);
+    return lines;
+}
+
+std::string ReadText(const fs::path& file) {
+    std::ifstream in(file);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+ProgramResult Slidekit(const std::string& args) { return RunProgram(EXE + " " + args); }
+
+TEST(PackCommand, APackedDemoRunsTheSameGameAsItsSourceFolder) {
+    TempDir tmp;
+    auto fromSource = Slidekit("run examples/demo --frames 60");
+    ASSERT_EQ(fromSource.exitCode, 0) << fromSource.err;
+    auto pack = Slidekit("pack examples/demo " + ShellQuote((tmp / "out").string()));
+    ASSERT_EQ(pack.exitCode, 0) << pack.err;
+    auto fromPacked = Slidekit("run " + ShellQuote((tmp / "out").string()) + " --frames 60");
+    ASSERT_EQ(fromPacked.exitCode, 0) << fromPacked.err;
+
+    auto lines = GameLines(fromSource.out, "demo:");
+    EXPECT_GE(lines.size(), 3u) << fromSource.out;
+    EXPECT_EQ(lines, GameLines(fromPacked.out, "demo:"));
+    EXPECT_EQ(lines.front(), "demo: Init");
+    EXPECT_EQ(lines.back().rfind("demo: OnTearDown", 0), 0u);
+
+    // The packed folder holds no readable script and no key.
+    EXPECT_TRUE(fs::exists(tmp / "out/Resources/GameSetting/AssetsNameMapping.asset"));
+    EXPECT_TRUE(fs::exists(tmp / "out/Resources/Scripts/8g1eOitI2QQg3L+d+rjZpA==.txt"));  // module "Main"
+    for (const auto& entry : fs::recursive_directory_iterator(tmp / "out"))
+        if (entry.is_regular_file()) {
+            EXPECT_EQ(ReadText(entry.path()).find("function Main"), std::string::npos) << entry.path();
+            EXPECT_EQ(ReadText(entry.path()).find("ZHVuZWxpZ2h0c3BhcnJvdw"), std::string::npos) << entry.path();
+        }
+}
+
+TEST(PackCommand, PackingErrorsNameTheFileAtFault) {
+    TempDir tmp;
+    struct Case {
+        std::string name;
+        std::vector<std::pair<std::string, std::string>> files;
+        std::string mentions;
+    } cases[] = {
+        {"no main", {{"scripts/Other.lua", "x = 1"}}, "Main.lua"},
+        {"duplicate", {{"scripts/Main.lua", ""}, {"resources/a/icon.png", "1"}, {"resources/b/icon.txt", "2"}},
+         "resources/b/icon.txt"},
+        {"bad settings", {{"scripts/Main.lua", ""}, {"game.json", "{ nope"}}, "game.json"},
+    };
+    for (const auto& c : cases) {
+        fs::path src = tmp / c.name;
+        tmp.Write(c.name + "/game.json", "{}");
+        for (const auto& [path, text] : c.files) tmp.Write(c.name + "/" + path, text);
+        auto r = Slidekit("pack " + ShellQuote(src.string()) + " " + ShellQuote((tmp / (c.name + "-out")).string()));
+        EXPECT_EQ(r.exitCode, 1) << c.name;
+        EXPECT_NE(r.err.find(c.mentions), std::string::npos) << c.name << ": " << r.err;
+    }
+
+    // An unreadable script.
+    tmp.Write("locked/game.json", "{}");
+    tmp.Write("locked/scripts/Main.lua", "Main = {}");
+    auto locked = tmp.Write("locked/scripts/Secret.lua", "x = 1");
+    chmod(locked.c_str(), 0);
+    if (!std::ifstream(locked)) {  // root reads anything
+        auto r = Slidekit("pack " + ShellQuote((tmp / "locked").string()) + " " + ShellQuote((tmp / "l-out").string()));
+        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_NE(r.err.find("Secret.lua"), std::string::npos) << r.err;
+    }
+    chmod(locked.c_str(), 0644);
+
+    // A folder that is not a packed game is never overwritten.
+    tmp.Write("precious/notes.txt", "keep me");
+    auto r = Slidekit("pack examples/demo " + ShellQuote((tmp / "precious").string()));
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(ReadText(tmp / "precious/notes.txt"), "keep me");
+}
+
+TEST(PackCommand, AGamePackedWithItsOwnKeyRunsOnlyWithThatKey) {
+    TempDir tmp;
+    std::string out = ShellQuote((tmp / "out").string());
+    ASSERT_EQ(Slidekit("pack examples/demo " + out + " --key 'my own key'").exitCode, 0);
+    auto withKey = Slidekit("run " + out + " --frames 30 --key 'my own key'");
+    EXPECT_EQ(withKey.exitCode, 0) << withKey.err;
+    EXPECT_FALSE(GameLines(withKey.out, "demo: Init").empty());
+    auto without = Slidekit("run " + out + " --frames 30");
+    EXPECT_EQ(without.exitCode, 1);
+    EXPECT_EQ(without.out.find("my own key"), std::string::npos);
+    EXPECT_EQ(without.err.find("my own key"), std::string::npos);
+}
+
+TEST(NewCommand, WritesAGameThatRunsAndRefusesAFullFolder) {
+    TempDir tmp;
+    std::string dir = ShellQuote((tmp / "mygame").string());
+    auto made = Slidekit("new " + dir);
+    ASSERT_EQ(made.exitCode, 0) << made.err;
+    auto r = Slidekit("run " + dir + " --frames 30 --log-file " + ShellQuote((tmp / "log.txt").string()));
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_NE(ReadText(tmp / "log.txt").find("Hello from Main:Init"), std::string::npos);  // print reaches the log
+    EXPECT_EQ(Slidekit("new " + dir).exitCode, 2);
+}
+
+TEST(RunCommand, ScriptErrorsReportTheModuleLineAndTraceback) {
+    TempDir tmp;
+    struct Case {
+        std::string name;
+        std::string main;
+        std::vector<std::string> mentions;
+    } cases[] = {
+        {"init", "Main = {}\nfunction Main:Init()\n  local t = nil\n  return t.x\nend\n",
+         {"Main:4:", "stack traceback:"}},
+        {"syntax", "Main = {}\nfunction Main:Init(\n", {"Main:3:"}},
+        {"update", "Main = {}\nfunction Main:Init() end\nfunction Main:OnUpdate() error('tick failed') end\n"
+                   "function Main:OnTearDown() print('torn down') end\n",
+         {"Main:3: tick failed", "stack traceback:"}},
+        {"module", "require 'game.Missing'\nMain = {}\nfunction Main:Init() end\n", {"game.Missing"}},
+    };
+    for (const auto& c : cases) {
+        tmp.Write(c.name + "/game.json", "{}");
+        tmp.Write(c.name + "/streaming/userData.db", "");
+        tmp.Write(c.name + "/streaming/levelsData.db", "");
+        tmp.Write(c.name + "/scripts/Main.lua", c.main);
+        auto r = Slidekit("run " + ShellQuote((tmp / c.name).string()) + " --frames 40");
+        EXPECT_EQ(r.exitCode, 1) << c.name;
+        for (const auto& m : c.mentions) EXPECT_NE(r.err.find(m), std::string::npos) << c.name << ": " << r.err;
+        if (c.name == "update") {
+            EXPECT_NE(r.out.find("torn down"), std::string::npos) << r.out;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace slidekit::testing
