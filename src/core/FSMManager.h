@@ -3,7 +3,8 @@
 
 namespace slidekit::core {
 
-// Lifecycle only for now: state machines arrive with the state-machine services.
+// The state-machine module: it holds nothing and overrides nothing. Machines
+// (FSM.h) are created, stepped and shut down by their owners.
 class FSMManager : public core::ModuleBase {
 public:
 };
