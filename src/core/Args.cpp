@@ -22,7 +22,6 @@ std::string TypeName(const std::type_info& type) {
 std::string ObjectText(const std::any& value) {
     if (!value.has_value()) return "";
     if (auto* s = std::any_cast<std::string>(&value)) return *s;
-    if (auto* s = std::any_cast<const char*>(&value)) return *s ? *s : "";
     if (auto* b = std::any_cast<bool>(&value)) return *b ? "True" : "False";
     if (auto* i = std::any_cast<std::int32_t>(&value)) return std::to_string(*i);
     if (auto* i = std::any_cast<std::int64_t>(&value)) return std::to_string(*i);
@@ -52,6 +51,8 @@ void ThrowArgTypeError(const std::string& paramName, const std::type_info& store
 }
 
 Args& Args::SetObject(const std::string& paramName, std::any value) {
+    // A string literal arrives as const char*; keep it as text so GetObject<std::string> reads it.
+    if (auto* literal = std::any_cast<const char*>(&value)) value = std::string(*literal ? *literal : "");
     objectArgs.Set(paramName, std::move(value));
     isDestroy = false;
     return *this;

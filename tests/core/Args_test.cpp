@@ -59,8 +59,9 @@ TEST_F(ArgsTest, EachKindHasItsOwnMapAndReadsItsDefaultWhenAbsent) {
 TEST_F(ArgsTest, ObjectsComeBackAsTheirOwnTypeOnly) {
     auto player = std::make_shared<Player>();
     Args args;
-    args.SetObject("p", player).SetObject("none", std::any());
+    args.SetObject("p", player).SetObject("none", std::any()).SetObject("text", "literal");
     EXPECT_EQ(args.GetObject<std::shared_ptr<Player>>("p"), player);
+    EXPECT_EQ(args.GetObject<std::string>("text"), "literal");
     EXPECT_EQ(args.GetObject<int>("none"), 0);
     EXPECT_THROW(args.GetObject<std::string>("p"), ArgTypeError);
 }
