@@ -1,0 +1,74 @@
+#pragma once
+// The number-tile puzzle service scripts reach as NumberBlockAISystem.Instance:
+// draws random solvable layouts and finds a layout's minimum number of moves.
+// Main thread only.
+#include <cstdint>
+#include <optional>
+#include <random>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "solvers/TileSearch.h"
+
+namespace slidekit::solvers {
+
+// The four moves of the blank, in the order they are tried.
+enum class TileDirection : int { Up = 1, Bottom = 2, Left = 3, Right = 4 };
+
+class NumberBlockAISystem {
+public:
+    // Generations searched by BuildResolvedDataAndFindMinMoves.
+    static constexpr int MAX_GENERATIONS = 100;
+    // Largest order drawn or searched; bigger grids are refused with an error line.
+    static constexpr int MAX_ORDER = 32;
+
+    struct Node {
+        std::vector<int> data;
+        int order = 0;
+        int layer = 0;
+        int emptyIndex = 0;
+    };
+
+    static NumberBlockAISystem& Instance();
+
+    NumberBlockAISystem();
+
+    // A random solvable layout in the scripts' table order (see docs/solvers.md);
+    // empty, with an error line, for an order outside 2..MAX_ORDER.
+    std::vector<int> BuildResolvedData(int order);
+    // Draws a layout, finds its minimum within MAX_GENERATIONS and logs both.
+    void BuildResolvedDataAndFindMinMoves(int order);
+    // The solved node reached in the fewest moves from `root` (tiles row by row,
+    // 0 the blank anywhere), or none when it takes more than `expect` moves. A list
+    // that is not a square permutation of 0..n²−1 is logged and gives none.
+    std::optional<Node> FindPerfectSteps(std::span<const int> root, int expect);
+
+    // A random solvable layout row by row from the top, blank last.
+    std::vector<int> DrawLayout(int order);
+    // Tiles 1..order²−1 in drawing order.
+    std::vector<int> GetRandomNumbers(int order);
+
+    // Reseeds the generator so layouts can be reproduced.
+    void SetSeed(std::uint32_t seed);
+    void SetLimits(const TileSearchLimits& limits);
+    const TileSearchLimits& Limits() const { return limits; }
+
+    static bool HasSolution(std::span<const int> datas);
+    static int GetReverseNumber(std::span<const int> datas, int currentNumber);
+    static bool IsComplete(std::span<const int> data);
+    // "1,2,3,0," for the list 1, 2, 3, 0.
+    static std::string BlocksToString(std::span<const int> blocks);
+    // X row by row from the top → the table entry r·order + c + 1 = X[(order − 1 − c)·order + r].
+    static std::vector<int> ToTableOrder(std::span<const int> layout, int order);
+    // Why a tile list cannot be searched, or an empty text; sets order when it can.
+    static std::string CheckTiles(std::span<const int> tiles, int& order);
+
+private:
+    static bool CheckOrder(int order, const char* caller);
+
+    std::mt19937 random;
+    TileSearchLimits limits;
+};
+
+}  // namespace slidekit::solvers

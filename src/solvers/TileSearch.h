@@ -1,0 +1,46 @@
+#pragma once
+// Minimum number of moves of a number-tile layout (tiles 1..n²−1, blank 0, solved
+// when the tiles are in order with the blank last). Orders 2 and 3 are answered
+// from a table of every layout's distance, built once; order 4 by IDA* over three
+// additive five-tile pattern databases, built once; larger orders by IDA* with the
+// Manhattan distance, within the time limit.
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+namespace slidekit::solvers {
+
+struct TileSearchLimits {
+    // Memory the tables may take; order 4 falls back to the Manhattan distance below
+    // what its pattern databases need (see TileSearch::PatternDatabaseBytes).
+    std::size_t maxTableBytes = 64u << 20;
+    // Wall-clock time one search may take.
+    std::chrono::milliseconds maxTime{10'000};
+};
+
+class TileSearch {
+public:
+    enum class Outcome {
+        Solved,        // moves holds the minimum
+        NotFound,      // no solution within expect moves (or none at all)
+        LimitReached,  // stopped by the time limit before an answer
+    };
+    struct Result {
+        Outcome outcome = Outcome::NotFound;
+        int moves = -1;
+        std::uint64_t expanded = 0;  // search nodes visited
+    };
+
+    // The layout must be a permutation of 0..order²−1 (see CheckTiles).
+    static Result MinMoves(std::span<const int> layout, int order, int expect, const TileSearchLimits& limits = {});
+
+    // Whether the blank can reach its place with the tiles in order.
+    static bool Solvable(std::span<const int> layout, int order);
+    // Bytes the three order-4 pattern databases keep (and about three times more while built).
+    static std::size_t PatternDatabaseBytes();
+    // Builds the order-4 pattern databases now instead of at the first order-4 search.
+    static void Prepare();
+};
+
+}  // namespace slidekit::solvers

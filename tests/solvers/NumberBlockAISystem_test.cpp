@@ -1,0 +1,240 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <deque>
+#include <random>
+#include <unordered_set>
+#include <string>
+#include <vector>
+
+#include "support/LogCapture.h"
+#include "solvers/NumberBlockAISystem.h"
+#include "solvers/TileSearch.h"
+
+namespace slidekit::solvers {
+namespace {
+
+using Tiles = std::vector<int>;
+
+// Plain breadth-first minimum with whole layouts as keys, for reference.
+int PlainMinMoves(const Tiles& start, int order, int expect) {
+    auto key = [](const Tiles& t) { return std::string(t.begin(), t.end()); };
+    std::unordered_set<std::string> seen{key(start)};
+    std::deque<std::pair<Tiles, int>> queue{{start, 0}};
+    while (!queue.empty()) {
+        auto [tiles, moves] = queue.front();
+        queue.pop_front();
+        if (NumberBlockAISystem::IsComplete(tiles)) return moves;
+        if (moves == expect) continue;
+        int e = static_cast<int>(std::find(tiles.begin(), tiles.end(), 0) - tiles.begin());
+        int n = static_cast<int>(tiles.size());
+        for (int t : {e - order, e + order, e - 1, e + 1}) {
+            if (t < 0 || t >= n || ((t == e - 1 || t == e + 1) && t / order != e / order)) continue;
+            Tiles next = tiles;
+            std::swap(next[e], next[t]);
+            if (seen.insert(key(next)).second) queue.push_back({next, moves + 1});
+        }
+    }
+    return -1;
+}
+
+// A layout reached from the solved one by `moves` random moves of the blank.
+Tiles Scramble(int order, int moves, std::mt19937& rng) {
+    Tiles tiles(static_cast<std::size_t>(order * order));
+    for (std::size_t i = 0; i + 1 < tiles.size(); ++i) tiles[i] = static_cast<int>(i) + 1;
+    int e = order * order - 1;
+    for (int k = 0; k < moves; ++k) {
+        int t;
+        do {
+            int d = std::uniform_int_distribution<int>(0, 3)(rng);
+            t = d == 0 ? e - order : d == 1 ? e + order : d == 2 ? e - 1 : e + 1;
+        } while (t < 0 || t >= order * order || ((t == e - 1 || t == e + 1) && t / order != e / order));
+        std::swap(tiles[e], tiles[t]);
+        e = t;
+    }
+    return tiles;
+}
+
+int MinMoves(const Tiles& tiles, int expect = 100) {
+    auto node = NumberBlockAISystem().FindPerfectSteps(tiles, expect);
+    return node ? node->layer : -1;
+}
+
+TEST(NumberBlockAISystemTest, WorkedExampleDrawsTablesAndFindsEightMoves) {
+    Tiles x{4, 1, 3, 7, 2, 6, 5, 8, 0};
+    EXPECT_EQ(NumberBlockAISystem::ToTableOrder(x, 3), (Tiles{5, 7, 4, 8, 2, 1, 0, 6, 3}));
+    EXPECT_TRUE(NumberBlockAISystem::HasSolution(Tiles{4, 1, 3, 7, 2, 6, 5, 8}));
+    EXPECT_FALSE(NumberBlockAISystem::HasSolution(Tiles{1, 3, 2}));
+    EXPECT_EQ(NumberBlockAISystem::BlocksToString(x), "4,1,3,7,2,6,5,8,0,");
+    auto node = NumberBlockAISystem().FindPerfectSteps(x, 100);
+    ASSERT_TRUE(node);
+    EXPECT_EQ(node->layer, 8);
+    EXPECT_EQ(node->order, 3);
+    EXPECT_EQ(node->data, (Tiles{1, 2, 3, 4, 5, 6, 7, 8, 0}));
+    EXPECT_EQ(node->emptyIndex, 8);
+}
+
+TEST(NumberBlockAISystemTest, OrderTwoEdgeCases) {
+    EXPECT_EQ(NumberBlockAISystem::ToTableOrder(Tiles{2, 3, 1, 0}, 2), (Tiles{1, 2, 0, 3}));
+    EXPECT_EQ(MinMoves({2, 3, 1, 0}), 4);
+    EXPECT_EQ(NumberBlockAISystem::GetReverseNumber(Tiles{2, 3, 1}, 1), 2);
+    NumberBlockAISystem ai;
+    ai.SetSeed(7);
+    for (int i = 0; i < 50; ++i) {
+        Tiles table = ai.BuildResolvedData(2);
+        ASSERT_EQ(table.size(), 4u);
+        EXPECT_EQ(table[2], 0);
+        std::sort(table.begin(), table.end());
+        EXPECT_EQ(table, (Tiles{0, 1, 2, 3}));
+    }
+}
+
+TEST(NumberBlockAISystemTest, SearchLimitsAndTheStartLayout) {
+    EXPECT_EQ(MinMoves({1, 2, 3, 4, 5, 6, 7, 8, 0}, 0), 0);
+    EXPECT_EQ(MinMoves({4, 1, 3, 7, 2, 6, 5, 8, 0}, 7), -1);
+    EXPECT_EQ(MinMoves({4, 1, 3, 7, 2, 6, 5, 8, 0}, 8), 8);
+    EXPECT_EQ(MinMoves({1, 2, 3, 4, 5, 6, 7, 0, 8}, -1), -1);
+    // Unsolvable layouts have no minimum at any limit.
+    EXPECT_EQ(MinMoves({2, 1, 3, 4, 5, 6, 7, 8, 0}), -1);
+    EXPECT_EQ(MinMoves({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 15, 14, 0}), -1);
+}
+
+TEST(NumberBlockAISystemTest, BlankAnywhereIsLocated) {
+    // One move from solved, the blank first or in the middle.
+    EXPECT_EQ(MinMoves({0, 1, 2, 3}), -1);  // unsolvable: 1,2,3 shifted needs the blank to come round
+    EXPECT_EQ(MinMoves({1, 2, 0, 3}), 1);
+    EXPECT_EQ(MinMoves({1, 2, 3, 4, 0, 5, 7, 8, 6}), 2);
+    EXPECT_EQ(MinMoves({0, 1, 3, 4, 2, 5, 7, 8, 6}), PlainMinMoves({0, 1, 3, 4, 2, 5, 7, 8, 6}, 3, 100));
+}
+
+TEST(NumberBlockAISystemTest, MinimumsMatchPlainBreadthFirstSearch) {
+    std::mt19937 rng(42);
+    NumberBlockAISystem ai;
+    ai.SetSeed(3);
+    for (int i = 0; i < 12; ++i) {
+        Tiles layout = ai.DrawLayout(3);
+        ASSERT_EQ(MinMoves(layout), PlainMinMoves(layout, 3, 100)) << NumberBlockAISystem::BlocksToString(layout);
+    }
+    for (int i = 0; i < 20; ++i) {
+        Tiles layout = Scramble(4, 14, rng);
+        ASSERT_EQ(MinMoves(layout), PlainMinMoves(layout, 4, 100)) << NumberBlockAISystem::BlocksToString(layout);
+    }
+    for (int i = 0; i < 6; ++i) {
+        Tiles layout = Scramble(5, 10, rng);
+        ASSERT_EQ(MinMoves(layout), PlainMinMoves(layout, 5, 100)) << NumberBlockAISystem::BlocksToString(layout);
+    }
+}
+
+TEST(NumberBlockAISystemTest, OrderFourDatabasesAgreeWithManhattanSearch) {
+    std::mt19937 rng(5);
+    TileSearchLimits manhattanOnly;
+    manhattanOnly.maxTableBytes = 0;
+    for (int i = 0; i < 10; ++i) {
+        Tiles layout = Scramble(4, 40, rng);
+        auto withDatabases = TileSearch::MinMoves(layout, 4, 100);
+        auto withManhattan = TileSearch::MinMoves(layout, 4, 100, manhattanOnly);
+        ASSERT_EQ(withDatabases.outcome, TileSearch::Outcome::Solved);
+        ASSERT_EQ(withDatabases.moves, withManhattan.moves) << NumberBlockAISystem::BlocksToString(layout);
+        EXPECT_LE(withDatabases.expanded, withManhattan.expanded);
+    }
+}
+
+TEST(NumberBlockAISystemTest, DeepOrderFourLayoutIsSolved) {
+    // 14 13 15 7 / 11 12 9 5 / 6 0 2 1 / 4 8 10 3 with the blank's home first needs 57
+    // moves; turned half round and relabelled t -> 16 − t it has the blank's home last.
+    Tiles korf{14, 13, 15, 7, 11, 12, 9, 5, 6, 0, 2, 1, 4, 8, 10, 3};
+    Tiles layout(16);
+    for (int i = 0; i < 16; ++i) layout[i] = korf[15 - i] == 0 ? 0 : 16 - korf[15 - i];
+    EXPECT_EQ(MinMoves(layout), 57);
+    EXPECT_EQ(MinMoves(layout, 56), -1);
+}
+
+TEST(NumberBlockAISystemTest, SeedReproducesLayouts) {
+    NumberBlockAISystem a, b;
+    a.SetSeed(99);
+    b.SetSeed(99);
+    for (int order : {2, 3, 4, 6}) EXPECT_EQ(a.DrawLayout(order), b.DrawLayout(order));
+    a.SetSeed(99);
+    Tiles first = a.DrawLayout(4);
+    a.SetSeed(100);
+    EXPECT_NE(a.DrawLayout(4), first);
+}
+
+TEST(NumberBlockAISystemTest, DrawnLayoutsAreSolvablePermutations) {
+    NumberBlockAISystem ai;
+    ai.SetSeed(1);
+    for (int order : {2, 3, 4, 5, 8}) {
+        Tiles layout = ai.DrawLayout(order);
+        int checked = 0;
+        EXPECT_EQ(NumberBlockAISystem::CheckTiles(layout, checked), "");
+        EXPECT_EQ(checked, order);
+        EXPECT_EQ(layout.back(), 0);
+        EXPECT_TRUE(TileSearch::Solvable(layout, order));
+    }
+}
+
+TEST(NumberBlockAISystemTest, MinMovesIsLoggedWithTheLayout) {
+    slidekit::testing::LogCapture log;
+    NumberBlockAISystem ai;
+    ai.SetSeed(11);
+    ai.BuildResolvedDataAndFindMinMoves(3);
+    auto lines = log->Messages(platform::LogLevel::Info);
+    ASSERT_EQ(lines.size(), 1u);
+    ai.SetSeed(11);
+    Tiles layout = ai.DrawLayout(3);
+    EXPECT_EQ(lines[0], "数据" + NumberBlockAISystem::BlocksToString(layout) + " 找到最小步数" +
+                            std::to_string(PlainMinMoves(layout, 3, 100)));
+}
+
+struct BadTiles {
+    const char* name;
+    Tiles tiles;
+    const char* reason;
+};
+
+class NumberBlockBadTilesTest : public ::testing::TestWithParam<BadTiles> {};
+
+TEST_P(NumberBlockBadTilesTest, IsLoggedAndNotSearched) {
+    const BadTiles& c = GetParam();
+    slidekit::testing::LogCapture log;
+    EXPECT_FALSE(NumberBlockAISystem().FindPerfectSteps(c.tiles, 100));
+    auto errors = log->Messages(platform::LogLevel::Error);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find("数字方块数据无效！！！"), std::string::npos) << errors[0];
+    EXPECT_NE(errors[0].find(c.reason), std::string::npos) << errors[0];
+}
+
+INSTANTIATE_TEST_SUITE_P(Lists, NumberBlockBadTilesTest,
+                         ::testing::Values(BadTiles{"Empty", {}, "do not make a square"},
+                                           BadTiles{"OneTile", {0}, "do not make a square"},
+                                           BadTiles{"NotSquare", {1, 2, 3, 4, 0}, "do not make a square"},
+                                           BadTiles{"Repeated", {1, 1, 3, 0}, "appears twice"},
+                                           BadTiles{"OutOfRange", {1, 2, 4, 0}, "outside 0..3"},
+                                           BadTiles{"Negative", {1, 2, -3, 0}, "outside 0..3"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(NumberBlockAISystemTest, OrdersOutsideTheRangeAreRefused) {
+    slidekit::testing::LogCapture log;
+    NumberBlockAISystem ai;
+    EXPECT_TRUE(ai.BuildResolvedData(1).empty());
+    EXPECT_TRUE(ai.BuildResolvedData(NumberBlockAISystem::MAX_ORDER + 1).empty());
+    ai.BuildResolvedDataAndFindMinMoves(0);
+    EXPECT_EQ(log->Messages(platform::LogLevel::Error).size(), 3u);
+    EXPECT_TRUE(log->Messages(platform::LogLevel::Info).empty());
+}
+
+TEST(NumberBlockAISystemTest, TimeLimitGivesNoneAndAWarning) {
+    slidekit::testing::LogCapture log;
+    NumberBlockAISystem ai;
+    ai.SetSeed(4);
+    ai.SetLimits({.maxTableBytes = 64u << 20, .maxTime = std::chrono::milliseconds(0)});
+    // Order 5: the first bound is within the limit, so the search starts and runs out of time.
+    EXPECT_FALSE(ai.FindPerfectSteps(ai.DrawLayout(5), 100));
+    auto warnings = log->Messages(platform::LogLevel::Warning);
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_NE(warnings[0].find("搜索超出上限"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace slidekit::solvers
