@@ -12,6 +12,17 @@
 namespace slidekit::core {
 namespace {
 
+// A game's own structure, stored through its free Transfer.
+struct Spawn {
+    std::string kind;
+    Vector3 at{0, 0, 0};
+    bool operator==(const Spawn&) const = default;
+};
+void Transfer(DataArchive& a, Spawn& s) {
+    a.Member("kind", s.kind);
+    a.Member("at", s.at);
+}
+
 // Every field kind a data asset can hold.
 struct LevelSettings : DataAsset {
     std::string title = "untitled";
@@ -25,6 +36,7 @@ struct LevelSettings : DataAsset {
     KVData_int_float times;
     KVData_int_Vector3 spots;
     KVData_int_KVData_int_Vector3 paths;
+    std::vector<Spawn> spawns;
 
     std::string_view TypeName() const override { return "LevelSettings"; }
     void Transfer(DataArchive& a) override {
@@ -39,6 +51,7 @@ struct LevelSettings : DataAsset {
         a.Member("times", times);
         a.Member("spots", spots);
         a.Member("paths", paths);
+        a.Member("spawns", spawns);
     }
 };
 
@@ -97,6 +110,7 @@ TEST(DataAsset, EveryFieldKindRoundTrips) {
     s.paths[9][1] = {0, 0, 1};
     s.paths[9][2] = {0, 1, 0};
     s.paths[4] = {};
+    s.spawns = {{"crate", {1, 0, 2}}, {"coin", {0, 3, 0}}};
 
     const std::string text = DataAssetSerializer::ToText(s);
     EXPECT_NE(text.find("\"speed\": 0.1,"), std::string::npos) << "floats are written in their shortest form\n" << text;
@@ -115,6 +129,7 @@ TEST(DataAsset, EveryFieldKindRoundTrips) {
     EXPECT_EQ(back.spots, s.spots);
     EXPECT_EQ(back.paths, s.paths);
     EXPECT_EQ(back.paths.Keys(), (std::vector<std::int32_t>{9, 4}));
+    EXPECT_EQ(back.spawns, s.spawns);
     EXPECT_EQ(DataAssetSerializer::ToText(back), text);
 }
 
