@@ -1,0 +1,103 @@
+// DataReaderUtility for scripts: whole results as tables.
+//   DataReaderUtility.ReaderToLuaTable(reader)    rows 1.., nil when none
+//   DataReaderUtility.ReaderToDictionarys(reader) rows 0.., nil when none
+#include "persistence/DataReaderUtility.h"
+#include "persistence/wrap_Persistence.h"
+#include "script/LuaBind.h"
+
+namespace slidekit::persistence {
+
+namespace glue {
+
+void PushReaderTable(lua_State* L, IDataReader* reader) {
+    if (!DataReaderUtility::CheckReadable(reader)) {
+        lua_pushnil(L);
+        return;
+    }
+    lua_newtable(L);
+    int table = lua_gettop(L);
+    const int fieldCount = reader->FieldCount();
+    lua_Integer key = 0;
+    while (reader->Read()) {
+        lua_createtable(L, 0, fieldCount);
+        for (int i = 0; i < fieldCount; ++i) {
+            std::string name = reader->GetName(i);
+            lua_pushlstring(L, name.data(), name.size());
+            PushDbValue(L, reader->GetValue(i));
+            lua_rawset(L, -3);  // a later column of the same name wins
+        }
+        lua_rawseti(L, table, ++key);
+    }
+    if (key == 0) {
+        lua_pop(L, 1);
+        lua_pushnil(L);
+    }
+}
+
+}  // namespace glue
+
+namespace {
+
+using script::Args;
+
+IDataReader* OptionalReader(const Args& args, lua_State* L) {
+    if (lua_isnoneornil(L, 1)) return nullptr;
+    return args.Object<IDataReader>(1, "reader");
+}
+
+int ReaderToLuaTable(lua_State* L) {
+    Args args(L);
+    glue::PushReaderTable(L, OptionalReader(args, L));
+    return 1;
+}
+
+int ReaderToDictionarys(lua_State* L) {
+    Args args(L);
+    auto rows = DataReaderUtility::ReaderToDictionarys(OptionalReader(args, L));
+    if (!rows) {
+        lua_pushnil(L);
+        return 1;
+    }
+    lua_newtable(L);
+    for (const auto& [number, row] : *rows) {
+        lua_createtable(L, 0, static_cast<int>(row.Count()));
+        for (const auto& [name, value] : row) {
+            lua_pushlstring(L, name.data(), name.size());
+            glue::PushDbValue(L, value);
+            lua_rawset(L, -3);
+        }
+        lua_rawseti(L, -2, number);
+    }
+    return 1;
+}
+
+const luaL_Reg statics[] = {
+    {"ReaderToLuaTable", ReaderToLuaTable},
+    {"ReaderToDictionarys", ReaderToDictionarys},
+    {nullptr, nullptr},
+};
+
+struct DataReaderUtilityClass {};
+
+}  // namespace
+
+void OpenDataReaderUtility(lua_State* L) {
+    script::RegisterClass<DataReaderUtilityClass>(L, script::ClassDef{"DataReaderUtility", nullptr, nullptr, statics});
+}
+
+std::optional<script::ScriptTable> ReaderToLuaTable(script::ScriptEnv& env, IDataReader* reader) {
+    lua_State* L = env.State();
+    int top = lua_gettop(L);
+    try {
+        glue::PushReaderTable(L, reader);
+    } catch (...) {
+        lua_settop(L, top);
+        throw;
+    }
+    std::optional<script::ScriptTable> table;
+    if (lua_istable(L, -1)) table = script::ScriptTable::FromStack(L, -1);
+    lua_settop(L, top);
+    return table;
+}
+
+}  // namespace slidekit::persistence

@@ -1,0 +1,206 @@
+// The persistence classes as scripts use them: real Lua, real database files.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+
+#include "DataFoldersFixture.h"
+#include "core/InstanceFactory.h"
+#include "core/ModuleManager.h"
+#include "persistence/DatabaseManager.h"
+#include "persistence/SqliteDataReader.h"
+#include "persistence/wrap_Persistence.h"
+#include "script/ScriptGlue.h"
+#include "script/wrap_Script.h"
+#include "support/LogCapture.h"
+
+namespace slidekit::persistence {
+namespace {
+
+using script::ScriptValue;
+using script::ScriptValues;
+
+// A script value as text, for comparisons: nil, true/false, 12, 2.5, "text".
+std::string Show(const ScriptValue& v) {
+    if (std::holds_alternative<std::monostate>(v)) return "nil";
+    if (auto* b = std::get_if<bool>(&v)) return *b ? "true" : "false";
+    if (auto* i = std::get_if<std::int64_t>(&v)) return std::to_string(*i);
+    if (auto* d = std::get_if<double>(&v)) return std::to_string(*d);
+    if (auto* s = std::get_if<std::string>(&v)) return '"' + *s + '"';
+    return "(other)";
+}
+std::vector<std::string> Show(const ScriptValues& values) {
+    std::vector<std::string> out;
+    for (const auto& v : values) out.push_back(Show(v));
+    return out;
+}
+using Shown = std::vector<std::string>;
+
+class PersistenceScriptTest : public testing::DataFoldersTest {
+protected:
+    PersistenceScriptTest() {
+        MakeDatabase(PackagedFile("userData"), "");
+        MakeDatabase(PackagedFile("levelsData"),
+                     "CREATE TABLE Level (id INT, name TEXT, best INT);"
+                     "INSERT INTO Level VALUES (1, 'one', 10), (2, 'two', NULL), (3, 'three', 30)");
+        core::ModuleManager::Reset();
+        core::InstanceFactory::SetRegistryProvider([] {
+            return std::vector<core::TypeInfo>{core::ConcreteType<DatabaseManager>(
+                "DatabaseManager", "slidekit::persistence::DatabaseManager", "ModuleBase", {"IModule"})};
+        });
+        core::ModuleManager::Load();
+        core::ModuleManager::UpdateModules();  // the database manager's load step
+        script::ClearScriptGlue();
+        script::AddScriptGlue(script::OpenModules);
+        script::AddScriptGlue(OpenPersistence);
+        env = std::make_unique<script::ScriptEnv>();
+    }
+    ~PersistenceScriptTest() override {
+        env.reset();
+        script::ClearScriptGlue();
+        core::ModuleManager::Reset();
+        core::InstanceFactory::SetRegistryProvider(nullptr);
+    }
+    ScriptValues Run(const std::string& chunk) { return env->DoString(chunk, "test"); }
+    // The message of the error a chunk raises.
+    std::string ErrorOf(const std::string& chunk) {
+        try {
+            Run(chunk);
+        } catch (const script::ScriptError& e) {
+            return e.what();
+        }
+        return "(no error)";
+    }
+
+    std::unique_ptr<script::ScriptEnv> env;
+};
+
+TEST_F(PersistenceScriptTest, AScriptBuildsRunsAndReadsQueriesThroughTheModule) {
+    auto results = Run(R"lua(
+        local db = Modules.databaseManager
+        db:Connect()
+        local create = SqliteQuery.New()
+        create:Active():CreateTable("Progress", {{"level", Type.Int}, {"name", Type.String}})
+        db:ExecuteQuery("userData", create)
+        create:Dispose()
+
+        local insert = SqliteQuery.New()
+        insert:Active():InsertInto("Progress"):Values({"?", "?"})
+        db:ExecuteQuery("userData", insert, {1, "it's \"玩家\"; DROP TABLE Progress; --"})
+        insert:Dispose()
+        db:ExecuteString("userData", "INSERT INTO Progress VALUES (?, ?)", {n = 2, 2, nil})
+
+        local rows = DataReaderUtility.ReaderToLuaTable(
+            db:ExecuteString("userData", "SELECT level, name FROM Progress ORDER BY level"))
+        return #rows, rows[1].level, rows[1].name, rows[2].name, rows[2].level
+    )lua");
+    // The NULL of the second row reads as nil.
+    EXPECT_EQ(Show(results), (Shown{"2", "1", "\"it's \"玩家\"; DROP TABLE Progress; --\"", "nil", "2"}));
+}
+
+TEST_F(PersistenceScriptTest, ConversionsNumberRowsFromOneOrZeroAndGiveNilForNoRows) {
+    auto results = Run(R"lua(
+        local db = Modules.databaseManager:GetDatabase("levelsData")
+        db:Connect()
+        local reader = db:ExecuteString("SELECT * FROM Level ORDER BY id")
+        local rows = DataReaderUtility.ReaderToLuaTable(reader)
+        local again = DataReaderUtility.ReaderToLuaTable(reader)
+        local dict = DataReaderUtility.ReaderToDictionarys(db:ExecuteString("SELECT id FROM Level ORDER BY id"))
+        local none = DataReaderUtility.ReaderToLuaTable(db:ExecuteString("SELECT * FROM Level WHERE id > 9"))
+        return #rows, rows[3].name, again == nil, dict[0].id, dict[2].id, dict[3] == nil, none == nil,
+               DataReaderUtility.ReaderToLuaTable(nil) == nil
+    )lua");
+    EXPECT_EQ(Show(results), (Shown{"3", "\"three\"", "true", "1", "3", "true", "true", "true"}));
+}
+
+TEST_F(PersistenceScriptTest, ScriptQueriesProduceTheBuildersTexts) {
+    struct Case {
+        const char* chain;
+        const char* expected;
+    } cases[] = {
+        {"q:Active():Select({'id', 'name'}):From('Level'):Where('id = 1')", "SELECT id,name FROM Level WHERE id = 1"},
+        {"q:Active():InsertInto('Level'):Values({1, 'abc', 2.5, true})", "INSERT INTO Level VALUES (1, abc, 2.5, True)"},
+        {"q:Active():Update('Level'):Set({{'name', \"'x'\"}, {'best', 3}}):Where('id = 1')",
+         "UPDATE Level SET name = 'x',best = 3 WHERE id = 1"},
+        {"q:Active():Set({b = 2, a = 1})", "SET a = 1,b = 2 "},
+        {"q:Active():CreateTable('T', {{'id', Type.Int}, {'f', Type.Float}, {'b', Type.Bool}})",
+         "CREATE TABLE T (id INT,f FLOAT,b BOOL)"},
+        {"q:Active():Delete():From('Level'):Where(nil)", "DELETE FROM Level WHERE "},
+        {"q:Active():AlterTable('Level'):AddColumn('star', Type.Int)", "ALTER TABLE Level ADD COLUMN star INT "},
+        {"q:Active():Where('name'):Like(\"'a%'\")", "WHERE nameLIKE 'a%' "},
+    };
+    for (const auto& c : cases) {
+        auto results = Run(std::string("local q = SqliteQuery.New(); ") + c.chain + "; local s = q:ToString(); "
+                                                                                    "q:Dispose(); return s");
+        EXPECT_EQ(Show(results), Shown{'"' + std::string(c.expected) + '"'}) << c.chain;
+    }
+}
+
+TEST_F(PersistenceScriptTest, AnInactiveQueryGivesNilAndChainingOnItFailsInTheScript) {
+    slidekit::testing::LogCapture log;
+    auto results = Run("local q = SqliteQuery.New(); return q:Select({'id'}) == nil, q:ToString() == nil, q.isActive");
+    EXPECT_EQ(Show(results), (Shown{"true", "true", "false"}));
+    EXPECT_TRUE(log->Contains("当前Query没有被激活！！！请先使用Active激活"));
+    EXPECT_NE(ErrorOf("SqliteQuery.New():Select({'id'}):From('Level')").find("nil"), std::string::npos);
+}
+
+TEST_F(PersistenceScriptTest, MisuseRaisesAClearScriptError) {
+    struct Case {
+        const char* chunk;
+        const char* message;
+    } cases[] = {
+        {"Modules.databaseManager:ExecuteString('levelsData', 'SELECT 1')", "not connected"},
+        {"Modules.databaseManager:ExecuteString('levelsData', 5)", "argument 3 (queryStr) must be a string"},
+        {"local db = Modules.databaseManager; db:Connect(); db:ExecuteString('levelsData', 'SELECT ?', {{}})",
+         "values[1] (argument 4) must be nil, a boolean, a number or a string, got table"},
+        {"Modules.databaseManager:ExecuteQuery('levelsData', 'SELECT 1')", "argument 3 (query) must be a SqliteQuery"},
+        {"SqliteQuery.New():Active():Select({{}})", "columns[1] (argument 2) must be a string"},
+        {"Type.Int = 'x'", "read-only"},
+        {"local db = Modules.databaseManager; db:Connect(); local r = db:ExecuteString('levelsData', 'SELECT 1'); "
+         "r:Read(); r:GetInt32(5)",
+         "column 5 is out of range"},
+    };
+    for (const auto& c : cases) EXPECT_NE(ErrorOf(c.chunk).find(c.message), std::string::npos) << c.chunk << "\n" << ErrorOf(c.chunk);
+}
+
+TEST_F(PersistenceScriptTest, ReadersWorkRowByRowFromScripts) {
+    auto results = Run(R"lua(
+        local db = Modules.databaseManager
+        db:Connect()
+        local r = db:ExecuteString("levelsData", "SELECT id, name, best FROM Level WHERE id >= ? ORDER BY id", {2})
+        local out = {r.FieldCount, r:GetName(1), r:GetDataTypeName(2)}
+        while r:Read() do
+            out[#out + 1] = r:GetInt32(0)
+            out[#out + 1] = r:GetValue("name")
+            out[#out + 1] = r:IsDBNull(2)
+        end
+        r:Close()
+        out[#out + 1] = r.IsClosed
+        out[#out + 1] = SqliteQuery.Quote("O'Brien")
+        return table.unpack(out)
+    )lua");
+    EXPECT_EQ(Show(results), (Shown{"3", "\"name\"", "\"INT\"", "2", "\"two\"", "true", "3", "\"three\"", "false",
+                                    "true", "\"'O''Brien'\""}));
+}
+
+TEST_F(PersistenceScriptTest, ScriptsSaveJsonFiles) {
+    std::string folder = (dir / "saves").string();
+    Run("JsonUtility.SaveJsonToFile('{\"level\":3}', 'slot1', '" + folder + "')");
+    std::ifstream in(folder + "/slot1.json");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "{\"level\":3}");
+}
+
+TEST_F(PersistenceScriptTest, ReaderToLuaTableInTheHostKeepsTheLaterOfTwoColumnsOfOneName) {
+    auto database = core::ModuleManager::GetModule<DatabaseManager>()->GetDatabase("levelsData");
+    database->Connect();
+    auto table = ReaderToLuaTable(*env, database->ExecuteString("SELECT id, name AS id FROM Level ORDER BY 1").get());
+    ASSERT_TRUE(table.has_value());
+    EXPECT_EQ(table->Length(), 3);
+    EXPECT_EQ(table->GetTable("1"), std::nullopt);  // keys are integers
+    auto first = std::get<script::ScriptTable>(table->Get(std::int64_t{1}));
+    EXPECT_EQ(Show(first.Get("id")), "\"one\"");
+    EXPECT_FALSE(ReaderToLuaTable(*env, database->ExecuteString("SELECT 1 WHERE 0").get()).has_value());
+}
+
+}  // namespace
+}  // namespace slidekit::persistence
