@@ -1,0 +1,238 @@
+// slidekit solve blocks|tiles: solves puzzles for level designers, one board or
+// a whole file of them.
+#include <CLI/CLI.hpp>
+#include <nlohmann/json.hpp>
+
+#include <cstdio>
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "Commands.h"
+#include "platform/LogConsole.h"
+#include "platform/LogSinks.h"
+#include "solvers/AISystem.h"
+#include "solvers/BoardText.h"
+#include "solvers/NumberBlockAISystem.h"
+
+namespace slidekit::app {
+
+namespace {
+
+struct SolveArgs {
+    std::string board;
+    std::string file;
+    std::string exit = "right";
+    bool json = false;
+    int randomOrder = 0;
+    std::uint32_t seed = 0;
+    int timeLimitMs = 10'000;
+};
+
+// One board's text, with where it came from for error messages.
+struct Input {
+    std::string text;
+    std::string origin;
+};
+
+// The boards to solve: the argument, or the non-empty lines of --file ('#' starts a comment line).
+std::optional<std::vector<Input>> ReadInputs(const SolveArgs& args, const char* what) {
+    std::vector<Input> inputs;
+    if (args.file.empty()) {
+        inputs.push_back({args.board, what});
+        return inputs;
+    }
+    std::ifstream in(args.file);
+    if (!in) {
+        std::fprintf(stderr, "slidekit solve: cannot read '%s'\n", args.file.c_str());
+        return std::nullopt;
+    }
+    std::string line;
+    for (int n = 1; std::getline(in, line); ++n) {
+        auto first = line.find_first_not_of(" \t\r");
+        if (first == std::string::npos || line[first] == '#') continue;
+        inputs.push_back({line, args.file + ":" + std::to_string(n)});
+    }
+    return inputs;
+}
+
+// Shows "k/N" on a terminal while a file is worked through.
+class Progress {
+public:
+    explicit Progress(std::size_t total, bool enabled) : total(total), shown(enabled && total > 1 && isatty(fileno(stderr))) {}
+    void Step(std::size_t done) {
+        if (shown) std::fprintf(stderr, "\r%zu/%zu", done, total), std::fflush(stderr);
+    }
+    ~Progress() {
+        if (shown) std::fputs("\r\033[K", stderr);
+    }
+
+private:
+    std::size_t total;
+    bool shown;
+};
+
+// Warnings and errors of the solvers go to stderr, so stdout stays the result.
+struct StderrLog {
+    StderrLog() {
+        auto& console = platform::LogConsole::Instance();
+        console.ClearSinks();
+        console.AddSink(std::make_shared<platform::TerminalSink>(stderr, false, isatty(fileno(stderr)) != 0));
+    }
+    ~StderrLog() { platform::LogConsole::Instance().ClearSinks(); }
+};
+
+int SolveBlocks(const SolveArgs& args) {
+    auto out = solvers::ParseOutDirection(args.exit);
+    if (!out) {
+        std::fprintf(stderr, "slidekit solve blocks: --exit must be right, left, up or down, not '%s'\n", args.exit.c_str());
+        return EXIT_USAGE;
+    }
+    auto inputs = ReadInputs(args, "BOARD");
+    if (!inputs) return EXIT_USAGE;
+    std::vector<std::vector<std::int64_t>> boards;
+    bool bad = false;
+    for (const Input& input : *inputs) {
+        std::string error;
+        auto board = solvers::ParseBlockBoard(input.text, error);
+        if (board && error.empty()) error = solvers::CheckBoard(*board);
+        if (!board || !error.empty()) {
+            std::fprintf(stderr, "slidekit solve blocks: %s: %s\n", input.origin.c_str(), error.c_str());
+            bad = true;
+            continue;
+        }
+        boards.push_back(std::move(*board));
+    }
+    if (bad) return EXIT_USAGE;
+
+    StderrLog log;
+    auto& ai = solvers::AISystem::GetInstance();
+    Progress progress(boards.size(), true);
+    for (std::size_t i = 0; i < boards.size(); ++i) {
+        auto steps = ai.FindPerfectSteps(boards[i], static_cast<int>(*out));
+        ai.Reset();
+        if (args.json) {
+            nlohmann::json moves = nlohmann::json::array();
+            for (const auto& s : steps)
+                moves.push_back({{"nowX", s.nowX}, {"nowY", s.nowY}, {"nextX", s.nextX}, {"nextY", s.nextY}});
+            nlohmann::json result{{"moveCount", steps.size()}, {"moves", moves}};
+            std::printf("%s\n", result.dump().c_str());
+        } else {
+            if (boards.size() > 1) std::printf("%s\n", (*inputs)[i].text.c_str());
+            std::printf("%zu moves\n", steps.size());
+            for (std::size_t k = 0; k < steps.size(); ++k)
+                std::printf("%zu: (%d,%d) -> (%d,%d)\n", k + 1, steps[k].nowX, steps[k].nowY, steps[k].nextX,
+                            steps[k].nextY);
+        }
+        std::fflush(stdout);
+        progress.Step(i + 1);
+    }
+    return EXIT_OK;
+}
+
+int SolveTiles(const SolveArgs& args, bool randomGiven, bool seedGiven) {
+    auto& ai = solvers::NumberBlockAISystem::Instance();
+    ai.SetLimits({.maxTableBytes = ai.Limits().maxTableBytes, .maxTime = std::chrono::milliseconds(args.timeLimitMs)});
+    std::vector<std::vector<int>> layouts;
+    if (randomGiven) {
+        if (!args.board.empty() || !args.file.empty()) {
+            std::fprintf(stderr, "slidekit solve tiles: --random takes no LAYOUT or --file\n");
+            return EXIT_USAGE;
+        }
+        if (args.randomOrder < 2 || args.randomOrder > solvers::NumberBlockAISystem::MAX_ORDER) {
+            std::fprintf(stderr, "slidekit solve tiles: --random needs an order from 2 to %d\n",
+                         solvers::NumberBlockAISystem::MAX_ORDER);
+            return EXIT_USAGE;
+        }
+        if (seedGiven) ai.SetSeed(args.seed);
+        layouts.push_back(ai.DrawLayout(args.randomOrder));
+    } else {
+        if (args.board.empty() == args.file.empty()) {
+            std::fprintf(stderr, "slidekit solve tiles: give a LAYOUT, --file or --random\n");
+            return EXIT_USAGE;
+        }
+        auto inputs = ReadInputs(args, "LAYOUT");
+        if (!inputs) return EXIT_USAGE;
+        bool bad = false;
+        for (const Input& input : *inputs) {
+            std::string error;
+            auto tiles = solvers::ParseTiles(input.text, error);
+            int order = 0;
+            if (tiles) error = solvers::NumberBlockAISystem::CheckTiles(*tiles, order);
+            if (!tiles || !error.empty()) {
+                std::fprintf(stderr, "slidekit solve tiles: %s: %s\n", input.origin.c_str(), error.c_str());
+                bad = true;
+                continue;
+            }
+            layouts.push_back(std::move(*tiles));
+        }
+        if (bad) return EXIT_USAGE;
+    }
+
+    StderrLog log;
+    Progress progress(layouts.size(), true);
+    for (std::size_t i = 0; i < layouts.size(); ++i) {
+        auto node = ai.FindPerfectSteps(layouts[i], solvers::NumberBlockAISystem::MAX_GENERATIONS);
+        if (args.json) {
+            nlohmann::json result{{"layout", layouts[i]}, {"minMoves", nullptr}};
+            if (node) result["minMoves"] = node->layer;
+            std::printf("%s\n", result.dump().c_str());
+        } else {
+            std::string text;
+            for (int t : layouts[i]) text += (text.empty() ? "" : " ") + std::to_string(t);
+            std::printf("%s\n", text.c_str());
+            if (node)
+                std::printf("%d moves\n", node->layer);
+            else
+                std::printf("no solution within %d moves\n", solvers::NumberBlockAISystem::MAX_GENERATIONS);
+        }
+        std::fflush(stdout);
+        progress.Step(i + 1);
+    }
+    return EXIT_OK;
+}
+
+}  // namespace
+
+void AddSolveCommand(CLI::App& app, int& exitCode) {
+    CLI::App* solve = app.add_subcommand("solve", "Solve sliding-block boards or number-tile layouts");
+    solve->require_subcommand(1);
+
+    auto blocks = std::make_shared<SolveArgs>();
+    CLI::App* b = solve->add_subcommand("blocks", "Shortest solution of a 6x6 sliding-block board");
+    b->add_option("BOARD", blocks->board,
+                  "36 grid cells row by row from the top ('.', 'A' the lead block, capitals, 'x'), "
+                  "or the board words (occupancy first)");
+    b->add_option("--exit", blocks->exit, "Side the lead block leaves by: right, left, up or down")
+        ->capture_default_str();
+    b->add_flag("--json", blocks->json, "Print {\"moveCount\": L, \"moves\": [...]} per board");
+    b->add_option("--file", blocks->file, "Solve every board of this file, one per line");
+    b->callback([blocks, b, &exitCode] {
+        if (blocks->board.empty() == blocks->file.empty()) {
+            std::fprintf(stderr, "slidekit solve blocks: give a BOARD or --file\n");
+            exitCode = EXIT_USAGE;
+            return;
+        }
+        (void)b;
+        exitCode = SolveBlocks(*blocks);
+    });
+
+    auto tiles = std::make_shared<SolveArgs>();
+    CLI::App* t = solve->add_subcommand("tiles", "Minimum number of moves of a number-tile layout");
+    t->add_option("LAYOUT", tiles->board, "Tiles row by row from the top, 0 the blank, e.g. \"4 1 3 7 2 6 5 8 0\"");
+    t->add_option("--random", tiles->randomOrder, "Draw a random solvable layout of this order instead");
+    t->add_option("--seed", tiles->seed, "Seed of --random, for a reproducible layout");
+    t->add_option("--time-limit", tiles->timeLimitMs, "Milliseconds one search may take (orders 4 and above)")
+        ->check(CLI::PositiveNumber)
+        ->capture_default_str();
+    t->add_flag("--json", tiles->json, "Print {\"layout\": [...], \"minMoves\": N} per layout");
+    t->add_option("--file", tiles->file, "Solve every layout of this file, one per line");
+    t->callback([tiles, t, &exitCode] {
+        exitCode = SolveTiles(*tiles, t->count("--random") > 0, t->count("--seed") > 0);
+    });
+}
+
+}  // namespace slidekit::app
