@@ -19,6 +19,7 @@ namespace {
 struct RunArgs {
     std::string gameDir;
     std::string key;
+    std::string dataDir;
     std::uint64_t frames = 0;
     int fps = 0;
     bool realtime = false;
@@ -69,6 +70,7 @@ int Run(const RunArgs& args, CLI::App& cmd) {
     if (cmd.count("--resume-at")) options.resumeAt = args.resumeAt;
 
     if (cmd.count("--key")) options.scriptKey = args.key;
+    if (cmd.count("--data-dir")) options.dataDir = std::filesystem::absolute(args.dataDir).string();
 
     runtime::RunResult result;
     try {
@@ -94,6 +96,8 @@ void AddRunCommand(CLI::App& app, int& exitCode) {
     CLI::App* cmd = app.add_subcommand("run", "Run a game folder headless");
     cmd->add_option("GAME_DIR", args->gameDir, "The game folder, or a game source folder (packed first)")->required();
     cmd->add_option("--key", args->key, "Script key the game was packed with (default: the source's, else the built-in key)");
+    cmd->add_option("--data-dir", args->dataDir,
+                    "Writable data folder of the game (default: $XDG_DATA_HOME/slidekit/<identifier>, or ~/.local/share/slidekit/<identifier>)");
     cmd->add_option("--frames", args->frames, "Frames to run (default: until the game quits, at most 600)")
         ->check(CLI::PositiveNumber);
     cmd->add_option("--fps", args->fps, "Target frame rate")->check(CLI::Range(1, 1000));

@@ -69,6 +69,8 @@ RunResult RunGame(const RunOptions& options) {
     }
     platform::ApplicationInfo::SetGameFolder(gameDir);
     ApplyBuildSettings(gameDir);
+    // Empty means the per-game default, found from the identifier when first used.
+    platform::ApplicationInfo::Current().persistentDataPath = options.dataDir.value_or("");
     script::LuaScriptManager::SetScriptKey(key.value_or(script::EncryptionUtility::DEFAULT_128_64STRING_KEY));
     core::ModuleManager::Reset();
     if (options.registry) core::InstanceFactory::SetRegistryProvider(options.registry);

@@ -13,6 +13,7 @@ namespace slidekit::runtime {
 struct RunOptions {
     std::string gameDir;                  // a runnable game folder, or a game source folder (packed first)
     std::optional<std::string> scriptKey; // none: the source's scriptKey, else the default key
+    std::optional<std::string> dataDir;   // writable data folder; none: the per-game folder under the user's data directory
     std::optional<std::uint64_t> frames;  // none: until the game asks to quit, at most MAX_DEFAULT_FRAMES
     std::optional<int> fps;               // target frame rate after the launcher's own setting
     platform::PacingMode pacing = platform::PacingMode::Simulated;
