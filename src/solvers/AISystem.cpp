@@ -14,6 +14,14 @@ AISystem& AISystem::GetInstance() {
     return instance;
 }
 
+AISystem::AISystem() : deliveries(std::make_shared<Deliveries>()) {}
+
+AISystem::~AISystem() {
+    // Callbacks still waiting go now, on this (the main) thread; their results are dropped.
+    std::lock_guard lock(deliveries->callbacksLock);
+    deliveries->callbacks.clear();
+}
+
 bool AISystem::Accept(std::span<const std::int64_t> rootData, int outLocation) {
     if (!IsOutDirection(outLocation)) {
         platform::Log::ErrorFormat("AISystem.Find: 出口方向无效！！！{0} (1 left, 2 right, 3 up, 4 down)",
@@ -59,6 +67,21 @@ std::vector<BlockStep> AISystem::FindPerfectSteps(std::span<const std::int64_t> 
     return steps;
 }
 
+void AISystem::Deliver(const std::shared_ptr<Deliveries>& deliveries, core::IThreadManager* dispatcher,
+                       std::uint64_t search, std::vector<BlockStep> steps) {
+    dispatcher->QueueOnMainThread(core::Action::Unique([deliveries, search, steps = std::move(steps)] {
+        FindCallback onFind;
+        {
+            std::lock_guard lock(deliveries->callbacksLock);
+            auto it = deliveries->callbacks.find(search);
+            if (it == deliveries->callbacks.end()) return;
+            onFind = std::move(it->second);
+            deliveries->callbacks.erase(it);
+        }
+        onFind(steps);
+    }));
+}
+
 void AISystem::Find(std::vector<std::int64_t> rootData, int outLocation, int, FindCallback onFind) {
     core::IThreadManager* dispatcher;
     {
@@ -70,31 +93,31 @@ void AISystem::Find(std::vector<std::int64_t> rootData, int outLocation, int, Fi
         platform::Log::Error("AISystem.Find: 没有线程管理器！！！the search needs the thread manager module");
         return;
     }
-    auto deliver = [dispatcher, onFind](std::vector<BlockStep> steps) {
-        if (!onFind) return;
-        dispatcher->QueueOnMainThread(core::Action::Unique(
-            [onFind, steps = std::move(steps)] { onFind(steps); }));
-    };
+    const std::uint64_t search = ++deliveries->nextSearch;
+    if (onFind) {
+        std::lock_guard lock(deliveries->callbacksLock);
+        deliveries->callbacks.emplace(search, std::move(onFind));
+    }
     if (!Accept(rootData, outLocation)) {
         // The script still hears back, as for a board without a solution.
-        deliver({});
+        Deliver(deliveries, dispatcher, search, {});
         return;
     }
     auto out = static_cast<OutDirection>(outLocation);
-    auto search = std::make_shared<SlidingBlockSearch>();
+    auto searchState = std::make_shared<SlidingBlockSearch>();
     SlidingBlockLimits searchLimits;
     {
         std::lock_guard lock(stateLock);
         exitSide = out;
-        lastSearch = search;
+        lastSearch = searchState;
         searchLimits = limits;
     }
     // Each search owns its boards, so a Find or Reset during a search cannot corrupt it.
     dispatcher->RunAsync(core::Action::Unique(
-        [search, data = std::move(rootData), out, searchLimits, deliver] {
+        [searchState, data = std::move(rootData), out, searchLimits, deliveries = deliveries, dispatcher, search] {
             std::vector<BlockStep> steps;
-            Run(*search, data, out, MAX_GENERATIONS, searchLimits, steps);
-            deliver(std::move(steps));
+            Run(*searchState, data, out, MAX_GENERATIONS, searchLimits, steps);
+            Deliver(deliveries, dispatcher, search, std::move(steps));
         }));
 }
 

@@ -7,6 +7,7 @@
 #include <memory>
 #include <mutex>
 #include <span>
+#include <unordered_map>
 #include <vector>
 
 #include "solvers/BlockBoard.h"
@@ -26,6 +27,11 @@ public:
     using FindCallback = std::function<void(const std::vector<BlockStep>& steps)>;
 
     static AISystem& GetInstance();
+
+    AISystem();
+    ~AISystem();
+    AISystem(const AISystem&) = delete;
+    AISystem& operator=(const AISystem&) = delete;
 
     // Starts the search of `rootData` (occupancy word, then the block words) and
     // returns at once; `onFind` runs on the main thread with the moves (empty when
@@ -49,6 +55,16 @@ public:
 private:
     // Logs why a board or exit side cannot be searched; true when it can.
     static bool Accept(std::span<const std::int64_t> rootData, int outLocation);
+    // Callbacks waiting for their search, by search number. A callback may hold
+    // script handles, so it is stored, called and dropped on the main thread only;
+    // workers carry just the number.
+    struct Deliveries {
+        std::mutex callbacksLock;  // guards callbacks
+        std::unordered_map<std::uint64_t, FindCallback> callbacks;
+        std::uint64_t nextSearch = 0;  // main thread only
+    };
+    static void Deliver(const std::shared_ptr<Deliveries>& deliveries, core::IThreadManager* dispatcher,
+                        std::uint64_t search, std::vector<BlockStep> steps);
     static void Run(SlidingBlockSearch& search, std::span<const std::int64_t> rootData, OutDirection out,
                     int expect, const SlidingBlockLimits& limits, std::vector<BlockStep>& steps);
 
@@ -57,6 +73,7 @@ private:
     OutDirection exitSide = OutDirection::Right;
     SlidingBlockLimits limits;
     core::IThreadManager* threadManager = nullptr;
+    std::shared_ptr<Deliveries> deliveries;
 };
 
 }  // namespace slidekit::solvers
