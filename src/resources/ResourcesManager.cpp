@@ -1,1 +1,103 @@
 #include "resources/ResourcesManager.h"
+
+#include "core/AssetsNameMapping.h"
+#include "core/async/Waits.h"
+#include "platform/LogConsole.h"
+#include "platform/scene/SceneObject.h"
+#include "platform/scene/TemplateReader.h"
+#include "platform/store/ResourceStore.h"
+#include "resources/Asset.h"
+#include "resources/StoredDataAsset.h"
+
+namespace slidekit::resources {
+
+namespace {
+
+// A named awaiter: GCC 12 may destroy a capturing temporary of a co_await
+// expression twice, so waits are built outside the expression.
+core::Task<void> WaitFor(std::shared_ptr<platform::StoreRequest> request) {
+    auto wait = core::WaitUntil([request] { return request->IsDone(); });
+    co_await std::move(wait);
+}
+
+void ReplaceAll(std::string& text, std::string_view what, std::string_view with) {
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + with.size()))
+        text.replace(at, what.size(), with);
+}
+
+}  // namespace
+
+ResourcesManager::ResourcesManager() = default;
+
+ResourcesManager::~ResourcesManager() { StopRoutines(); }
+
+void ResourcesManager::SetStore(platform::ResourceStore* value) { store = value; }
+
+platform::ResourceStore& ResourcesManager::Store() const { return store ? *store : platform::ResourceStore::Instance(); }
+
+void ResourcesManager::OnLoad() {
+    AddDataAssetLoader(Store());
+    auto stored = Store().Load<StoredDataAsset>(core::AssetsNameMapping::ASSET_PATH);
+    auto* settings = stored ? dynamic_cast<core::AssetsNameMapping*>(stored->data.get()) : nullptr;
+    if (!settings)
+        throw NullReferenceError("ResourcesManager: the resource '" + std::string(core::AssetsNameMapping::ASSET_PATH) +
+                                 "' is missing or is not an AssetsNameMapping");
+    mappingAsset = stored->data;
+    mapping = &settings->mapping;
+    ModuleBase::OnLoad();
+}
+
+std::string ResourcesManager::RemoveEx(std::string path) {
+    for (std::string_view extension : {std::string_view(".txt"), std::string_view(".asset"), std::string_view(".mp3"),
+                                       std::string_view(".mp4"), std::string_view(".png"), std::string_view(".jpg"),
+                                       platform::TEMPLATE_EXTENSION})
+        ReplaceAll(path, extension, "");
+    return path;
+}
+
+std::string ResourcesManager::StorePathOf(const std::string& assetName) const {
+    if (!mapping) throw NullReferenceError("ResourcesManager: the name mapping is not loaded yet");
+    std::string path = RemoveEx(mapping->At(assetName));
+    ReplaceAll(path, "Assets/Resources/", "");
+    return path;
+}
+
+std::shared_ptr<IAsset> ResourcesManager::LoadSync(const std::string& assetName, const AssetTypeHandle& type) {
+    auto path = StorePathOf(assetName);
+    return std::make_shared<Asset>(type, Store().Load(path, type));
+}
+
+core::Task<std::shared_ptr<IAsset>> ResourcesManager::LoadAsync(std::string assetName, AssetTypeHandle type) {
+    auto path = StorePathOf(assetName);
+    auto request = Store().LoadAsync(path, type);
+    co_await WaitFor(request);
+    if (!request->Error().empty()) throw std::runtime_error(request->Error());
+    co_return std::make_shared<Asset>(type, request->Asset());
+}
+
+void ResourcesManager::InstantiateSceneObjectWithCallback(const std::string& assetName,
+                                                          core::Callback<void(platform::SceneObject*)> onInstantiated) {
+    if (assetName.empty()) {
+        platform::Log::Warning("尝试实例化一个名字为空的sceneObject！！！");
+        return;
+    }
+    // Nobody awaits it: a failure is logged when the task ends.
+    StartRoutine(Instantiate(assetName, std::move(onInstantiated)));
+}
+
+core::Task<void> ResourcesManager::Instantiate(std::string assetName,
+                                               core::Callback<void(platform::SceneObject*)> onInstantiated) {
+    auto path = StorePathOf(assetName);
+    auto request = Store().LoadAsync(path, platform::AssetType::Any());
+    co_await WaitFor(request);
+    if (!request->Error().empty()) throw std::runtime_error(request->Error());
+    auto loaded = request->Asset();
+    if (!loaded) throw NullReferenceError("InstantiateSceneObjectWithCallback: nothing to copy at '" + path + "'");
+    // Only scene objects can be copied here; any other object gives the callback null.
+    std::shared_ptr<platform::SceneObject> copy;
+    if (auto tree = std::dynamic_pointer_cast<platform::SceneObject>(loaded))
+        copy = platform::SceneObject::Instantiate(*tree);
+    if (onInstantiated) onInstantiated(copy.get());
+}
+
+}  // namespace slidekit::resources

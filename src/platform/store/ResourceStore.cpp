@@ -163,6 +163,14 @@ void ResourceStore::RegisterLoader(std::vector<std::string> extensions, AssetTyp
     loaders.push_back({std::move(extensions), produces, std::move(loader), readsBytes});
 }
 
+bool ResourceStore::HasLoader(std::string_view extension, const AssetType& produces) const {
+    std::string e = Lower(std::string(extension));
+    for (auto& l : loaders)
+        if (l.produces == produces && std::find(l.extensions.begin(), l.extensions.end(), e) != l.extensions.end())
+            return true;
+    return false;
+}
+
 void ResourceStore::RegisterBuiltIns() {
     auto plain = [](std::shared_ptr<EngineObject> (*fn)(const File&)) {
         return [fn](const File& f, const auto&) { return fn(f); };
@@ -294,11 +302,13 @@ void ResourceStore::PumpRequests() {
     auto frame = Clock().frameCount;
     std::vector<Pending> due;
     std::erase_if(pending, [&](Pending& p) {
-        if (p.frame >= frame || p.contents.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return false;
+        if (p.frame >= frame) return false;
         due.push_back(std::move(p));
         return true;
     });
     for (auto& p : due) {
+        // A read still running by then is waited for, so a load always ends in the
+        // frame after it started, however fast frames are simulated.
         auto contents = p.contents.get();
         try {
             for (size_t i = 0; i < p.candidates.size(); ++i) {

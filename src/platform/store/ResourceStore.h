@@ -41,7 +41,7 @@ struct AssetType {
     bool operator==(const AssetType& other) const { return type == other.type; }
 };
 
-// An asynchronous load; done on the main thread, from the frame after it started.
+// An asynchronous load; done on the main thread, in the frame after it started.
 class StoreRequest {
 public:
     bool IsDone() const { return done; }
@@ -84,6 +84,7 @@ public:
     // Files with one of `extensions` (with the dot) can give objects of `produces`.
     // `readsBytes` false leaves File::bytes empty (large files such as videos).
     void RegisterLoader(std::vector<std::string> extensions, AssetType produces, Loader loader, bool readsBytes = true);
+    bool HasLoader(std::string_view extension, const AssetType& produces) const;
 
     std::shared_ptr<EngineObject> Load(std::string_view path, const AssetType& type);
     template <typename T>
@@ -91,8 +92,8 @@ public:
         return std::dynamic_pointer_cast<T>(Load(path, AssetType::Of<T>()));
     }
 
-    // Reads the file off the main thread; completes in a later frame's
-    // continuation phase (see AttachTo).
+    // Reads the file off the main thread; completes in the next frame's
+    // continuation phase (see AttachTo), which waits for a read still running.
     std::shared_ptr<StoreRequest> LoadAsync(std::string path, const AssetType& type);
 
     // Finishes due asynchronous loads; the attached host calls it every frame.
