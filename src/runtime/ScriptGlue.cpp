@@ -1,5 +1,6 @@
 #include "runtime/ScriptGlue.h"
 
+#include "script/LuaBehaviour.h"
 #include "script/ScriptGlue.h"
 #include "script/wrap_Script.h"
 
@@ -9,6 +10,10 @@ void InstallScriptGlue() {
     // The script host's own classes first: later glue adds Modules accessors and
     // LuaBehaviour methods.
     script::AddScriptGlue(script::OpenModules);
+    script::AddScriptGlue(script::OpenSceneObject);
+    script::AddScriptGlue(script::OpenLuaScriptManager);
+    script::AddScriptGlue(script::OpenLuaBehaviour);
+    script::LuaBehaviour::RegisterKind();
     // One line per subsystem glue entry point goes below (see docs/scripting.md).
 }
 

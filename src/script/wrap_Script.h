@@ -8,7 +8,11 @@ namespace slidekit::script {
 // `Modules`: a class table whose read-only static properties reach the modules.
 // Subsystems add their accessor with AddStaticProperty(L, "Modules", ...).
 void OpenModules(lua_State* L);
-// `LuaBehaviour` and its members.
+// `SceneObject` and `Component`: identity and component look-up.
+void OpenSceneObject(lua_State* L);
+// `LuaScriptManager`: the script host object (CallLuaFunction, GetLuaTable).
+void OpenLuaScriptManager(lua_State* L);
+// `LuaBehaviour` and its members; needs Component and LuaScriptManager first.
 void OpenLuaBehaviour(lua_State* L);
 
 }  // namespace slidekit::script
