@@ -2,9 +2,11 @@
 #include <CLI/CLI.hpp>
 
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 
 #include "Commands.h"
+#include "persistence/SeedDatabases.h"
 #include "script/GamePacker.h"
 
 namespace slidekit::app {
@@ -28,10 +30,14 @@ void AddPackCommand(CLI::App& app, int& exitCode) {
         if (cmd->count("--key")) key = args->key;
         try {
             script::PackSummary summary = script::PackGame(args->source, args->output, key);
+            persistence::BuildSeedDatabases(args->source, std::filesystem::path(args->output) / "StreamingAssets");
             std::printf("packed %s %s: %zu script modules, %zu resources -> %s\n", summary.settings.name.c_str(),
                         summary.settings.version.c_str(), summary.modules, summary.resources, args->output.c_str());
             exitCode = EXIT_OK;
         } catch (const script::PackError& e) {
+            std::fprintf(stderr, "slidekit pack: %s\n", e.what());
+            exitCode = EXIT_FAILED;
+        } catch (const persistence::SeedDatabaseError& e) {
             std::fprintf(stderr, "slidekit pack: %s\n", e.what());
             exitCode = EXIT_FAILED;
         }

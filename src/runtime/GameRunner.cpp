@@ -10,6 +10,7 @@
 #include "core/InstanceFactory.h"
 #include "core/ModuleManager.h"
 #include "platform/ApplicationInfo.h"
+#include "persistence/SeedDatabases.h"
 #include "platform/LogConsole.h"
 #include "runtime/ScriptGlue.h"
 #include "runtime/SystemRegistry.h"
@@ -64,6 +65,11 @@ RunResult RunGame(const RunOptions& options) {
     if (script::IsGameSource(gameDir)) {
         std::string packedDir = packed.Create();
         script::PackSummary summary = script::PackGame(gameDir, packedDir, key);
+        try {
+            persistence::BuildSeedDatabases(gameDir, std::filesystem::path(packedDir) / "StreamingAssets");
+        } catch (const persistence::SeedDatabaseError& e) {
+            throw script::PackError(e.what());
+        }
         if (!key) key = summary.settings.scriptKey;
         gameDir = packedDir;
     }

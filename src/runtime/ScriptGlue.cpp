@@ -1,5 +1,6 @@
 #include "runtime/ScriptGlue.h"
 
+#include "persistence/wrap_Persistence.h"
 #include "script/LuaBehaviour.h"
 #include "script/ScriptGlue.h"
 #include "script/wrap_Script.h"
@@ -15,6 +16,7 @@ void InstallScriptGlue() {
     script::AddScriptGlue(script::OpenLuaBehaviour);
     script::LuaBehaviour::RegisterKind();
     // One line per subsystem glue entry point goes below (see docs/scripting.md).
+    script::AddScriptGlue(persistence::OpenPersistence);
 }
 
 }  // namespace slidekit::runtime

@@ -3,6 +3,7 @@
 -- Main:OnTearDown() at shutdown.
 local Board = require 'game.Board'
 local Score = require 'game.Score'
+local Progress = require 'game.Progress'
 
 Main = {}
 
@@ -12,6 +13,8 @@ function Main:Init()
     self.score = Score.new()
     self.frame = 0
     print("demo: board " .. self.board:Describe())
+    self.progress = Progress.Open()
+    self.level = self.progress:Report()
 end
 
 function Main:OnUpdate()
@@ -29,4 +32,5 @@ end
 
 function Main:OnTearDown()
     print(string.format("demo: OnTearDown after %d frames, score %d", self.frame, self.score.points))
+    self.progress:Record(self.level, self.score.points, "Player 'One'")
 end
