@@ -212,6 +212,17 @@ void detail::RegisterClass(lua_State* L, ClassBinding& binding, const ClassDef& 
     lua_settop(L, top);
 }
 
+void detail::AddMethods(lua_State* L, const std::string& className, const luaL_Reg* methods) {
+    int top = lua_gettop(L);
+    if (luaL_getmetatable(L, MetatableName(className).c_str()) != LUA_TTABLE) {
+        lua_settop(L, top);
+        throw std::logic_error("host class " + className + " is not registered");
+    }
+    lua_getfield(L, -1, "__methods");
+    SetFunctions(L, methods, className + ".");
+    lua_settop(L, top);
+}
+
 void AddStaticProperty(lua_State* L, const char* className, const char* name, lua_CFunction getter) {
     int top = lua_gettop(L);
     if (lua_getglobal(L, className) != LUA_TTABLE || !lua_getmetatable(L, -1)) {

@@ -75,6 +75,16 @@ void RegisterClass(lua_State* L, const ClassDef& def) {
     detail::RegisterClass(L, binding, def, base);
 }
 
+namespace detail {
+void AddMethods(lua_State* L, const std::string& className, const luaL_Reg* methods);
+}
+// Adds methods to a class registered before (how the function families extend
+// LuaBehaviour). Classes registered earlier with T as their base do not get them.
+template <typename T>
+void AddMethods(lua_State* L, const luaL_Reg* methods) {
+    detail::AddMethods(L, BindingOf<T>().name, methods);
+}
+
 // Adds one more read-only static property to a registered class table (how a
 // subsystem adds its accessor to Modules).
 void AddStaticProperty(lua_State* L, const char* className, const char* name, lua_CFunction getter);
@@ -89,6 +99,16 @@ template <typename T>
 void PushShared(lua_State* L, std::shared_ptr<T> object) {
     T* raw = object.get();
     PushValue(L, raw ? ScriptValue(HostObject{raw, &BindingOf<T>(), std::move(object)}) : ScriptValue());
+}
+// Pushes an object that lives in shared ownership (engine objects): Lua shares it,
+// so a destroyed object is never freed under a script.
+template <typename T>
+void PushSharedFromThis(lua_State* L, T* object) {
+    if (!object) {
+        lua_pushnil(L);
+        return;
+    }
+    PushShared(L, std::static_pointer_cast<T>(object->shared_from_this()));
 }
 template <typename T>
 HostObject MakeHostObject(T* object) {

@@ -16,16 +16,6 @@ LuaBehaviour& Behaviour(const Args& args) {
     return self;
 }
 
-// Engine objects reach scripts sharing ownership, so a destroyed one is never freed under a script.
-template <typename T>
-void PushEngineObject(lua_State* L, T* object) {
-    if (!object) {
-        lua_pushnil(L);
-        return;
-    }
-    PushShared(L, std::static_pointer_cast<T>(object->shared_from_this()));
-}
-
 int BindScript(lua_State* L) {
     Args args(L);
     Behaviour(args).BindScript(args.Table(2, "luaTable"));
@@ -46,7 +36,7 @@ int BindSceneObject(lua_State* L) {
 
 int GetSceneObject(lua_State* L) {
     Args args(L);
-    PushEngineObject(L, Behaviour(args).GetSceneObject(args.Int32(2, "id")));
+    PushSharedFromThis(L, Behaviour(args).GetSceneObject(args.Int32(2, "id")));
     return 1;
 }
 
@@ -56,7 +46,7 @@ int TryGetComponent(lua_State* L) {
     platform::Component* component = nullptr;
     bool found = Behaviour(args).TryGetComponent(args.Int32(2, "id"), args.String(3, "kindName"), component);
     lua_pushboolean(L, found);
-    PushEngineObject(L, component);
+    PushSharedFromThis(L, component);
     return 2;
 }
 

@@ -8,15 +8,6 @@ namespace slidekit::script {
 
 namespace {
 
-template <typename T>
-void PushEngineObject(lua_State* L, T* object) {
-    if (!object) {
-        lua_pushnil(L);
-        return;
-    }
-    PushShared(L, std::static_pointer_cast<T>(object->shared_from_this()));
-}
-
 int SceneObject_name(lua_State* L) {
     Args args(L);
     lua_pushstring(L, args.Self<platform::SceneObject>().Name().c_str());
@@ -40,13 +31,13 @@ int SceneObject_isDestroyed(lua_State* L) {
 int SceneObject_GetComponent(lua_State* L) {
     Args args(L);
     auto& self = args.Self<platform::SceneObject>();
-    PushEngineObject(L, self.IsDestroyed() ? nullptr : self.GetComponent(args.String(2, "kindName")));
+    PushSharedFromThis(L, self.IsDestroyed() ? nullptr : self.GetComponent(args.String(2, "kindName")));
     return 1;
 }
 
 int Component_sceneObject(lua_State* L) {
     Args args(L);
-    PushEngineObject(L, args.Self<platform::Component>().GetSceneObject());
+    PushSharedFromThis(L, args.Self<platform::Component>().GetSceneObject());
     return 1;
 }
 int Component_kindName(lua_State* L) {

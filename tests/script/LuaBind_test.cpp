@@ -85,9 +85,20 @@ const luaL_Reg counterStatics[] = {
 const luaL_Reg counterStaticProperties[] = {{"instances", Counter_instances}, {nullptr, nullptr}};
 const luaL_Reg namedMethods[] = {{"Name", NamedCounter_Name}, {nullptr, nullptr}};
 
+// A family of functions added to Counter after its registration.
+int Counter_Double(lua_State* L) {
+    Args args(L);
+    auto& self = args.Self<Counter>();
+    self.value *= 2;
+    lua_pushinteger(L, self.value);
+    return 1;
+}
+const luaL_Reg familyMethods[] = {{"Double", Counter_Double}, {nullptr, nullptr}};
+
 void OpenCounter(lua_State* L) {
     RegisterClass<Counter>(L, ClassDef{"Counter", counterMethods, counterProperties, counterStatics,
                                        counterStaticProperties});
+    AddMethods<Counter>(L, familyMethods);
     RegisterClass<NamedCounter, Counter>(L, ClassDef{"NamedCounter", namedMethods});
 }
 
@@ -159,9 +170,12 @@ TEST_F(LuaBindTest, ArgumentErrorsNameClassMethodPositionAndArgument) {
 }
 
 TEST_F(LuaBindTest, DerivedObjectsUseBaseMethodsAndPassAsTheBase) {
-    auto r = env->DoString("local n = Counter.CreateNamed() n:Add(5) return n:Name(), n.value");
+    auto r = env->DoString("local n = Counter.CreateNamed() n:Add(5) return n:Name(), n.value, n:Double()");
     EXPECT_EQ(std::get<std::string>(r.at(0)), "named");
     EXPECT_EQ(std::get<std::int64_t>(r.at(1)), 5);
+    EXPECT_EQ(std::get<std::int64_t>(r.at(2)), 10);  // a family method added before the derived class
+    EXPECT_EQ(ErrorOf("Counter.Create().Double(Counter)"),
+              "test:1: Counter.Double: argument 1 (self) must be a Counter, got table");
 }
 
 TEST_F(LuaBindTest, HostErrorsCanBeCaughtByScriptsAndLeaveTheStackClean) {
