@@ -28,6 +28,11 @@ public:
     // by the reader, so read every field the kind has.
     virtual void ReadFields(ComponentFields& fields) { (void)fields; }
 
+protected:
+    // When the component is destroyed, alone or with its object, whether or not
+    // it was ever active (unlike a behaviour's OnDestroy); after the notifications.
+    virtual void OnRemoved() {}
+
 private:
     friend class SceneObject;
     SceneObject* owner = nullptr;

@@ -318,6 +318,7 @@ void SceneObject::DestroyComponent(Component& component) {
         }
     }
     component.MarkDestroyed();
+    component.OnRemoved();
     std::erase_if(components, [&](auto& c) { return c.get() == &component; });
     component.owner = nullptr;
 }
@@ -346,6 +347,10 @@ void SceneObject::DestroyTree() {
             }
     for (auto& o : tree)
         for (auto& c : o->components) c->MarkDestroyed();
+    for (auto& o : tree) {
+        auto snapshot = o->components;
+        for (auto& c : snapshot) c->OnRemoved();
+    }
     Detach();
 }
 
