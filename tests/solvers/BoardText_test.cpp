@@ -79,7 +79,7 @@ INSTANTIATE_TEST_SUITE_P(
                       BadText{"SingleCellBlock", "AA..C...............................", "single cell"},
                       BadText{"BentBlock", "AA..CC.....C........................", "neither a straight line"},
                       BadText{"GapInBlock", "AA.C.C..............................", "neither a straight line"},
-                      BadText{"WordNotANumber", "260,72x3", "not a whole number"},
+                      BadText{"WordNotANumber", "260,7-23", "not a whole number"},
                       BadText{"WordOutOfRange", "260 99999999999999999999", "in range"}),
     [](const auto& info) { return std::string(info.param.name); });
 
