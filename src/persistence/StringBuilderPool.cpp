@@ -1,21 +1,6 @@
 #include "persistence/StringBuilderPool.h"
 
-#include "platform/GameClock.h"
-
 namespace slidekit::persistence {
-
-void StringBuilderPool::Push(StringBuilderRef builder) {
-    lastUseTime = static_cast<float>(platform::Clock().realtimeSinceStartup);
-    if (Count() < Size()) pool.push_back(std::move(builder));
-}
-
-StringBuilderRef StringBuilderPool::Pop() {
-    lastUseTime = static_cast<float>(platform::Clock().realtimeSinceStartup);
-    if (pool.empty()) return New();
-    StringBuilderRef builder = std::move(pool.back());
-    pool.pop_back();
-    return builder;
-}
 
 StringBuilderPool& StringBuilders::Pool() {
     static StringBuilderPool pool;

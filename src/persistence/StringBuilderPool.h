@@ -4,7 +4,8 @@
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <vector>
+
+#include "core/ObjectPool.h"
 
 namespace slidekit::persistence {
 
@@ -13,25 +14,12 @@ using StringBuilderRef = std::shared_ptr<StringBuilder>;
 
 // Keeps at most SIZE idle builders (last pushed, first popped); a push beyond
 // that is dropped. Main thread only.
-class StringBuilderPool {
+class StringBuilderPool : public core::ObjectPool<StringBuilderRef> {
 public:
     static constexpr std::int32_t SIZE = 10;
 
-    std::int32_t Size() const { return SIZE; }
-    std::int32_t Count() const { return static_cast<std::int32_t>(pool.size()); }
-    // Real seconds since start-up of the last Push or Pop.
-    float LastUseTime() const { return lastUseTime; }
-    // The cap is fixed at SIZE; the stored value is kept for the pool contract only.
-    void SetSize(std::int32_t value) { size = value; }
-    void Push(StringBuilderRef builder);
-    StringBuilderRef Pop();
-    StringBuilderRef New() { return std::make_shared<StringBuilder>(); }
-    void Dispose() { pool.clear(); }
-
-private:
-    std::vector<StringBuilderRef> pool;
-    std::int32_t size = 2147483647;
-    float lastUseTime = 0.0f;
+    std::int32_t Size() const override { return SIZE; }
+    StringBuilderRef New() override { return std::make_shared<StringBuilder>(); }
 };
 
 // The one builder pool, made when first used.

@@ -1,8 +1,10 @@
 // DataReaderUtility for scripts: whole results as tables.
 //   DataReaderUtility.ReaderToLuaTable(reader)    rows 1.., nil when none
 //   DataReaderUtility.ReaderToDictionarys(reader) rows 0.., nil when none
+#include "core/ModuleManager.h"
 #include "persistence/DataReaderUtility.h"
 #include "persistence/wrap_Persistence.h"
+#include "script/ILuaScriptManager.h"
 #include "script/LuaBind.h"
 
 namespace slidekit::persistence {
@@ -98,6 +100,12 @@ std::optional<script::ScriptTable> ReaderToLuaTable(script::ScriptEnv& env, IDat
     if (lua_istable(L, -1)) table = script::ScriptTable::FromStack(L, -1);
     lua_settop(L, top);
     return table;
+}
+
+std::optional<script::ScriptTable> ReaderToLuaTable(IDataReader* reader) {
+    auto* host = core::ModuleManager::GetModule<script::ILuaScriptManager>();
+    if (!host) throw std::logic_error("ReaderToLuaTable: the script host module is not running");
+    return ReaderToLuaTable(host->ScriptEnv(), reader);
 }
 
 }  // namespace slidekit::persistence

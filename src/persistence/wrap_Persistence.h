@@ -35,6 +35,9 @@ void OpenJsonUtility(lua_State* L);
 // to value (NULL as nil, so absent; of two columns of one name the later wins).
 // None for a null or closed reader (logged) or when there are no rows.
 std::optional<script::ScriptTable> ReaderToLuaTable(script::ScriptEnv& env, IDataReader* reader);
+// The same in the environment of the running script host (the module manager's
+// ILuaScriptManager); throws std::logic_error when there is none.
+std::optional<script::ScriptTable> ReaderToLuaTable(IDataReader* reader);
 
 namespace glue {
 // Pushes the rows table (or nil) onto L.
