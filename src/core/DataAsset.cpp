@@ -18,6 +18,9 @@ namespace {
 // ordered_json keeps members in the order written: "type" first, then the fields.
 using Json = nlohmann::ordered_json;
 
+// Halfway between the largest float and 2^128: a double below it rounds to a finite float.
+constexpr double FLOAT_ROUNDING_LIMIT = 0x1.ffffffp+127;
+
 std::string Describe(const Json& value) {
     if (value.is_number_float()) return "a number with a fraction";
     if (value.is_number()) return "an integer";
@@ -60,7 +63,9 @@ public:
     }
     void Value(float& value) override {
         const double d = Expect(Current().is_number(), "a number").get<double>();
-        if (std::fabs(d) > static_cast<double>(std::numeric_limits<float>::max()))
+        // The writer's shortest text of the largest float reads back slightly above it, yet
+        // still rounds to it; only a number that rounds past it is out of range.
+        if (!(std::fabs(d) < FLOAT_ROUNDING_LIMIT))
             Fail(where, Place(), "number " + Current().dump() + " is out of the float range");
         value = static_cast<float>(d);
     }

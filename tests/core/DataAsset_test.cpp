@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <fstream>
+#include <limits>
 #include <sstream>
 #include <string>
 
@@ -133,6 +135,21 @@ TEST(DataAsset, EveryFieldKindRoundTrips) {
     EXPECT_EQ(DataAssetSerializer::ToText(back), text);
 }
 
+TEST(DataAsset, FloatsAtTheEdgesOfTheirRangeRoundTrip) {
+    using Limits = std::numeric_limits<float>;
+    for (float value : {Limits::max(), Limits::lowest(), Limits::min(), Limits::denorm_min(), -0.0f}) {
+        SCOPED_TRACE(value);
+        LevelSettings s;
+        s.speed = value;
+        s.times = {{1, value}};
+        LevelSettings back;
+        DataAssetSerializer::ReadInto(back, DataAssetSerializer::ToText(s), "edge.asset");
+        EXPECT_EQ(back.speed, value);
+        EXPECT_EQ(std::signbit(back.speed), std::signbit(value));
+        EXPECT_EQ(back.times, s.times);
+    }
+}
+
 TEST(DataAsset, HandWrittenFileWithNestedDictionaryAndMissingFields) {
     // Fields left out keep their defaults; the nested values are objects of their own lists.
     const char* text = R"({
@@ -206,6 +223,8 @@ TEST(DataAsset, MalformedFilesAreReportedWithTheFileAndThePlace) {
          "lvl.asset: at level: integer 2147483648 is out of the 32-bit range"},
         {"float beyond range", R"({"type":"LevelSettings","speed":1e300})",
          "lvl.asset: at speed: number 1e+300 is out of the float range"},
+        {"float rounding past the largest", R"({"type":"LevelSettings","speed":-3.4028236e38})",
+         "lvl.asset: at speed: number -3.4028236e+38 is out of the float range"},
         {"dictionary as a list", R"({"type":"LevelSettings","names":[]})",
          "lvl.asset: at names: expected an object, found a list"},
         {"wrong element kind", R"({"type":"LevelSettings","names":{"_keys":[1,"2"],"_values":["a","b"]}})",
