@@ -16,5 +16,6 @@ void AddRunCommand(CLI::App& app, int& exitCode);
 void AddSolveCommand(CLI::App& app, int& exitCode);
 void AddPackCommand(CLI::App& app, int& exitCode);
 void AddNewCommand(CLI::App& app, int& exitCode);
+void AddTreeCommand(CLI::App& app, int& exitCode);
 
 }  // namespace slidekit::app

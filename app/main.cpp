@@ -15,6 +15,7 @@ int main(int argc, char** argv) {
     slidekit::app::AddSolveCommand(app, exitCode);
     slidekit::app::AddPackCommand(app, exitCode);
     slidekit::app::AddNewCommand(app, exitCode);
+    slidekit::app::AddTreeCommand(app, exitCode);
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp&) {

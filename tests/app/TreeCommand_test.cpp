@@ -1,0 +1,47 @@
+// slidekit tree: a template's object tree as a developer checks it.
+#include <gtest/gtest.h>
+
+#include "support/RunProgram.h"
+#include "support/TempDir.h"
+
+namespace slidekit::testing {
+namespace {
+
+const std::string EXE = SLIDEKIT_EXE;
+
+TEST(TreeCommand, PrintsTheDemoTemplateIndentedWithItsComponents) {
+    auto r = RunProgram(EXE + " tree examples/demo UI/LevelPanel");
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out,
+              "LevelPanel  [RectTransform, LuaBehaviour]\n"
+              "  @Title  [RectTransform]\n"
+              "  @Board  [RectTransform]\n"
+              "    Cell  [RectTransform]\n"
+              "  @Hint  (inactive)  [Transform]\n");
+}
+
+TEST(TreeCommand, ReadsPackedGamesAndReportsBadInput) {
+    TempDir game;
+    game.Write("Resources/UI/Ok.prefab", R"({"name": "Ok", "children": [{"name": "Child"}]})");
+    game.Write("Resources/UI/Typo.prefab", R"({"name": "Typo", "components": [{"kind": "Imgae"}]})");
+    struct Case {
+        std::string args;
+        int exitCode;
+        std::string out;
+        std::string errPart;
+    } cases[] = {
+        {ShellQuote(game.Path().string()) + " UI/Ok.prefab", 0, "Ok  [Transform]\n  Child  [Transform]\n", ""},
+        {ShellQuote(game.Path().string()) + " UI/Typo", 1, "", "'Typo'.components[0]: unknown component kind 'Imgae'"},
+        {ShellQuote(game.Path().string()) + " UI/Missing", 2, "", "no template 'UI/Missing.prefab'"},
+        {ShellQuote((game.Path() / "nowhere").string()) + " UI/Ok", 2, "", "does not exist"},
+    };
+    for (const auto& c : cases) {
+        auto r = RunProgram(EXE + " tree " + c.args);
+        EXPECT_EQ(r.exitCode, c.exitCode) << c.args << "\n" << r.err;
+        EXPECT_EQ(r.out, c.out) << c.args;
+        EXPECT_NE(r.err.find(c.errPart), std::string::npos) << r.err;
+    }
+}
+
+}  // namespace
+}  // namespace slidekit::testing
