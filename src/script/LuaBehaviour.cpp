@@ -5,6 +5,7 @@
 #include "core/ModuleManager.h"
 #include "platform/LogConsole.h"
 #include "platform/scene/ComponentRegistry.h"
+#include "resources/ResourceCollector.h"
 
 namespace slidekit::script {
 
@@ -19,7 +20,16 @@ std::string LuaBehaviour::ScriptSideName(std::string_view objectName) {
 }
 
 void LuaBehaviour::OnCreate() {
+    if (!collector) collector = std::make_unique<resources::ResourceCollector>();
     if (!scriptManager) scriptManager = core::ModuleManager::GetModule<ILuaScriptManager>();
+}
+
+void LuaBehaviour::OnDisable() {
+    if (collector) collector->Release();
+}
+
+void LuaBehaviour::OnDestroy() {
+    if (collector) collector->Release();
 }
 
 ScriptEnv& LuaBehaviour::Env() const {

@@ -8,6 +8,7 @@
 // descendant named like the root. The script-side name drops every "@" and
 // every "(Clone)".
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -17,6 +18,7 @@
 
 #include "platform/scene/Component.h"
 #include "platform/scene/SceneObject.h"
+#include "resources/IResourceCollector.h"
 #include "script/ILuaScriptManager.h"
 #include "script/ScriptEnv.h"
 
@@ -37,6 +39,11 @@ public:
 
     const std::optional<ScriptTable>& luaScript() const { return luaScriptTable; }
     ILuaScriptManager* luaScriptManager() const { return scriptManager; }
+    // Everything this behaviour loads goes through it; given back when the
+    // behaviour is disabled and again when it is destroyed.
+    resources::IResourceCollector* resourceCollector() const { return collector.get(); }
+    // Before creation only: the collector to use instead of a new one.
+    void SetResourceCollector(std::unique_ptr<resources::IResourceCollector> c) { collector = std::move(c); }
     // Before creation only: the host to use instead of the module registry's.
     void SetLuaScriptManager(ILuaScriptManager* manager) { scriptManager = manager; }
 
@@ -80,6 +87,8 @@ public:
 
 protected:
     void OnCreate() override;
+    void OnDisable() override;
+    void OnDestroy() override;
 
 private:
     std::vector<std::pair<std::int32_t, platform::Ref<platform::SceneObject>>> sceneObjects;
@@ -88,6 +97,7 @@ private:
     std::optional<ScriptTable> idTable;
     std::optional<ScriptTable> nameTable;
     ILuaScriptManager* scriptManager = nullptr;
+    std::unique_ptr<resources::IResourceCollector> collector;
 
     void Index(platform::SceneObject& object, const std::string& rootName, bool isRoot);
     ScriptEnv& Env() const;

@@ -1,13 +1,10 @@
 #include "script/LuaScriptManager.h"
 
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <stdexcept>
 
-#include "core/AssetsNameMapping.h"
-#include "platform/ApplicationInfo.h"
 #include "platform/LogConsole.h"
+#include "platform/store/StoreAssets.h"
+#include "resources/ResourceCollector.h"
 #include "script/EncryptionUtility.h"
 
 namespace slidekit::script {
@@ -24,35 +21,19 @@ LuaScriptManager::TextAssetLoader& LoaderSetting() {
     return loader;
 }
 
-// Reads text assets straight from the game's resource store through its name
-// mapping: "Assets/Resources/<path>.txt" is the store file Resources/<path>.txt.
-LuaScriptManager::TextAssetLoader StoreTextAssets() {
-    auto mapping = std::make_shared<std::optional<core::AssetsNameMapping>>();
-    return [mapping](const std::string& assetName) -> std::optional<std::string> {
-        namespace fs = std::filesystem;
-        const fs::path resources = platform::ApplicationInfo::Current().resourcesPath;
-        if (!*mapping)
-            *mapping = core::AssetsNameMapping::FromFile(
-                resources / (std::string(core::AssetsNameMapping::ASSET_PATH) + ".asset"));
-        std::string path;
-        if (!(*mapping)->mapping.TryGetValue(assetName, path))
-            throw std::out_of_range("asset name '" + assetName + "' is not in the name mapping");
-        const std::string prefix = "Assets/Resources/";
-        if (path.rfind(prefix, 0) == 0) path.erase(0, prefix.size());
-        if (path.size() < 4 || path.compare(path.size() - 4, 4, ".txt") != 0) return std::nullopt;
-        std::ifstream in(resources / path, std::ios::binary);
-        if (!in) return std::nullopt;
-        std::ostringstream text;
-        text << in.rdbuf();
-        return text.str();
-    };
-}
-
 }  // namespace
 
 LuaScriptManager::LuaScriptManager() : scriptEnv(std::make_unique<script::ScriptEnv>()) {
-    textAssets = LoaderSetting() ? LoaderSetting() : StoreTextAssets();
+    textAssets = LoaderSetting();
     scriptEnv->AddLoader([this](std::string& name) { return MyLoader(name); });
+}
+
+std::optional<std::string> LuaScriptManager::LoadTextAsset(const std::string& assetName) {
+    if (textAssets) return textAssets(assetName);
+    if (!resourceCollector) throw std::logic_error("script host: modules load from Main on, after the host's start");
+    auto asset = resourceCollector->GetResourceSync<platform::TextAsset>(assetName);
+    if (!asset) return std::nullopt;
+    return asset->text;
 }
 
 LuaScriptManager::~LuaScriptManager() = default;
@@ -66,7 +47,7 @@ std::optional<std::string> LuaScriptManager::MyLoader(std::string& fileName) {
     const std::string assetName = EncryptionUtility::ScriptAssetName(fileName, ScriptKey());
     std::optional<std::string> text;
     try {
-        text = textAssets(assetName);
+        text = LoadTextAsset(assetName);
     } catch (const std::out_of_range& e) {
         // Same kind of error, told in the developer's terms.
         throw std::out_of_range("script module '" + fileName + "' has no asset: " + e.what());
@@ -87,6 +68,7 @@ std::optional<std::string> LuaScriptManager::MyLoader(std::string& fileName) {
 
 void LuaScriptManager::OnInit() {
     ModuleBase::OnInit();
+    resourceCollector = std::make_unique<resources::ResourceCollector>();
     scriptEnv->DoString("require 'Main'", "chunk");
     luaMian = GetLuaTable("Main");
     if (!luaMian) throw std::runtime_error("the Main module defines no global table 'Main'");

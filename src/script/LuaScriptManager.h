@@ -9,6 +9,7 @@
 #include <string>
 
 #include "core/ModuleBase.h"
+#include "resources/IResourceCollector.h"
 #include "script/ILuaScriptManager.h"
 #include "script/ScriptEnv.h"
 
@@ -40,7 +41,7 @@ public:
     // when never set). Never logged.
     static void SetScriptKey(std::string key);
     static const std::string& ScriptKey();
-    // Where script assets come from; by default the game's resource store.
+    // Where script assets come from instead of the host's resource collector (tools, tests).
     static void SetTextAssetLoader(TextAssetLoader loader);
 
     const std::map<std::string, std::string>& CachedScripts() const { return cachedScripts; }
@@ -48,6 +49,7 @@ public:
 private:
     std::unique_ptr<script::ScriptEnv> scriptEnv;
     std::map<std::string, std::string> cachedScripts;  // decrypted bytes by module name as required
+    std::unique_ptr<resources::IResourceCollector> resourceCollector;  // loads script assets only
     TextAssetLoader textAssets;
     std::optional<ScriptTable> luaMian;
     std::optional<ScriptFunction> luaUpdate;
@@ -55,6 +57,7 @@ private:
     std::optional<ScriptFunction> luaTearDown;
 
     void CallMain(const std::optional<ScriptFunction>& function);
+    std::optional<std::string> LoadTextAsset(const std::string& assetName);
 };
 
 }  // namespace slidekit::script

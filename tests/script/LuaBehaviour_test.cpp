@@ -195,5 +195,35 @@ TEST_F(LuaBehaviourTest, ScriptsCallItAsMethodsWithOutResultsAndCheckedArguments
     EXPECT_THROW(Env().DoString("behaviour:BindSceneObject()"), ScriptError);  // needs a bound table
 }
 
+// Counts the releases; hands nothing out.
+struct CountingCollector : resources::IResourceCollector {
+    int* releases;
+    explicit CountingCollector(int* releases) : releases(releases) {}
+    void SetResourceManager(resources::IResourceManager*) override {}
+    std::shared_ptr<platform::EngineObject> GetResourceSync(const std::string&,
+                                                            const resources::AssetTypeHandle&) override {
+        return nullptr;
+    }
+    core::Task<std::shared_ptr<platform::EngineObject>> GetResourceAsync(std::string,
+                                                                        resources::AssetTypeHandle) override {
+        co_return nullptr;
+    }
+    void Release() override { ++*releases; }
+};
+
+TEST_F(LuaBehaviourTest, GivesItsAssetsBackWhenDisabledAndAgainWhenDestroyed) {
+    int releases = 0;
+    auto root = SceneObject::CreateDetached("Screen");
+    auto* behaviour = root->AddComponent<LuaBehaviour>();
+    behaviour->SetLuaScriptManager(host.get());
+    behaviour->SetResourceCollector(std::make_unique<CountingCollector>(&releases));
+    platform::SceneManager::Instance().ActiveScene().AddRoot(root);
+    EXPECT_EQ(releases, 0);
+    behaviour->SetEnabled(false);
+    EXPECT_EQ(releases, 1);
+    SceneObject::DestroyImmediate(root.get());
+    EXPECT_EQ(releases, 2);
+}
+
 }  // namespace
 }  // namespace slidekit::script
