@@ -89,8 +89,9 @@ void SqliteDatabase::Connect() {
         connection = created;
         created->Open();
         // The write-ahead log with full syncs: every commit reaches the disk, and a
-        // crash at any moment leaves the file as of the last commit.
-        for (const char* pragma : {"PRAGMA journal_mode=WAL", "PRAGMA synchronous=FULL"}) {
+        // crash at any moment leaves the file as of the last commit. Another
+        // process on the same folder (a second instance) is waited for, not failed.
+        for (const char* pragma : {"PRAGMA busy_timeout=5000", "PRAGMA journal_mode=WAL", "PRAGMA synchronous=FULL"}) {
             auto reader = created->CreateCommand(pragma)->ExecuteReader();
             while (reader->Read()) {
             }

@@ -255,6 +255,35 @@ TEST_F(SqliteDatabaseTest, ACrashLosesNoCommittedRowAndDamagesNothing) {
     EXPECT_EQ(Scalar(*database, "SELECT group_concat(id) FROM (SELECT id FROM Level ORDER BY id)"), DbValue("1,2,3"));
 }
 
+TEST_F(SqliteDatabaseTest, AWriteWaitsForAnotherProcessHoldingTheDatabase) {
+    auto database = ConnectedLevels();
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        SqliteDatabase inChild("levelsData", std::nullopt);
+        inChild.Connect();
+        inChild.ExecuteString("BEGIN IMMEDIATE; INSERT INTO Level VALUES (3, 'from the other process')");
+        char byte = 1;
+        (void)!::write(ready[1], &byte, 1);
+        ::usleep(300000);  // the parent's write now has to wait
+        inChild.ExecuteString("COMMIT");
+        inChild.Disconnect();
+        ::_exit(0);
+    }
+    char byte = 0;
+    ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+    slidekit::testing::LogCapture log;
+    EXPECT_NE(database->ExecuteString("INSERT INTO Level VALUES (4, 'mine')"), nullptr);
+    EXPECT_TRUE(log->Messages(LogLevel::Error).empty());
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ::close(ready[0]);
+    ::close(ready[1]);
+    EXPECT_EQ(Scalar(*database, "SELECT group_concat(id) FROM (SELECT id FROM Level ORDER BY id)"), DbValue("1,2,3,4"));
+}
+
 TEST(SqliteDatabaseName, ANameThatIsNotAPlainFileNameIsRefused) {
     for (const char* name : {"", ".", "..", "../userData", "a/b", "a\\b"})
         EXPECT_THROW(SqliteDatabase(name, std::nullopt), std::invalid_argument) << name;
