@@ -195,9 +195,11 @@ TEST(DataAsset, ParseCreatesTheClassNamedByType) {
     ASSERT_NE(mapping, nullptr);
     EXPECT_EQ(mapping->mapping.At("k"), "v");
 
-    EXPECT_FALSE(DataAssetSerializer::IsRegistered("LevelSettings"));
-    EXPECT_THROW(DataAssetSerializer::Parse(R"({"type":"LevelSettings"})", "l"), DataAssetError);
+    // The registry lives for the process, so the unknown name is one no test registers.
+    EXPECT_FALSE(DataAssetSerializer::IsRegistered("NeverRegisteredSettings"));
+    EXPECT_THROW(DataAssetSerializer::Parse(R"({"type":"NeverRegisteredSettings"})", "l"), DataAssetError);
     DataAssetSerializer::RegisterType<LevelSettings>();
+    EXPECT_TRUE(DataAssetSerializer::IsRegistered("LevelSettings"));
     auto level = DataAssetSerializer::Parse(R"({"type":"LevelSettings","level":4})", "l");
     ASSERT_NE(dynamic_cast<LevelSettings*>(level.get()), nullptr);
     EXPECT_EQ(static_cast<LevelSettings&>(*level).level, 4);
