@@ -11,7 +11,10 @@
 #include "platform/EngineHost.h"
 #include "platform/scene/ComponentRegistry.h"
 #include "platform/scene/SceneManager.h"
+#include "platform/ApplicationInfo.h"
+#include "platform/scene/TemplateReader.h"
 #include "support/LogCapture.h"
+#include "support/TempDir.h"
 
 namespace slidekit::platform {
 namespace {
@@ -338,6 +341,25 @@ TEST_F(SceneTree, ScenesLoadSingleOrAdditiveAndUnload) {
     EXPECT_TRUE(scenes.UnloadScene("Level"));
     EXPECT_EQ(scenes.SceneCount(), 1);
     EXPECT_EQ(log->Messages(LogLevel::Error).size(), 2u);
+}
+
+TEST_F(SceneTree, SceneFilesOfTheGameFolderLoadTheirRoots) {
+    testing::TempDir game;
+    game.Write("Scenes/Start.scene", R"({"objects": [{"name": "Canvas", "children": [{"name": "Logo"}]}, {"name": "Camera"}]})");
+    game.Write("Scenes/Broken.scene", R"({"objects": [{"name": "X", "oops": 1}]})");
+    auto saved = ApplicationInfo::Current();
+    ApplicationInfo::SetGameFolder(game.Path().string());
+    auto& scenes = SceneManager::Instance();
+    ASSERT_TRUE(scenes.LoadScene("Start", LoadSceneMode::Single));
+    ASSERT_EQ(scenes.ActiveScene().RootCount(), 2);
+    EXPECT_EQ(scenes.ActiveScene().Roots()[1]->Name(), "Camera");
+    ASSERT_NE(SceneObject::Find("Logo"), nullptr);
+    EXPECT_EQ(SceneObject::Find("Logo")->GetScene(), &scenes.ActiveScene());
+    EXPECT_THROW(scenes.LoadScene("Broken", LoadSceneMode::Single), TemplateError);
+    EXPECT_EQ(scenes.SceneCount(), 1);  // a malformed file changes nothing
+    EXPECT_EQ(scenes.ActiveScene().Name(), "Start");
+    EXPECT_NE(SceneObject::Find("Logo"), nullptr);
+    ApplicationInfo::Current() = saved;
 }
 
 TEST_F(SceneTree, AsyncSceneLoadCompletesOnALaterFrame) {

@@ -58,42 +58,37 @@ void SceneManager::RegisterScene(std::string name, SceneBuilder builder) {
     builders[std::move(name)] = std::move(builder);
 }
 
-bool SceneManager::BuildScene(std::string_view name, Scene& scene) {
-    if (auto it = builders.find(name); it != builders.end()) {
-        it->second(scene);
-        return true;
-    }
+std::string SceneManager::SceneFile(std::string_view name) const {
     const auto& folder = ApplicationInfo::Current().gameFolder;
-    if (folder.empty()) return false;
+    if (folder.empty()) return {};
     std::filesystem::path file = std::filesystem::path(folder) / "Scenes" / (std::string(name) + ".scene");
     std::error_code ec;
-    if (!std::filesystem::is_regular_file(file, ec)) return false;
-    for (auto& root : ReadSceneFile(file.string())) scene.AddRoot(root);
-    return true;
+    return std::filesystem::is_regular_file(file, ec) ? file.string() : std::string();
 }
 
 bool SceneManager::LoadScene(std::string_view name, LoadSceneMode mode) {
-    bool known = builders.contains(name);
-    if (!known) {
-        const auto& folder = ApplicationInfo::Current().gameFolder;
-        std::error_code ec;
-        known = !folder.empty() &&
-                std::filesystem::is_regular_file(std::filesystem::path(folder) / "Scenes" / (std::string(name) + ".scene"), ec);
+    auto builder = builders.find(name);
+    std::vector<std::shared_ptr<SceneObject>> roots;
+    if (builder == builders.end()) {
+        std::string file = SceneFile(name);
+        if (file.empty()) {
+            Log::ErrorFormat("LoadScene: no scene named '{0}'", {name});
+            return false;
+        }
+        // Read before anything changes, so a malformed file leaves the scenes as they were.
+        roots = ReadSceneFile(file);
     }
-    if (!known) {
-        Log::ErrorFormat("LoadScene: no scene named '{0}'", {name});
-        return false;
-    }
-    auto scene = std::make_unique<Scene>(std::string(name));
-    Scene* raw = scene.get();
     if (mode == LoadSceneMode::Single) UnloadAll();
-    scenes.push_back(std::move(scene));
-    if (mode == LoadSceneMode::Single) active = raw;
-    BuildScene(name, *raw);
+    scenes.push_back(std::make_unique<Scene>(std::string(name)));
+    Scene* scene = scenes.back().get();
     if (mode == LoadSceneMode::Single) {
-        // The old scenes went first so the new one stands alone.
-        std::erase_if(scenes, [raw](auto& s) { return s.get() != raw && !s->IsLoaded(); });
+        active = scene;
+        std::erase_if(scenes, [scene](auto& s) { return s.get() != scene; });
     }
+    if (builder != builders.end())
+        builder->second(*scene);
+    else
+        for (auto& root : roots) scene->AddRoot(root);
     return true;
 }
 

@@ -92,7 +92,8 @@ private:
     void Track(Behaviour& behaviour);
     // Runs one notification; an error is logged so the other behaviours still run.
     static void Notify(Behaviour& behaviour, void (Behaviour::*notification)(), const char* what);
-    bool BuildScene(std::string_view name, Scene& scene);
+    // The game folder's file of that scene, or empty.
+    std::string SceneFile(std::string_view name) const;
     void UnloadAll();
     void PumpAsyncLoads();
 
