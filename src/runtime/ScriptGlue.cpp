@@ -4,6 +4,7 @@
 #include "script/LuaBehaviour.h"
 #include "script/ScriptGlue.h"
 #include "script/wrap_Script.h"
+#include "solvers/wrap_Solvers.h"
 
 namespace slidekit::runtime {
 
@@ -17,6 +18,7 @@ void InstallScriptGlue() {
     script::LuaBehaviour::RegisterKind();
     // One line per subsystem glue entry point goes below (see docs/scripting.md).
     script::AddScriptGlue(persistence::OpenPersistence);
+    script::AddScriptGlue(solvers::OpenSolvers);
 }
 
 }  // namespace slidekit::runtime

@@ -92,3 +92,20 @@ TEST(SolveCommand, TilesPrintTheLayoutAndItsMinimum) {
 
 }  // namespace
 }  // namespace slidekit::testing
+
+namespace slidekit::testing {
+namespace {
+
+TEST(SolveCommand, DemoGameSolvesALevelAndATilePuzzleFromItsScript) {
+    auto run = Slidekit("run examples/demo --frames 30");
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_NE(run.out.find("demo: sliding-block level solved in 2 moves\n"
+                           "demo: move 1 (4,2) -> (4,4)\n"
+                           "demo: move 2 (1,3) -> (5,3)\n"),
+              std::string::npos)
+        << run.out;
+    EXPECT_NE(run.out.find(", 找到最小步数"), std::string::npos) << run.out;
+}
+
+}  // namespace
+}  // namespace slidekit::testing

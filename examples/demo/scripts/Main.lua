@@ -4,6 +4,7 @@
 local Board = require 'game.Board'
 local Score = require 'game.Score'
 local Progress = require 'game.Progress'
+local Solvers = require 'game.Solvers'
 
 Main = {}
 
@@ -15,6 +16,7 @@ function Main:Init()
     print("demo: board " .. self.board:Describe())
     self.progress = Progress.Open()
     self.level = self.progress:Report()
+    Solvers.Start(self)
 end
 
 function Main:OnUpdate()
