@@ -17,7 +17,7 @@ void MessageCenter::RemoveListener(std::string_view message, const Listener& lis
     Center().RemoveListener(message, listener);
 }
 
-void MessageCenter::SendMessage(std::string_view message, const std::shared_ptr<IArgs>& args) {
+void MessageCenter::SendMessage(std::string_view message, std::shared_ptr<IArgs> args) {
     Center().SendMessage(message, args);
     ArgsPool::Push(args);
 }

@@ -20,8 +20,10 @@ public:
     // Delivers args, then hands the bag back to ArgsPool as it is: without
     // Dispose, whatever its count, entries kept. A listener that needs the
     // values later copies them; the next ArgsPool::Pop may reuse the bag.
-    // A listener's error propagates and the bag is then not pooled.
-    static void SendMessage(std::string_view message, const std::shared_ptr<IArgs>& args);
+    // A listener's error propagates and the bag is then not pooled. The bag is
+    // taken by value: a listener that replaces the caller's variable must not
+    // change which bag goes back to the pool.
+    static void SendMessage(std::string_view message, std::shared_ptr<IArgs> args);
 
     // The one hub, created on first use.
     static MessageBase<std::shared_ptr<IArgs>>& Center();

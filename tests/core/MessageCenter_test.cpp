@@ -134,6 +134,15 @@ TEST_F(MessageCenterTest, SentBagGoesBackToThePoolWithItsEntries) {
     EXPECT_EQ(calls, (std::vector<std::string>{"a:7", "a:9"}));
 }
 
+TEST_F(MessageCenterTest, TheSentBagIsPooledEvenWhenAListenerReplacesTheCallersVariable) {
+    Bag current = BagWith(1);
+    const Bag sent = current;
+    MessageCenter::AddListener("Go", Listener::Unique([&](Bag) { current = BagWith(2); }));
+    MessageCenter::SendMessage("Go", current);
+    EXPECT_TRUE(ArgsPool::Contains(sent.get()));
+    EXPECT_FALSE(ArgsPool::Contains(current.get())) << "the listener's new bag is still in use";
+}
+
 TEST_F(MessageCenterTest, NoneBagIsDeliveredAsNone) {
     Recorder a{"a", &calls};
     MessageCenter::AddListener("Go", a.Listen());
