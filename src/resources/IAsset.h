@@ -10,7 +10,7 @@
 #include "core/Callback.h"
 #include "core/IReference.h"
 #include "platform/scene/EngineObject.h"
-#include "platform/store/ResourceStore.h"
+#include "platform/store/AssetType.h"
 #include "resources/LoadState.h"
 
 namespace slidekit::resources {

@@ -20,26 +20,11 @@
 #include <vector>
 
 #include "platform/scene/EngineObject.h"
+#include "platform/store/AssetType.h"
 
 namespace slidekit::platform {
 
 class EngineHost;
-
-// A type handle: which engine type a load asks for.
-struct AssetType {
-    std::type_index type = std::type_index(typeid(EngineObject));
-    bool (*isA)(const EngineObject&) = [](const EngineObject&) { return true; };
-
-    template <typename T>
-    static AssetType Of() {
-        return {std::type_index(typeid(T)),
-                [](const EngineObject& o) { return dynamic_cast<const T*>(&o) != nullptr; }};
-    }
-    // No type filter: the first object the path holds.
-    static AssetType Any() { return {}; }
-    bool IsAny() const { return type == std::type_index(typeid(EngineObject)); }
-    bool operator==(const AssetType& other) const { return type == other.type; }
-};
 
 // An asynchronous load; done on the main thread, in the frame after it started.
 class StoreRequest {
