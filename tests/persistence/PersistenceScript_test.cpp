@@ -9,7 +9,9 @@
 #include "core/ModuleManager.h"
 #include "persistence/DatabaseManager.h"
 #include "persistence/SqliteDataReader.h"
+#include "persistence/SqliteDatabase.h"
 #include "persistence/wrap_Persistence.h"
+#include "script/LuaScriptManager.h"
 #include "script/ScriptGlue.h"
 #include "script/wrap_Script.h"
 #include "support/LogCapture.h"
@@ -200,6 +202,34 @@ TEST_F(PersistenceScriptTest, ReaderToLuaTableInTheHostKeepsTheLaterOfTwoColumns
     auto first = std::get<script::ScriptTable>(table->Get(std::int64_t{1}));
     EXPECT_EQ(Show(first.Get("id")), "\"one\"");
     EXPECT_FALSE(ReaderToLuaTable(*env, database->ExecuteString("SELECT 1 WHERE 0").get()).has_value());
+}
+
+}  // namespace
+}  // namespace slidekit::persistence
+
+namespace slidekit::persistence {
+namespace {
+
+class ScriptHostTable : public testing::DataFoldersTest {};
+
+TEST_F(ScriptHostTable, ReaderToLuaTableUsesTheRunningScriptHost) {
+    MakeDatabase(PackagedFile("levelsData"), "CREATE TABLE T (a); INSERT INTO T VALUES (7)");
+    core::ModuleManager::Reset();
+    core::InstanceFactory::SetRegistryProvider([] {
+        return std::vector<core::TypeInfo>{core::ConcreteType<script::LuaScriptManager>(
+            "LuaScriptManager", "slidekit::script::LuaScriptManager", "ModuleBase", {"ILuaScriptManager", "IModule"})};
+    });
+    EXPECT_THROW(ReaderToLuaTable(nullptr), std::logic_error);  // no module manager yet
+    core::ModuleManager::Load();
+    SqliteDatabase database("levelsData", std::nullopt);
+    database.Connect();
+    auto table = ReaderToLuaTable(database.ExecuteString("SELECT a FROM T").get());
+    ASSERT_TRUE(table.has_value());
+    auto* host = core::ModuleManager::GetModule<script::ILuaScriptManager>();
+    host->ScriptEnv().Global().Set("rows", *table);
+    EXPECT_EQ(Show(host->ScriptEnv().DoString("return rows[1].a", "test")), Shown{"7"});
+    core::ModuleManager::Reset();
+    core::InstanceFactory::SetRegistryProvider(nullptr);
 }
 
 }  // namespace
