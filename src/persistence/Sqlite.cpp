@@ -41,6 +41,26 @@ bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
 
 bool Contains(std::string_view upper, std::string_view needle) { return upper.find(needle) != std::string_view::npos; }
 
+// Whether only blanks, semicolons and comments follow `from`: no statement is left.
+bool NothingFollows(std::string_view text, std::size_t from) {
+    for (std::size_t i = from; i < text.size();) {
+        char c = text[i];
+        if (c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == ';') {
+            ++i;
+        } else if (text.compare(i, 2, "--") == 0) {
+            i = text.find('\n', i);
+            if (i == std::string_view::npos) return true;
+        } else if (text.compare(i, 2, "/*") == 0) {
+            i = text.find("*/", i + 2);
+            if (i == std::string_view::npos) return true;
+            i += 2;
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
 std::u16string Utf8ToUtf16(std::string_view text) {
     std::u16string out;
     out.reserve(text.size());
@@ -249,7 +269,7 @@ bool SqliteStatementReader::AdvanceToResultSet() {
         }
         // Too many values is an error once no statement is left to take them; it is
         // found before the last statement runs.
-        bool last = text.find_first_not_of(" \t\r\n;", position) == std::string::npos;
+        bool last = NothingFollows(text, position);
         if (last && nextParameter != parameters.size()) {
             std::string message = std::to_string(parameters.size()) + " values given for " +
                                   std::to_string(nextParameter) + " placeholders";

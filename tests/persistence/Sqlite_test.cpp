@@ -83,6 +83,7 @@ TEST_F(SqliteLayer, AWrongNumberOfValuesIsAnErrorAndRunsNothing) {
     Run("CREATE TABLE T (a)");
     EXPECT_THROW(Run("INSERT INTO T VALUES (?)", {}), SqliteError);
     EXPECT_THROW(Run("INSERT INTO T VALUES (?)", {1, 2}), SqliteError);
+    EXPECT_THROW(Run("INSERT INTO T VALUES (?); -- one value\n/* and a note */", {1, 2}), SqliteError);
     EXPECT_EQ(Scalar("SELECT count(*) FROM T"), DbValue(0));
 }
 
