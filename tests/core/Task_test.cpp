@@ -300,6 +300,21 @@ TEST_F(TaskTest, RoutinesStopWhenTheirOwnerGoesAway) {
     EXPECT_EQ(UnhandledLines(), 0);
 }
 
+Task<int> StopOwnOwnerThenReturn(std::unique_ptr<RoutineOwner>* owner) {
+    co_await NextFrame();
+    owner->reset();
+    co_return 7;
+}
+
+TEST_F(TaskTest, ARoutineThatEndsWithoutWaitingAfterItsOwnerStoppedEndsAsItReturns) {
+    auto owner = std::make_unique<RoutineOwner>();
+    Task<int> routine = owner->StartRoutine(StopOwnOwnerThenReturn(&owner));
+    Frames(1);
+    EXPECT_EQ(owner, nullptr);
+    ASSERT_TRUE(routine.IsSucceeded());
+    EXPECT_EQ(routine.Result(), 7);
+}
+
 TEST_F(TaskTest, DestroyingTheSchedulerEndsEveryCoroutineStillWaitingOnIt) {
     int ticks = 0;
     int destroyed = 0;
