@@ -81,6 +81,17 @@ TEST_F(Pools, PopWithoutAResourcesManagerOrNameLogsAndGivesNull) {
               (std::vector<std::string>{"当前resManager为空！！！", "还没有为当前SceneObject设置名字"}));
 }
 
+TEST_F(Pools, APoolKeepsItsNameWhileItHoldsObjects) {
+    SceneObjectPool pool("Card");
+    pool.Push(Object("card"));
+    pool.SetSceneObjectName("Other");
+    EXPECT_EQ(pool.SceneObjectName(), "Card");
+    pool.Dispose();
+    EXPECT_EQ(pool.Count(), 0);
+    pool.SetSceneObjectName("Other");
+    EXPECT_EQ(pool.SceneObjectName(), "Other");
+}
+
 TEST_F(Pools, IdlePoolsRetireAndAreDestroyedOnePerFrame) {
     manager.SetCheckTime(1.0f);
     manager.SetSleepTime(2.0f);
