@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <limits>
 
 namespace slidekit::persistence {
@@ -169,8 +170,11 @@ SqliteConnection::~SqliteConnection() { Close(); }
 void SqliteConnection::Open() {
     if (handle->db) return;
     sqlite3* db = nullptr;
-    // A plain file name, never a URI, so that no character of the path changes how it opens.
-    int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    // An absolute file name, never a URI ("file:..." would be one), so that no
+    // character of the path changes how it opens.
+    std::error_code ec;
+    std::string file = path.empty() || path[0] == '/' ? path : std::filesystem::absolute(path, ec).string();
+    int rc = sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     if (rc != SQLITE_OK) {
         std::string message = EngineMessage(db, rc) + " (opening '" + path + "')";
         sqlite3_close_v2(db);

@@ -233,6 +233,19 @@ TEST_F(SqliteLayer, TheSchemaTableDescribesTableColumnsAndExpressions) {
     EXPECT_EQ(schema[3].baseTableName, "");
 }
 
+TEST(SqliteConnection, ARelativePathThatLooksLikeAUriIsStillAFile) {
+    testing::TempDir dir;
+    auto previous = std::filesystem::current_path();
+    std::filesystem::current_path(dir.Path());
+    {
+        SqliteConnection connection("file:saves?mode=ro");
+        connection.Open();
+        connection.CreateCommand("CREATE TABLE T (a)")->ExecuteReader();  // writable: not read as a URI
+    }
+    std::filesystem::current_path(previous);
+    EXPECT_TRUE(std::filesystem::is_regular_file(dir / "file:saves?mode=ro"));
+}
+
 TEST(SqliteConnection, OpeningAFileThatCannotBeCreatedThrows) {
     testing::TempDir dir;
     SqliteConnection connection((dir / "missing-folder" / "x.db").string());
