@@ -124,17 +124,35 @@ std::vector<std::uint8_t> BuildPatternDatabase(const int (&tiles)[PATTERN_TILES]
         seen[key >> 6] |= bit;
         return true;
     };
-    // A state packs the five positions and the blank, four bits each, and its pattern index above.
-    auto pack = [](const int* positions, int blank, std::uint32_t index) {
-        std::uint64_t s = static_cast<std::uint64_t>(blank) << 20 | static_cast<std::uint64_t>(index) << 24;
-        for (int i = 0; i < PATTERN_TILES; ++i) s |= static_cast<std::uint64_t>(positions[i]) << (4 * i);
-        return s;
+    // A state is its pattern index · 16 + the blank cell; the positions are unranked from the index.
+    // Neighbouring states mostly share their index (the blank wandered), so the last one is kept.
+    std::uint32_t lastIndex = 0xFFFFFFFFu;
+    int lastPositions[PATTERN_TILES] = {};
+    auto unpack = [&](std::uint32_t s, int* positions, std::uint32_t& index) {
+        index = s >> 4;
+        if (index == lastIndex) {
+            std::copy(lastPositions, lastPositions + PATTERN_TILES, positions);
+            return static_cast<int>(s & 15);
+        }
+        std::uint32_t rest = index;
+        int digits[PATTERN_TILES];
+        for (int i = PATTERN_TILES - 1; i >= 0; --i) {
+            digits[i] = static_cast<int>(rest % static_cast<std::uint32_t>(16 - i));
+            rest /= static_cast<std::uint32_t>(16 - i);
+        }
+        std::uint32_t used = 0;
+        for (int i = 0; i < PATTERN_TILES; ++i) {
+            // The digits[i]-th free cell.
+            std::uint32_t free = ~used & 0xFFFF;
+            for (int k = 0; k < digits[i]; ++k) free &= free - 1;
+            positions[i] = std::countr_zero(free);
+            used |= 1u << positions[i];
+        }
+        lastIndex = index;
+        std::copy(positions, positions + PATTERN_TILES, lastPositions);
+        return static_cast<int>(s & 15);
     };
-    auto unpack = [](std::uint64_t s, int* positions, std::uint32_t& index) {
-        for (int i = 0; i < PATTERN_TILES; ++i) positions[i] = static_cast<int>((s >> (4 * i)) & 15);
-        index = static_cast<std::uint32_t>(s >> 24);
-        return static_cast<int>((s >> 20) & 15);
-    };
+    auto pack = [](std::uint32_t index, int blank) { return index << 4 | static_cast<std::uint32_t>(blank); };
     static constexpr auto NEIGHBOURS = [] {
         std::array<std::array<int, 4>, 16> n{};
         for (int c = 0; c < 16; ++c)
@@ -145,14 +163,14 @@ std::vector<std::uint8_t> BuildPatternDatabase(const int (&tiles)[PATTERN_TILES]
     int goal[PATTERN_TILES];
     for (int i = 0; i < PATTERN_TILES; ++i) goal[i] = tiles[i] - 1;
     std::uint32_t goalIndex = PatternIndex(goal);
-    std::vector<std::uint64_t> frontier{pack(goal, 15, goalIndex)};
+    std::vector<std::uint32_t> frontier{pack(goalIndex, 15)};
     mark(goalIndex, 15);
-    std::vector<std::uint64_t> layer, next;
+    std::vector<std::uint32_t> layer, next;
     for (int cost = 0; !frontier.empty(); ++cost) {
         // Everything the blank reaches without moving a pattern tile costs the same.
         layer.clear();
         while (!frontier.empty()) {
-            std::uint64_t s = frontier.back();
+            std::uint32_t s = frontier.back();
             frontier.pop_back();
             layer.push_back(s);
             int positions[PATTERN_TILES];
@@ -161,11 +179,11 @@ std::vector<std::uint8_t> BuildPatternDatabase(const int (&tiles)[PATTERN_TILES]
             std::uint32_t occupied = 0;
             for (int p : positions) occupied |= 1u << p;
             for (int t : NEIGHBOURS[blank])
-                if (t >= 0 && !(occupied & (1u << t)) && mark(index, t)) frontier.push_back((s & ~(std::uint64_t{15} << 20)) | static_cast<std::uint64_t>(t) << 20);
+                if (t >= 0 && !(occupied & (1u << t)) && mark(index, t)) frontier.push_back(pack(index, t));
         }
         // Moving a pattern tile into the blank costs one.
         next.clear();
-        for (std::uint64_t s : layer) {
+        for (std::uint32_t s : layer) {
             int positions[PATTERN_TILES];
             std::uint32_t index;
             int blank = unpack(s, positions, index);
@@ -177,7 +195,7 @@ std::vector<std::uint8_t> BuildPatternDatabase(const int (&tiles)[PATTERN_TILES]
                 if (tile == positions + PATTERN_TILES) continue;
                 *tile = blank;
                 std::uint32_t moved = PatternIndex(positions);
-                if (mark(moved, t)) next.push_back(pack(positions, t, moved));
+                if (mark(moved, t)) next.push_back(pack(moved, t));
                 *tile = t;
             }
         }
@@ -357,6 +375,10 @@ bool TileSearch::Solvable(std::span<const int> layout, int order) {
 
 std::size_t TileSearch::PatternDatabaseBytes() { return 3 * PATTERN_ENTRIES; }
 
+// Measured: the three builds side by side peak at about 36 MB (their seen-sets and
+// breadth-first layers), which is 23 times what they keep.
+std::size_t TileSearch::PatternDatabaseBuildBytes() { return 24 * PatternDatabaseBytes(); }
+
 void TileSearch::Prepare() { Databases(); }
 
 TileSearch::Result TileSearch::MinMoves(std::span<const int> layout, int order, int expect,
@@ -372,8 +394,7 @@ TileSearch::Result TileSearch::MinMoves(std::span<const int> layout, int order, 
         return result;
     }
     const auto deadline = Clock::now() + limits.maxTime;
-    // The databases take about four times their size while they are built.
-    if (order == 4 && 4 * PatternDatabaseBytes() <= limits.maxTableBytes)
+    if (order == 4 && PatternDatabaseBuildBytes() <= limits.maxTableBytes)
         return IdaStar<PatternEstimate>(layout, order, PatternEstimate(layout), deadline).Run(expect);
     return IdaStar<ManhattanEstimate>(layout, order, ManhattanEstimate(layout, order), deadline).Run(expect);
 }

@@ -13,7 +13,7 @@ namespace slidekit::solvers {
 
 struct TileSearchLimits {
     // Memory the tables may take; order 4 falls back to the Manhattan distance below
-    // what its pattern databases need (see TileSearch::PatternDatabaseBytes).
+    // what building its pattern databases needs (TileSearch::PatternDatabaseBuildBytes).
     std::size_t maxTableBytes = 64u << 20;
     // Wall-clock time one search may take.
     std::chrono::milliseconds maxTime{10'000};
@@ -37,8 +37,9 @@ public:
 
     // Whether the blank can reach its place with the tiles in order.
     static bool Solvable(std::span<const int> layout, int order);
-    // Bytes the three order-4 pattern databases keep (and about three times more while built).
+    // Bytes the three order-4 pattern databases keep, and the most they take while built.
     static std::size_t PatternDatabaseBytes();
+    static std::size_t PatternDatabaseBuildBytes();
     // Builds the order-4 pattern databases now instead of at the first order-4 search.
     static void Prepare();
 };
