@@ -139,6 +139,33 @@ TEST_F(ThreadManagerTest, ActionsQueuedFromWorkersRunOnTheMainThreadAtTheNextTic
     for (const auto& s : seen) EXPECT_EQ(s, inOrder);
 }
 
+TEST_F(ThreadManagerTest, TicksWhileWorkersQueueLoseNothingAndKeepEachWorkersOrder) {
+    constexpr int WORKERS = 4;
+    constexpr int PER_WORKER = 500;
+    std::vector<std::vector<int>> seen(WORKERS);
+    std::latch queued{WORKERS};
+    for (int w = 0; w < WORKERS; ++w) {
+        manager.RunAsync(Action::Unique([&, w] {
+            for (int i = 0; i < PER_WORKER; ++i) {
+                manager.QueueOnMainThread(Action::Unique([&, w, i] { seen[w].push_back(i); }));
+                if (i % 50 == 0) std::this_thread::yield();
+            }
+            queued.count_down();
+        }));
+    }
+    // Tick on the main thread all the while the workers append.
+    int ticks = 0;
+    while (!queued.try_wait() && ticks < 2'000'000) {
+        manager.OnUpdate();
+        ++ticks;
+    }
+    queued.wait();
+    manager.OnUpdate();
+    std::vector<int> inOrder(PER_WORKER);
+    for (int i = 0; i < PER_WORKER; ++i) inOrder[i] = i;
+    for (const auto& s : seen) EXPECT_EQ(s, inOrder);
+}
+
 // Main-thread queue behaviour against a hand-set game clock.
 class ThreadManagerQueueTest : public ThreadManagerTest {
 protected:
