@@ -1,26 +1,8 @@
 #include "persistence/DataReaderUtility.h"
 
-#include <stdexcept>
-
 #include "platform/LogConsole.h"
 
 namespace slidekit::persistence {
-
-void RowDictionary::Add(const std::string& name, DbValue value) {
-    if (Find(name)) throw std::invalid_argument("ReaderToDictionarys: the result has two columns named '" + name + "'");
-    entries.emplace_back(name, std::move(value));
-}
-
-const DbValue* RowDictionary::Find(std::string_view name) const {
-    for (const auto& [key, value] : entries)
-        if (key == name) return &value;
-    return nullptr;
-}
-
-const DbValue& RowDictionary::At(std::string_view name) const {
-    if (const DbValue* value = Find(name)) return *value;
-    throw std::out_of_range("the row has no column named '" + std::string(name) + "'");
-}
 
 bool DataReaderUtility::CheckReadable(IDataReader* reader) {
     if (!reader) return false;
@@ -38,10 +20,16 @@ std::optional<RowDictionarys> DataReaderUtility::ReaderToDictionarys(IDataReader
     std::int32_t rowNumber = 0;
     while (reader->Read()) {
         RowDictionary row;
-        for (int i = 0; i < fieldCount; ++i) row.Add(reader->GetName(i), reader->GetValue(i));
-        rows.emplace(rowNumber++, std::move(row));
+        for (int i = 0; i < fieldCount; ++i) {
+            std::string name = reader->GetName(i);
+            if (row.ContainsKey(name))
+                throw core::DuplicateKeyError("ReaderToDictionarys: the result has two columns named '" + name +
+                                              "'; give one of them another name with AS");
+            row.Add(name, reader->GetValue(i));
+        }
+        rows.Add(rowNumber++, std::move(row));
     }
-    if (rows.empty()) return std::nullopt;
+    if (rows.Empty()) return std::nullopt;
     return rows;
 }
 

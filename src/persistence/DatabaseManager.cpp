@@ -20,12 +20,12 @@ void DatabaseManager::OnTearDown() { Disconnect(); }
 
 void DatabaseManager::AddDatabase(std::shared_ptr<IDatabase> database) {
     if (!database) return;
-    for (const auto& [name, present] : databaseMap)
-        if (name == database->Name()) {
-            Log::Error("已经包含这个数据库！！！" + name);
-            return;
-        }
-    databaseMap.emplace_back(database->Name(), std::move(database));
+    const std::string name = database->Name();
+    if (databaseMap.ContainsKey(name)) {
+        Log::Error("已经包含这个数据库！！！" + name);
+        return;
+    }
+    databaseMap.Add(name, std::move(database));
 }
 
 void DatabaseManager::Connect() {
@@ -37,8 +37,7 @@ void DatabaseManager::Disconnect() {
 }
 
 std::shared_ptr<IDatabase> DatabaseManager::GetDatabase(const std::string& databaseName) {
-    for (const auto& [name, database] : databaseMap)
-        if (name == databaseName) return database;
+    if (const auto* database = databaseMap.Find(databaseName)) return *database;
     Log::Info("没有这个数据库！！！" + databaseName);
     return nullptr;
 }

@@ -1,10 +1,10 @@
 #pragma once
 #include <memory>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "core/ModuleBase.h"
+#include "core/OrderedDictionary.h"
 #include "persistence/IDatabaseManager.h"
 
 namespace slidekit::persistence {
@@ -31,7 +31,7 @@ public:
     std::vector<std::shared_ptr<IDatabase>> Databases() const;
 
 private:
-    std::vector<std::pair<std::string, std::shared_ptr<IDatabase>>> databaseMap;
+    core::OrderedDictionary<std::string, std::shared_ptr<IDatabase>> databaseMap;
 };
 
 }  // namespace slidekit::persistence

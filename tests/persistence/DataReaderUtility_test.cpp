@@ -27,16 +27,16 @@ TEST_F(ReaderToDictionarysTest, RowsAreNumberedFromZeroWithEveryColumnNullsInclu
     auto reader = Run("SELECT id, name, best FROM Level ORDER BY id");
     auto rows = DataReaderUtility::ReaderToDictionarys(reader);
     ASSERT_TRUE(rows.has_value());
-    ASSERT_EQ(rows->size(), 3u);
+    ASSERT_EQ(rows->Count(), 3u);
     std::int32_t expectedKey = 0;
     for (const auto& [key, row] : *rows) {
         EXPECT_EQ(key, expectedKey++);
         EXPECT_EQ(row.Count(), 3u);
     }
-    EXPECT_EQ(rows->at(2).At("name"), DbValue("c"));
-    ASSERT_NE(rows->at(1).Find("best"), nullptr);  // present, holding NULL
-    EXPECT_TRUE(rows->at(1).At("best").IsNull());
-    EXPECT_EQ(rows->at(0).begin()->first, "id");  // column order kept
+    EXPECT_EQ(rows->At(2).At("name"), DbValue("c"));
+    ASSERT_NE(rows->At(1).Find("best"), nullptr);  // present, holding NULL
+    EXPECT_TRUE(rows->At(1).At("best").IsNull());
+    EXPECT_EQ(rows->At(0).begin()->first, "id");  // column order kept
     EXPECT_FALSE(reader->IsClosed());              // left open after the last row
     EXPECT_FALSE(reader->Read());
 }

@@ -217,8 +217,8 @@ TEST_F(SqliteDatabaseTest, ClearTablesDropsEveryTableItCan) {
     auto left = DataReaderUtility::ReaderToDictionarys(
         database->ExecuteString("SELECT name FROM sqlite_master WHERE type = 'table'"));
     ASSERT_TRUE(left.has_value());
-    ASSERT_EQ(left->size(), 1u);
-    EXPECT_EQ(left->at(0).At("name"), DbValue("sqlite_sequence"));
+    ASSERT_EQ(left->Count(), 1u);
+    EXPECT_EQ(left->At(0).At("name"), DbValue("sqlite_sequence"));
 }
 
 TEST_F(SqliteDatabaseTest, ClearTablesOnADatabaseWithoutTablesDoesNothing) {
