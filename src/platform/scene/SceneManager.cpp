@@ -27,8 +27,10 @@ void Scene::AddRoot(const std::shared_ptr<SceneObject>& object) {
 }
 
 SceneManager& SceneManager::Instance() {
-    static SceneManager manager;
-    return manager;
+    // Never destroyed: objects still in a scene at exit may hold script and module
+    // state that static destruction has already taken down.
+    static SceneManager* manager = new SceneManager;
+    return *manager;
 }
 
 SceneManager::SceneManager() {

@@ -132,7 +132,8 @@ std::shared_ptr<EngineObject> LoadController(const ResourceStore::File& file) {
 }  // namespace
 
 ResourceStore& ResourceStore::Instance() {
-    static ResourceStore store;
+    // Never destroyed, like the scenes: templates it caches carry components.
+    static ResourceStore& store = *new ResourceStore;
     const auto& appRoot = ApplicationInfo::Current().resourcesPath;
     if (store.rootFromApplication && store.root != appRoot) {
         store.SetRoot(appRoot);
