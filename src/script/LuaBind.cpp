@@ -1,6 +1,8 @@
 #include "script/LuaBind.h"
 
 #include <new>
+#include <typeindex>
+#include <unordered_map>
 
 namespace slidekit::script {
 
@@ -127,6 +129,28 @@ void CopyInto(lua_State* L, int from) {
 }
 
 }  // namespace
+
+namespace {
+std::unordered_map<std::type_index, const ClassBinding*>& TypeBindings() {
+    static std::unordered_map<std::type_index, const ClassBinding*> bindings;
+    return bindings;
+}
+}  // namespace
+
+const ClassBinding* detail::BindingForType(const std::type_info& type) {
+    auto it = TypeBindings().find(std::type_index(type));
+    return it == TypeBindings().end() ? nullptr : it->second;
+}
+
+bool detail::IsRegistered(lua_State* L, const ClassBinding& binding) {
+    bool registered = luaL_getmetatable(L, MetatableName(binding.name).c_str()) == LUA_TTABLE;
+    lua_pop(L, 1);
+    return registered;
+}
+
+void detail::RememberType(const std::type_info& type, const ClassBinding& binding) {
+    TypeBindings()[std::type_index(type)] = &binding;
+}
 
 int detail::Guarded(lua_State* L, lua_CFunction f) {
     try {

@@ -47,6 +47,11 @@ struct ClassDef {
 
 namespace detail {
 void RegisterClass(lua_State* L, ClassBinding& binding, const ClassDef& def, const ClassBinding* base);
+// The binding registered for exactly this dynamic type, or null.
+const ClassBinding* BindingForType(const std::type_info& type);
+void RememberType(const std::type_info& type, const ClassBinding& binding);
+// Whether the class is registered in L's environment.
+bool IsRegistered(lua_State* L, const ClassBinding& binding);
 void* CheckBox(lua_State* L, int index, const ClassBinding& wanted, const char* what);
 // Runs f, catching what it throws: returns its result count, or -1 with the
 // error message pushed.
@@ -72,6 +77,7 @@ void RegisterClass(lua_State* L, const ClassDef& def) {
         binding.toBase = &detail::UpCast<T, Base>;
         base = binding.base;
     }
+    detail::RememberType(typeid(T), binding);
     detail::RegisterClass(L, binding, def, base);
 }
 
@@ -101,14 +107,24 @@ void PushShared(lua_State* L, std::shared_ptr<T> object) {
     PushValue(L, raw ? ScriptValue(HostObject{raw, &BindingOf<T>(), std::move(object)}) : ScriptValue());
 }
 // Pushes an object that lives in shared ownership (engine objects): Lua shares it,
-// so a destroyed object is never freed under a script.
+// so a destroyed object is never freed under a script. It reaches the script as
+// its own class when that is registered (a Component that is a LuaBehaviour
+// arrives as a LuaBehaviour), else as a T.
 template <typename T>
 void PushSharedFromThis(lua_State* L, T* object) {
     if (!object) {
         lua_pushnil(L);
         return;
     }
-    PushShared(L, std::static_pointer_cast<T>(object->shared_from_this()));
+    auto owner = std::static_pointer_cast<T>(object->shared_from_this());
+    if constexpr (std::is_polymorphic_v<T>) {
+        if (const ClassBinding* own = detail::BindingForType(typeid(*object)); own && own != &BindingOf<T>() && detail::IsRegistered(L, *own)) {
+            void* mostDerived = dynamic_cast<void*>(object);
+            PushValue(L, ScriptValue(HostObject{mostDerived, own, std::shared_ptr<void>(owner, mostDerived)}));
+            return;
+        }
+    }
+    PushShared(L, std::move(owner));
 }
 template <typename T>
 HostObject MakeHostObject(T* object) {

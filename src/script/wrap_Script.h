@@ -8,6 +8,10 @@ namespace slidekit::script {
 // `Modules`: a class table whose read-only static properties reach the modules.
 // Subsystems add their accessor with AddStaticProperty(L, "Modules", ...).
 void OpenModules(lua_State* L);
+// `LoopManager` (Modules.loopManager): frame callbacks from Lua functions.
+void OpenLoopManager(lua_State* L);
+// `ResourcesManager` (Modules.resourceManager).
+void OpenResourcesManager(lua_State* L);
 // `SceneObject` and `Component`: identity and component look-up.
 void OpenSceneObject(lua_State* L);
 // `LuaScriptManager`: the script host object (CallLuaFunction, GetLuaTable).

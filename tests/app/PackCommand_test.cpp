@@ -1,6 +1,7 @@
 // The content pipeline and script errors, as a developer meets them on the command line.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -35,11 +36,13 @@ ProgramResult Slidekit(const std::string& args) { return RunProgram(EXE + " " + 
 
 TEST(PackCommand, APackedDemoRunsTheSameGameAsItsSourceFolder) {
     TempDir tmp;
-    auto fromSource = Slidekit("run examples/demo --frames 60");
+    // Fresh writable data for each run, so both start from the seed databases.
+    auto fromSource = Slidekit("run examples/demo --frames 60 --data-dir " + ShellQuote((tmp / "data1").string()));
     ASSERT_EQ(fromSource.exitCode, 0) << fromSource.err;
     auto pack = Slidekit("pack examples/demo " + ShellQuote((tmp / "out").string()));
     ASSERT_EQ(pack.exitCode, 0) << pack.err;
-    auto fromPacked = Slidekit("run " + ShellQuote((tmp / "out").string()) + " --frames 60");
+    auto fromPacked = Slidekit("run " + ShellQuote((tmp / "out").string()) + " --frames 60 --data-dir " +
+                               ShellQuote((tmp / "data2").string()));
     ASSERT_EQ(fromPacked.exitCode, 0) << fromPacked.err;
 
     auto lines = GameLines(fromSource.out, "demo:");
@@ -47,6 +50,10 @@ TEST(PackCommand, APackedDemoRunsTheSameGameAsItsSourceFolder) {
     EXPECT_EQ(lines, GameLines(fromPacked.out, "demo:"));
     EXPECT_EQ(lines.front(), "demo: Init");
     EXPECT_EQ(lines.back().rfind("demo: OnTearDown", 0), 0u);
+    // The template's behaviour bound the script's table and indexed its "@" parts.
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "demo: level panel bound, parts Board, Hint, LevelPanel, Title"),
+              lines.end())
+        << fromSource.out;
 
     // The packed folder holds no readable script and no key.
     EXPECT_TRUE(fs::exists(tmp / "out/Resources/GameSetting/AssetsNameMapping.asset"));
@@ -102,10 +109,11 @@ TEST(PackCommand, AGamePackedWithItsOwnKeyRunsOnlyWithThatKey) {
     TempDir tmp;
     std::string out = ShellQuote((tmp / "out").string());
     ASSERT_EQ(Slidekit("pack examples/demo " + out + " --key 'my own key'").exitCode, 0);
-    auto withKey = Slidekit("run " + out + " --frames 30 --key 'my own key'");
+    std::string data = " --data-dir " + ShellQuote((tmp / "data").string());
+    auto withKey = Slidekit("run " + out + " --frames 30 --key 'my own key'" + data);
     EXPECT_EQ(withKey.exitCode, 0) << withKey.err;
     EXPECT_FALSE(GameLines(withKey.out, "demo: Init").empty());
-    auto without = Slidekit("run " + out + " --frames 30");
+    auto without = Slidekit("run " + out + " --frames 30" + data);
     EXPECT_EQ(without.exitCode, 1);
     EXPECT_EQ(without.out.find("my own key"), std::string::npos);
     EXPECT_EQ(without.err.find("my own key"), std::string::npos);
@@ -116,7 +124,8 @@ TEST(NewCommand, WritesAGameThatRunsAndRefusesAFullFolder) {
     std::string dir = ShellQuote((tmp / "mygame").string());
     auto made = Slidekit("new " + dir);
     ASSERT_EQ(made.exitCode, 0) << made.err;
-    auto r = Slidekit("run " + dir + " --frames 30 --log-file " + ShellQuote((tmp / "log.txt").string()));
+    auto r = Slidekit("run " + dir + " --frames 30 --log-file " + ShellQuote((tmp / "log.txt").string()) +
+                      " --data-dir " + ShellQuote((tmp / "data").string()));
     EXPECT_EQ(r.exitCode, 0) << r.err;
     EXPECT_NE(ReadText(tmp / "log.txt").find("Hello from Main:Init"), std::string::npos);  // print reaches the log
     EXPECT_EQ(Slidekit("new " + dir).exitCode, 2);
@@ -142,7 +151,8 @@ TEST(RunCommand, ScriptErrorsReportTheModuleLineAndTraceback) {
         tmp.Write(c.name + "/streaming/userData.db", "");
         tmp.Write(c.name + "/streaming/levelsData.db", "");
         tmp.Write(c.name + "/scripts/Main.lua", c.main);
-        auto r = Slidekit("run " + ShellQuote((tmp / c.name).string()) + " --frames 40");
+        auto r = Slidekit("run " + ShellQuote((tmp / c.name).string()) + " --frames 40 --data-dir " +
+                          ShellQuote((tmp / (c.name + "-data")).string()));
         EXPECT_EQ(r.exitCode, 1) << c.name;
         for (const auto& m : c.mentions) EXPECT_NE(r.err.find(m), std::string::npos) << c.name << ": " << r.err;
         if (c.name == "update") {

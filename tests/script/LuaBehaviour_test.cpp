@@ -161,7 +161,9 @@ TEST_F(LuaBehaviourTest, ScriptsCallItAsMethodsWithOutResultsAndCheckedArguments
         behaviour:BindSceneObject()
         local ok, marker = behaviour:TryGetComponent(View.ID.Ok, "Marker")
         local none, nothing = behaviour:TryGetComponent(View.ID.Dialog, "Marker")
-        return behaviour.luaScript == View, ok, marker.kindName, none, nothing,
+        -- found as a component, it is still the behaviour itself
+        local again = behaviour:GetSceneObject(View.ID.Dialog):GetComponent("LuaBehaviour")
+        return again == behaviour and again.luaScript == View, ok, marker.kindName, none, nothing,
                behaviour:GetSceneObject(View.ID.Ok).name, #behaviour:GetIdsWithComponentType("Marker"),
                behaviour.luaScriptManager:GetLuaTable("View") == nil
     )");

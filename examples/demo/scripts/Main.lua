@@ -5,6 +5,7 @@ local Board = require 'game.Board'
 local Score = require 'game.Score'
 local Progress = require 'game.Progress'
 local Solvers = require 'game.Solvers'
+local LevelPanel = require 'game.LevelPanel'
 
 Main = {}
 
@@ -17,6 +18,22 @@ function Main:Init()
     self.progress = Progress.Open()
     self.level = self.progress:Report()
     Solvers.Start(self)
+    LevelPanel.Open(function(panel)
+        self.panel = panel
+        print("demo: level panel bound, parts " .. table.concat(panel:Parts(), ", "))
+        local title = panel.behaviour:GetSceneObject(panel.ID.Title)
+        print("demo: the title object is " .. title.name .. ", id " .. panel.NAME[panel.ID.Title])
+    end)
+    -- a frame callback of the loop manager, removed after its third call
+    local ticks = 0
+    local function tick()
+        ticks = ticks + 1
+        if ticks == 3 then
+            Modules.loopManager:RemoveUpdate(tick)
+            print("demo: loop callback ran 3 times and removed itself")
+        end
+    end
+    Modules.loopManager:AddUpdate(tick)
 end
 
 function Main:OnUpdate()
