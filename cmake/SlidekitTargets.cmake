@@ -30,8 +30,9 @@ endfunction()
 # slidekit_tests(NAME LIBS ...): one test program from tests/<folder>/*_test.cpp.
 # Files named *_threaded_test.cpp go to a second program labelled "threaded",
 # which the ThreadSanitizer run builds and runs alone.
+# ENV: variables set for every test of the program ("NAME=value" ...).
 function(slidekit_tests name)
-  cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "LIBS;ENV" ${ARGN})
   file(GLOB all CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
   file(GLOB threaded CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_threaded_test.cpp)
   set(plain ${all})
@@ -42,14 +43,14 @@ function(slidekit_tests name)
     add_executable(${name}_tests ${plain})
     target_link_libraries(${name}_tests PRIVATE ${ARG_LIBS} slidekit_testsupport GTest::gtest_main GTest::gmock)
     gtest_discover_tests(${name}_tests WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
-      PROPERTIES LABELS "${name}" DISCOVERY_TIMEOUT 60)
+      PROPERTIES LABELS "${name}" ENVIRONMENT "${ARG_ENV}" DISCOVERY_TIMEOUT 60)
     add_dependencies(slidekit_all_tests ${name}_tests)
   endif()
   if(threaded)
     add_executable(${name}_threaded_tests ${threaded})
     target_link_libraries(${name}_threaded_tests PRIVATE ${ARG_LIBS} slidekit_testsupport GTest::gtest_main GTest::gmock)
     gtest_discover_tests(${name}_threaded_tests WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
-      PROPERTIES LABELS "${name};threaded" DISCOVERY_TIMEOUT 60)
+      PROPERTIES LABELS "${name};threaded" ENVIRONMENT "${ARG_ENV}" DISCOVERY_TIMEOUT 60)
     add_dependencies(slidekit_all_tests ${name}_threaded_tests)
     add_dependencies(slidekit_threaded_tests ${name}_threaded_tests)
   endif()

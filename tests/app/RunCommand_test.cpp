@@ -26,8 +26,17 @@ int CountLines(const std::string& text) {
     return n;
 }
 
-TEST(RunCommand, RawLogShowsTheStartUpSequenceInOrder) {
-    auto r = RunProgram(EXE + " run examples/demo --frames 30 --log-raw");
+// Runs of the demo keep their player data in a folder of their own.
+class DemoRun : public ::testing::Test {
+protected:
+    std::string Run(const std::string& args) const {
+        return EXE + " run examples/demo --data-dir " + ShellQuote(data.Path().string()) + " " + args;
+    }
+    TempDir data;
+};
+
+TEST_F(DemoRun, RawLogShowsTheStartUpSequenceInOrder) {
+    auto r = RunProgram(Run("--frames 30 --log-raw"));
     ASSERT_EQ(r.exitCode, 0) << r.err;
     const std::vector<std::string> order = {
         "ResourcesManager", "DatabaseManager", "TimerManager",    "ThreadManager",   "LoopManager",
@@ -73,17 +82,17 @@ TEST(RunCommand, HelpOnEverySubcommandExitsZero) {
     }
 }
 
-TEST(RunCommand, NoLogSilencesEverythingAfterTheFirstLineAndLogFilesCaptureIt) {
+TEST_F(DemoRun, NoLogSilencesEverythingAfterTheFirstLineAndLogFilesCaptureIt) {
     TempDir dir;
     auto file = (dir / "log.txt").string();
     auto json = (dir / "log.jsonl").string();
-    auto r = RunProgram(EXE + " run examples/demo --frames 30 --log-raw --no-log --log-file " + ShellQuote(file) +
+    auto r = RunProgram(Run("--frames 30 --log-raw --no-log --log-file " + ShellQuote(file)) +
                         " --log-json " + ShellQuote(json));
     ASSERT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(r.out, "<color=blue>=======StartLoadModule=======</color>\n");
 
     // A pause before frame 3 is stamped with the last frame run.
-    r = RunProgram(EXE + " run examples/demo --frames 30 --pause-at 3 --resume-at 5 --log-json " + ShellQuote(json));
+    r = RunProgram(Run("--frames 30 --pause-at 3 --resume-at 5 --log-json " + ShellQuote(json)));
     ASSERT_EQ(r.exitCode, 0) << r.err;
     std::ifstream in(json);
     std::string all((std::istreambuf_iterator<char>(in)), {});
