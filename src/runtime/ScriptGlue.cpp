@@ -14,6 +14,7 @@ void InstallScriptGlue() {
     script::AddScriptGlue(script::OpenModules);
     script::AddScriptGlue(script::OpenLoopManager);
     script::AddScriptGlue(script::OpenResourcesManager);
+    script::AddScriptGlue(script::OpenResourceCollector);
     script::AddScriptGlue(script::OpenSceneObject);
     script::AddScriptGlue(script::OpenLuaScriptManager);
     script::AddScriptGlue(script::OpenLuaBehaviour);

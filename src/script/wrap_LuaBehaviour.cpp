@@ -63,6 +63,12 @@ int luaScript(lua_State* L) {
     return 1;
 }
 
+int resourceCollector(lua_State* L) {
+    Args args(L);
+    PushObject(L, args.Self<LuaBehaviour>().resourceCollector());
+    return 1;
+}
+
 int luaScriptManager(lua_State* L) {
     Args args(L);
     PushObject(L, args.Self<LuaBehaviour>().luaScriptManager());
@@ -81,6 +87,7 @@ const luaL_Reg methods[] = {
 
 const luaL_Reg properties[] = {
     {"luaScript", luaScript},
+    {"resourceCollector", resourceCollector},
     {"luaScriptManager", luaScriptManager},
     {nullptr, nullptr},
 };

@@ -10,6 +10,8 @@ namespace slidekit::script {
 void OpenModules(lua_State* L);
 // `LoopManager` (Modules.loopManager): frame callbacks from Lua functions.
 void OpenLoopManager(lua_State* L);
+// `ResourceCollector` (behaviour.resourceCollector).
+void OpenResourceCollector(lua_State* L);
 // `ResourcesManager` (Modules.resourceManager).
 void OpenResourcesManager(lua_State* L);
 // `SceneObject` and `Component`: identity and component look-up.

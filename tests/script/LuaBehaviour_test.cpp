@@ -26,7 +26,8 @@ protected:
         platform::ComponentRegistry::Register<Other>("Other");
         LuaBehaviour::RegisterKind();
         ClearScriptGlue();
-        for (auto glue : {OpenSceneObject, OpenLuaScriptManager, OpenLuaBehaviour}) AddScriptGlue(glue);
+        for (auto glue : {OpenSceneObject, OpenLuaScriptManager, OpenResourceCollector, OpenLuaBehaviour})
+            AddScriptGlue(glue);
         host = std::make_unique<LuaScriptManager>();
     }
     ~LuaBehaviourTest() override {
@@ -165,9 +166,10 @@ TEST_F(LuaBehaviourTest, ScriptsCallItAsMethodsWithOutResultsAndCheckedArguments
         local again = behaviour:GetSceneObject(View.ID.Dialog):GetComponent("LuaBehaviour")
         return again == behaviour and again.luaScript == View, ok, marker.kindName, none, nothing,
                behaviour:GetSceneObject(View.ID.Ok).name, #behaviour:GetIdsWithComponentType("Marker"),
-               behaviour.luaScriptManager:GetLuaTable("View") == nil
+               behaviour.luaScriptManager:GetLuaTable("View") == nil, behaviour.resourceCollector ~= nil
     )");
-    ASSERT_EQ(r.size(), 8u);
+    ASSERT_EQ(r.size(), 9u);
+    EXPECT_EQ(std::get<bool>(r[8]), true);
     EXPECT_EQ(std::get<bool>(r[0]), true);
     EXPECT_EQ(std::get<bool>(r[1]), true);
     EXPECT_EQ(std::get<std::string>(r[2]), "Marker");
