@@ -101,14 +101,14 @@ constexpr int PATTERN_TILES = 5;
 constexpr std::size_t PATTERN_ENTRIES = 16 * 15 * 14 * 13 * 12;
 constexpr int PATTERNS[3][PATTERN_TILES] = {{1, 2, 5, 6, 9}, {3, 4, 7, 8, 12}, {10, 11, 13, 14, 15}};
 
+// The rank of five distinct cells among the 16·15·14·13·12 ordered choices. Plain
+// comparisons: a popcount instruction cannot be assumed on every target.
 inline std::uint32_t PatternIndex(const int* positions) {
     std::uint32_t index = 0;
-    std::uint32_t used = 0;
     for (int i = 0; i < PATTERN_TILES; ++i) {
-        int p = positions[i];
-        int a = p - std::popcount(used & ((1u << p) - 1));
+        int a = positions[i];
+        for (int j = 0; j < i; ++j) a -= positions[j] < positions[i];
         index = index * static_cast<std::uint32_t>(16 - i) + static_cast<std::uint32_t>(a);
-        used |= 1u << p;
     }
     return index;
 }
@@ -234,32 +234,70 @@ const PatternDatabases& Databases() {
 // ---- IDA*: depth-first with a growing bound on moves + estimate. The estimate is
 // updated as each move is made and restored as it is taken back.
 
-class PatternEstimate {
+// The databases' estimate of one board.
+class PatternView {
 public:
-    explicit PatternEstimate(std::span<const int> layout) : db(Databases()) {
-        for (int cell = 0; cell < 16; ++cell)
-            if (layout[cell] != 0) positions[db.groupOf[layout[cell]]][db.slotOf[layout[cell]]] = cell;
-        for (int g = 0; g < 3; ++g) index[g] = PatternIndex(positions[g]);
+    explicit PatternView(const PatternDatabases& db) : db(db) {}
+    void Place(int tile, int cell) { positions[db.groupOf[tile]][db.slotOf[tile]] = cell; }
+    void Index() {
+        total = 0;
+        for (int g = 0; g < 3; ++g) {
+            value[g] = db.tables[g][PatternIndex(positions[g])];
+            total += value[g];
+        }
     }
-    int Value() const { return db.tables[0][index[0]] + db.tables[1][index[1]] + db.tables[2][index[2]]; }
-    // Tile moves from cell `from` to cell `to`; returns what Undo needs.
-    std::uint32_t Move(int tile, int, int to) {
+    int Value() const { return total; }
+    // Only the moved tile's group changes, so one entry is read per move.
+    std::uint32_t Move(int tile, int to) {
         int g = db.groupOf[tile];
-        std::uint32_t saved = index[g];
+        std::uint32_t saved = value[g];
         positions[g][db.slotOf[tile]] = to;
-        index[g] = PatternIndex(positions[g]);
+        value[g] = db.tables[g][PatternIndex(positions[g])];
+        total += static_cast<int>(value[g]) - static_cast<int>(saved);
         return saved;
     }
-    void Undo(int tile, int from, int, std::uint32_t saved) {
+    void Undo(int tile, int from, std::uint32_t saved) {
         int g = db.groupOf[tile];
         positions[g][db.slotOf[tile]] = from;
-        index[g] = saved;
+        total += static_cast<int>(saved) - static_cast<int>(value[g]);
+        value[g] = static_cast<std::uint8_t>(saved);
     }
 
 private:
     const PatternDatabases& db;
     int positions[3][PATTERN_TILES]{};
-    std::uint32_t index[3]{};
+    std::uint8_t value[3]{};
+    int total = 0;
+};
+
+// The larger of the estimates of the board and of its mirror image in the main
+// diagonal: the solved board is its own mirror image, so both are lower bounds.
+class PatternEstimate {
+public:
+    explicit PatternEstimate(std::span<const int> layout) : direct(Databases()), mirrored(Databases()) {
+        for (int cell = 0; cell < 16; ++cell) {
+            if (layout[cell] == 0) continue;
+            direct.Place(layout[cell], cell);
+            mirrored.Place(MirrorTile(layout[cell]), Mirror(cell));
+        }
+        direct.Index();
+        mirrored.Index();
+    }
+    int Value() const { return std::max(direct.Value(), mirrored.Value()); }
+    // Tile moves from cell `from` to cell `to`; returns what Undo needs.
+    std::uint64_t Move(int tile, int, int to) {
+        std::uint64_t saved = direct.Move(tile, to);
+        return saved | static_cast<std::uint64_t>(mirrored.Move(MirrorTile(tile), Mirror(to))) << 32;
+    }
+    void Undo(int tile, int from, int, std::uint64_t saved) {
+        direct.Undo(tile, from, static_cast<std::uint32_t>(saved));
+        mirrored.Undo(MirrorTile(tile), Mirror(from), static_cast<std::uint32_t>(saved >> 32));
+    }
+
+private:
+    static int Mirror(int cell) { return (cell % 4) * 4 + cell / 4; }
+    static int MirrorTile(int tile) { return Mirror(tile - 1) + 1; }
+    PatternView direct, mirrored;
 };
 
 class ManhattanEstimate {
@@ -269,11 +307,11 @@ public:
             if (layout[cell] != 0) value += Distance(layout[cell], cell);
     }
     int Value() const { return value; }
-    std::uint32_t Move(int tile, int from, int to) {
+    std::uint64_t Move(int tile, int from, int to) {
         value += Distance(tile, to) - Distance(tile, from);
         return 0;
     }
-    void Undo(int tile, int from, int to, std::uint32_t) { value += Distance(tile, from) - Distance(tile, to); }
+    void Undo(int tile, int from, int to, std::uint64_t) { value += Distance(tile, from) - Distance(tile, to); }
 
 private:
     int Distance(int tile, int cell) const {
@@ -330,7 +368,7 @@ private:
             if (t < 0 || t == previous) continue;
             const int tile = board[t];
             const int from = blank;
-            std::uint32_t saved = estimate.Move(tile, t, from);
+            std::uint64_t saved = estimate.Move(tile, t, from);
             board[from] = tile;
             board[t] = 0;
             blank = t;

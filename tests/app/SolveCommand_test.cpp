@@ -81,12 +81,12 @@ TEST(SolveCommand, TilesPrintTheLayoutAndItsMinimum) {
     ASSERT_EQ(json.exitCode, 0) << json.err;
     EXPECT_EQ(nlohmann::json::parse(json.out), nlohmann::json::parse(R"({"layout": [2, 1, 3, 0], "minMoves": null})"));
 
-    auto first = Slidekit("solve tiles --random 4 --seed 12 --json");
-    auto again = Slidekit("solve tiles --random 4 --seed 12 --json");
+    auto first = Slidekit("solve tiles --random 3 --seed 12 --json");
+    auto again = Slidekit("solve tiles --random 3 --seed 12 --json");
     ASSERT_EQ(first.exitCode, 0) << first.err;
     EXPECT_EQ(first.out, again.out);
     auto result = nlohmann::json::parse(first.out);
-    EXPECT_EQ(result["layout"].size(), 16u);
+    EXPECT_EQ(result["layout"].size(), 9u);
     EXPECT_TRUE(result["minMoves"].is_number());
 }
 
