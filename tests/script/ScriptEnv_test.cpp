@@ -8,6 +8,7 @@
 #include <limits>
 #include <map>
 
+#include "script/LuaBind.h"
 #include "support/LogCapture.h"
 
 namespace slidekit::script {
@@ -145,6 +146,41 @@ TEST(ScriptEnv, LoaderExceptionsBecomeLuaErrorsThatScriptsCanCatch) {
     auto r = env.DoString("local ok, err = pcall(require, 'x') return ok, err");
     EXPECT_EQ(std::get<bool>(r.at(0)), false);
     EXPECT_NE(std::get<std::string>(r.at(1)).find("store unreadable"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace slidekit::script
+
+namespace slidekit::script {
+namespace {
+
+int CallBack(lua_State* L) {
+    // A host function that calls back into Lua through a handle.
+    ScriptFunction f = ScriptFunction::FromStack(L, 1);
+    ScriptValues r = f.Call({std::int64_t{20}});
+    lua_pushinteger(L, std::get<std::int64_t>(r.at(0)) + 1);
+    return 1;
+}
+
+TEST(ScriptEnv, HostCallbacksWorkFromInsideCoroutines) {
+    ScriptEnv env;
+    lua_pushcfunction(env.State(), [](lua_State* L) -> int {
+        int n = detail::Guarded(L, CallBack);
+        if (n < 0) return lua_error(L);
+        return n;
+    });
+    lua_setglobal(env.State(), "callBack");
+    auto r = env.DoString(R"(
+        local co = coroutine.wrap(function()
+            coroutine.yield(callBack(function(x) return x * 2 end))
+            -- yielding inside the host's call cannot work; it fails as a plain Lua error
+            return pcall(callBack, function(x) coroutine.yield(x) return x end)
+        end)
+        return co(), co()
+    )");
+    EXPECT_EQ(std::get<std::int64_t>(r.at(0)), 41);
+    EXPECT_EQ(std::get<bool>(r.at(1)), false);
+    EXPECT_EQ(lua_gettop(env.State()), 0);
 }
 
 }  // namespace
