@@ -1,5 +1,6 @@
 #include "solvers/SlidingBlockSearch.h"
 
+#include <algorithm>
 #include <array>
 #include <stdexcept>
 
@@ -127,7 +128,14 @@ template <int K>
 std::vector<BlockStep> SlidingBlockSearch::Run(const std::vector<std::uint64_t>& rootKey,
                                                std::uint64_t rootOccupancy, int expect,
                                                std::size_t maxBoards) {
-    std::size_t tableSize = 1024;
+    // Room for a typical level's whole cluster up front; larger searches double it.
+    constexpr std::size_t TYPICAL_BOARDS = 4096;
+    const std::size_t expected = std::min(maxBoards, TYPICAL_BOARDS);
+    keys.reserve(expected * K);
+    occupancy.reserve(expected);
+    parents.reserve(expected);
+    movedBy.reserve(expected);
+    std::size_t tableSize = 2 * TYPICAL_BOARDS;
     table.assign(tableSize, 0);
     std::size_t mask = tableSize - 1;
 
