@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "core/OrderedDictionary.h"
 #include "platform/LogConsole.h"
 #include "platform/store/StoreAssets.h"
 #include "resources/ResourceCollector.h"
@@ -48,9 +49,9 @@ std::optional<std::string> LuaScriptManager::MyLoader(std::string& fileName) {
     std::optional<std::string> text;
     try {
         text = LoadTextAsset(assetName);
-    } catch (const std::out_of_range& e) {
-        // Same kind of error, told in the developer's terms.
-        throw std::out_of_range("script module '" + fileName + "' has no asset: " + e.what());
+    } catch (const core::KeyNotFoundError& e) {
+        // The mapping's own error, told in the developer's terms.
+        throw core::KeyNotFoundError("script module '" + fileName + "' has no asset: " + e.what());
     }
     if (!text) {
         platform::Log::ErrorFormat("不存在这个Lua脚本！！！{0}", {fileName});

@@ -5,6 +5,7 @@
 #include <map>
 #include <stdexcept>
 
+#include "core/OrderedDictionary.h"
 #include "script/EncryptionUtility.h"
 #include "script/ScriptGlue.h"
 #include "support/LogCapture.h"
@@ -36,7 +37,7 @@ protected:
         LuaScriptManager::SetTextAssetLoader([this](const std::string& name) -> std::optional<std::string> {
             ++store.reads[name];
             auto it = store.assets.find(name);
-            if (it == store.assets.end()) throw std::out_of_range("asset name '" + name + "' is not mapped");
+            if (it == store.assets.end()) throw core::KeyNotFoundError("asset name '" + name + "' is not mapped");
             return it->second;
         });
     }
@@ -118,6 +119,12 @@ TEST_F(LuaScriptManagerTest, MissingAndBrokenScriptAssets) {
     }
     EXPECT_THROW(env.DoString("require 'wrongkey'"), ScriptError);
     EXPECT_EQ(store.ReadsOf("wrongkey"), 2);
+    try {
+        env.DoString("require 'unmapped'");
+        ADD_FAILURE() << "no error";
+    } catch (const ScriptError& e) {
+        EXPECT_NE(std::string(e.what()).find("script module 'unmapped' has no asset"), std::string::npos) << e.what();
+    }
     EXPECT_FALSE(log->Contains("不存在这个Lua脚本！！！wrongkey"));
 }
 
