@@ -128,14 +128,22 @@ template <int K>
 std::vector<BlockStep> SlidingBlockSearch::Run(const std::vector<std::uint64_t>& rootKey,
                                                std::uint64_t rootOccupancy, int expect,
                                                std::size_t maxBoards) {
-    // Room for a typical level's whole cluster up front; larger searches double it.
+    // Room for a typical level's whole cluster up front (fewer when the blocks have
+    // fewer places between them); larger searches double it.
     constexpr std::size_t TYPICAL_BOARDS = 4096;
-    const std::size_t expected = std::min(maxBoards, TYPICAL_BOARDS);
+    std::size_t places = 1;
+    for (const Mover& m : movers) {
+        places *= static_cast<std::size_t>((m.horizontal ? BOARD_SIZE + 1 - m.w : 1) *
+                                           (m.vertical ? BOARD_SIZE + 1 - m.h : 1));
+        if (places >= TYPICAL_BOARDS) break;
+    }
+    const std::size_t expected = std::min({maxBoards, TYPICAL_BOARDS, places});
     keys.reserve(expected * K);
     occupancy.reserve(expected);
     parents.reserve(expected);
     movedBy.reserve(expected);
-    std::size_t tableSize = 2 * TYPICAL_BOARDS;
+    std::size_t tableSize = 16;
+    while (tableSize < 2 * expected) tableSize *= 2;
     table.assign(tableSize, 0);
     std::size_t mask = tableSize - 1;
 
