@@ -91,10 +91,11 @@ int StaticIndex(lua_State* L) {
     lua_call(L, 0, 1);
     return 1;
 }
+// Upvalue 2 of __newindex is the class name.
 int StaticNewIndex(lua_State* L) {
     lua_pushvalue(L, 2);
     if (lua_rawget(L, lua_upvalueindex(1)) != LUA_TNIL)
-        return luaL_error(L, "%s is read-only", luaL_tolstring(L, 2, nullptr));
+        return luaL_error(L, "%s.%s is read-only", lua_tostring(L, lua_upvalueindex(2)), luaL_tolstring(L, 2, nullptr));
     lua_settop(L, 3);
     lua_rawset(L, 1);
     return 0;
@@ -228,7 +229,8 @@ void detail::RegisterClass(lua_State* L, ClassBinding& binding, const ClassDef& 
     lua_pushvalue(L, -1);
     lua_pushcclosure(L, StaticIndex, 1);
     lua_setfield(L, -3, "__index");
-    lua_pushcclosure(L, StaticNewIndex, 1);
+    lua_pushstring(L, def.name);
+    lua_pushcclosure(L, StaticNewIndex, 2);
     lua_setfield(L, -2, "__newindex");
     lua_setmetatable(L, -2);
     lua_setglobal(L, def.name);

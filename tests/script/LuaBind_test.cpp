@@ -163,7 +163,7 @@ TEST_F(LuaBindTest, ArgumentErrorsNameClassMethodPositionAndArgument) {
         {"Counter.CreateNamed().Name(Counter.Create())",
          "test:1: NamedCounter.Name: argument 1 (self) must be a NamedCounter, got Counter"},
         {"Counter.Create().value = 3", "test:1: Counter.value is read-only"},
-        {"Counter.instances = 3", "test:1: instances is read-only"},
+        {"Counter.instances = 3", "test:1: Counter.instances is read-only"},
         {"Counter.Create():Fail()", "test:1: counter broke: a C++ local with a destructor"},
     };
     for (const auto& c : cases) EXPECT_EQ(ErrorOf(c.chunk), c.message) << c.chunk;
