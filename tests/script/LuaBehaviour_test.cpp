@@ -154,7 +154,9 @@ TEST_F(LuaBehaviourTest, ScriptsCallItAsMethodsWithOutResultsAndCheckedArguments
     auto root = SceneObject::CreateDetached("Dialog(Clone)");
     Child(root.get(), "@Ok")->AddComponent<Marker>();
     auto* behaviour = Place(root);
-    Env().Global().Set("behaviour", ScriptValue(MakeHostObject(behaviour)));
+    // As scripts receive behaviours from the engine: sharing ownership.
+    PushSharedFromThis(Env().State(), behaviour);
+    lua_setglobal(Env().State(), "behaviour");
     // LuaBehaviour objects pass wherever a Component is asked for.
     auto r = Env().DoString(R"(
         local View = {}
@@ -197,6 +199,16 @@ TEST_F(LuaBehaviourTest, ScriptsCallItAsMethodsWithOutResultsAndCheckedArguments
     }
     behaviour->UnbindScript();
     EXPECT_THROW(Env().DoString("behaviour:BindSceneObject()"), ScriptError);  // needs a bound table
+
+    // A script still holding a destroyed behaviour gets an error, not a crash.
+    SceneObject::DestroyImmediate(root.get());
+    root.reset();
+    try {
+        Env().DoString("behaviour:GetSceneObject(1)", "=view");
+        ADD_FAILURE() << "no error";
+    } catch (const ScriptError& err) {
+        EXPECT_EQ(std::string(err.what()), "view:1: LuaBehaviour.GetSceneObject: the LuaBehaviour has been destroyed");
+    }
 }
 
 // Counts the releases; hands nothing out.
