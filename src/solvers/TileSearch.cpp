@@ -322,6 +322,8 @@ private:
     int value = 0;
 };
 
+constexpr int MAX_SEARCH_DEPTH = 1000;
+
 template <typename Estimate>
 class IdaStar {
 public:
@@ -334,6 +336,11 @@ public:
         TileSearch::Result result;
         int bound = estimate.Value();
         while (bound <= expect) {
+            // Deeper bounds cannot finish in any reasonable time, and would recurse that deep.
+            if (bound > MAX_SEARCH_DEPTH) {
+                result.outcome = TileSearch::Outcome::LimitReached;
+                break;
+            }
             nextBound = std::numeric_limits<int>::max();
             if (Search(0, bound, -1)) {
                 result.outcome = TileSearch::Outcome::Solved;

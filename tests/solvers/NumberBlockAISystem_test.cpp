@@ -236,5 +236,19 @@ TEST(NumberBlockAISystemTest, TimeLimitGivesNoneAndAWarning) {
     EXPECT_NE(warnings[0].find("搜索超出上限"), std::string::npos);
 }
 
+TEST(NumberBlockAISystemTest, BoundsBeyondAnyFeasibleSearchAreRefusedNotRecursed) {
+    // A 32x32 layout's Manhattan bound runs to thousands of moves: with a limit that
+    // high the search gives up at once instead of recursing thousands deep.
+    slidekit::testing::LogCapture log;
+    NumberBlockAISystem ai;
+    ai.SetSeed(8);
+    Tiles layout = ai.DrawLayout(32);
+    EXPECT_FALSE(ai.FindPerfectSteps(layout, 1'000'000));
+    EXPECT_EQ(log->Messages(platform::LogLevel::Warning).size(), 1u);
+    auto result = TileSearch::MinMoves(layout, 32, 1'000'000);
+    EXPECT_EQ(result.outcome, TileSearch::Outcome::LimitReached);
+    EXPECT_EQ(result.expanded, 0u);
+}
+
 }  // namespace
 }  // namespace slidekit::solvers
