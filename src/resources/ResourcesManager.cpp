@@ -13,11 +13,11 @@ namespace slidekit::resources {
 
 namespace {
 
-// A named awaiter: GCC 12 may destroy a capturing temporary of a co_await
-// expression twice, so waits are built outside the expression.
+// The condition is named: WaitUntil refuses a lambda owning state written
+// inside a co_await, which GCC 12 would destroy twice.
 core::Task<void> WaitFor(std::shared_ptr<platform::StoreRequest> request) {
-    auto wait = core::WaitUntil([request] { return request->IsDone(); });
-    co_await std::move(wait);
+    auto done = [request] { return request->IsDone(); };
+    co_await core::WaitUntil(done);
 }
 
 void ReplaceAll(std::string& text, std::string_view what, std::string_view with) {

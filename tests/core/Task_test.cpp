@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -207,6 +209,142 @@ TEST_F(TaskTest, ConditionIsPolledOncePerFrameAndItsErrorReachesTheAwaiter) {
     Frames(1);
     EXPECT_FALSE(failWoke);
     EXPECT_EQ(error, "asset store closed");
+
+    bool emptyWoke = false;
+    Task<void> empty = AwaitCondition(std::function<bool()>(), &emptyWoke, &error);
+    EXPECT_FALSE(emptyWoke);
+    EXPECT_EQ(error, "WaitUntil: the condition is empty");
+}
+
+// The condition forms WaitUntil takes, and the one it refuses at compile time:
+// a lambda owning state written inside the call (GCC 12 destroys its captures
+// twice when that call is part of a co_await).
+auto OwningCondition(std::shared_ptr<int> p, std::string s) {
+    return [p, s] { return p != nullptr && !s.empty(); };
+}
+auto ReferringCondition(const std::shared_ptr<int>& p) {
+    return [&p, n = 3] { return p != nullptr && n > 0; };
+}
+using Owning = decltype(OwningCondition(nullptr, ""));
+using Referring = decltype(ReferringCondition(nullptr));
+static_assert(!detail::SafeConditionArgument<Owning>, "a temporary owning lambda is refused");
+static_assert(detail::SafeConditionArgument<Owning&>, "a named owning lambda is copied");
+static_assert(detail::SafeConditionArgument<const Owning&>, "a named owning lambda is copied");
+static_assert(detail::SafeConditionArgument<Referring>, "references and numbers are copied bit for bit");
+static_assert(detail::SafeConditionArgument<std::function<bool()>>, "a std::function is no aggregate");
+static_assert(detail::SafeConditionArgument<bool (*)()>, "a function pointer is copied bit for bit");
+
+// Every form below holds state with a destructor across its suspension: the
+// state must stay alive until the coroutine resumes or is destroyed, and be
+// released exactly once (a double release is what the sanitizer build catches).
+struct AwaitForm {
+    const char* name;
+    Task<std::string> (*start)(std::shared_ptr<std::string> token, TaskCompletionSource<std::string> source);
+    // False when it waits for the source alone: a scheduler going away leaves it waiting.
+    bool waitsOnScheduler = true;
+};
+
+Task<std::string> Relay(std::shared_ptr<std::string> value, std::string label) {
+    co_await NextFrame();
+    co_await NextFrame();
+    co_return label == std::string(40, '+') ? *value : "label lost";
+}
+
+Task<std::string> AfterSeconds(std::shared_ptr<std::string> token, float seconds, bool realTime) {
+    if (realTime)
+        co_await WaitForSecondsRealtime(seconds);
+    else
+        co_await WaitForSeconds(seconds);
+    co_return *token;
+}
+
+Task<std::string> Produce(std::function<std::string()> produce) {
+    co_await NextFrame();
+    co_await NextFrame();
+    co_return produce();
+}
+
+const AwaitForm awaitForms[] = {
+    {"WaitUntil with a named lambda owning state",
+     [](std::shared_ptr<std::string> token, TaskCompletionSource<std::string>) -> Task<std::string> {
+         int polls = 0;
+         auto ready = [token, label = std::string(40, 'L'), &polls] { return ++polls > 2 && label.size() == 40; };
+         co_await WaitUntil(ready);
+         co_return *token;
+     }},
+    {"WaitUntil with a std::function moved in",
+     [](std::shared_ptr<std::string> token, TaskCompletionSource<std::string>) -> Task<std::string> {
+         auto polls = std::make_shared<int>(0);
+         std::function<bool()> ready = [token, polls] { return ++*polls > 2 && !token->empty(); };
+         co_await WaitUntil(std::move(ready));
+         co_return *token;
+     }},
+    {"WaitUntil with a lambda capturing by reference",
+     [](std::shared_ptr<std::string> token, TaskCompletionSource<std::string>) -> Task<std::string> {
+         int polls = 0;
+         co_await WaitUntil([&] { return ++polls > 2 && !token->empty(); });
+         co_return *token;
+     }},
+    {"a task temporary taking state by value",
+     [](std::shared_ptr<std::string> token, TaskCompletionSource<std::string>) -> Task<std::string> {
+         co_return co_await Relay(token, std::string(40, '+'));
+     }},
+    {"a task temporary in a larger expression",
+     [](std::shared_ptr<std::string> token, TaskCompletionSource<std::string>) -> Task<std::string> {
+         std::string got = std::string(*token) + co_await Relay(std::make_shared<std::string>(40, 'x'), std::string(40, '+'));
+         co_return got.substr(0, token->size());
+     }},
+    {"a task waiting for game time",
+     [](std::shared_ptr<std::string> token, TaskCompletionSource<std::string>) -> Task<std::string> {
+         co_return co_await AfterSeconds(token, 0.05f, false);
+     }},
+    {"a task waiting for real time",
+     [](std::shared_ptr<std::string> token, TaskCompletionSource<std::string>) -> Task<std::string> {
+         co_return co_await AfterSeconds(token, 0.05f, true);
+     }},
+    {"a task taking a std::function that owns state",
+     [](std::shared_ptr<std::string> token, TaskCompletionSource<std::string>) -> Task<std::string> {
+         std::function<std::string()> produce = [token] { return *token; };
+         co_return co_await Produce(produce);
+     }},
+    {"a completion source's task temporary",
+     [](std::shared_ptr<std::string> token, TaskCompletionSource<std::string> source) -> Task<std::string> {
+         std::string got = co_await source.GetTask();
+         co_return got == "done" ? *token : got;
+     },
+     false},
+};
+
+TEST_F(TaskTest, StateHeldAcrossAnAwaitLivesUntilItEndsAndIsReleasedOnce) {
+    enum class End { Resumed, OwnerStopped, SchedulerDestroyed };
+    for (const AwaitForm& form : awaitForms) {
+        for (End end : {End::Resumed, End::OwnerStopped, End::SchedulerDestroyed}) {
+            SCOPED_TRACE(std::string(form.name) + (end == End::Resumed        ? ", resumed"
+                                                   : end == End::OwnerStopped ? ", owner stopped"
+                                                                              : ", scheduler destroyed"));
+            auto token = std::make_shared<std::string>(48, 't');
+            TaskCompletionSource<std::string> source;
+            std::optional<AsyncScheduler> inner(std::in_place, host);
+            RoutineOwner owner;
+            Task<std::string> task = owner.StartRoutine(form.start(token, source));
+            Frames(1);
+            ASSERT_FALSE(task.IsCompleted());
+            EXPECT_GT(token.use_count(), 1);
+            if (end == End::OwnerStopped) owner.StopRoutines();
+            if (end != End::Resumed) inner.reset();
+            if (end == End::Resumed || (end == End::SchedulerDestroyed && !form.waitsOnScheduler)) {
+                source.SetResult("done");
+                for (int i = 0; i < 20 && !task.IsCompleted(); ++i) Frames(1);
+                ASSERT_TRUE(task.IsSucceeded());
+                EXPECT_EQ(task.Result(), *token);
+            } else {
+                EXPECT_TRUE(task.IsCancelled());
+            }
+            EXPECT_EQ(token.use_count(), 1);
+            EXPECT_EQ(*token, std::string(48, 't'));
+        }
+    }
+    EXPECT_EQ(UnhandledLines(), 0);
 }
 
 Task<std::string> AwaitSource(Task<std::string> source) { co_return "got " + co_await source; }
