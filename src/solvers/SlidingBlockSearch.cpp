@@ -200,27 +200,27 @@ std::vector<BlockStep> SlidingBlockSearch::Run(const std::vector<std::uint64_t>&
                 };
                 // Each direction stops at its first blocked cell; only the cells newly
                 // entered need a test, the rest were entered at shorter distances.
-                Emitted e = Emitted::Added;
-                if (m.horizontal) {
-                    for (int nx = x - 1; nx >= 1 && !(occ & (m.column << CellShift(nx, y))); --nx)
-                        if ((e = emit(nx, y)) >= Emitted::Complete) goto done;
-                    for (int c = x + m.w; c <= BOARD_SIZE && !(occ & (m.column << CellShift(c, y))); ++c)
-                        if ((e = emit(c - m.w + 1, y)) >= Emitted::Complete) goto done;
+                auto slide = [&]() -> Emitted {
+                    Emitted e;
+                    if (m.horizontal) {
+                        for (int nx = x - 1; nx >= 1 && !(occ & (m.column << CellShift(nx, y))); --nx)
+                            if ((e = emit(nx, y)) >= Emitted::Complete) return e;
+                        for (int c = x + m.w; c <= BOARD_SIZE && !(occ & (m.column << CellShift(c, y))); ++c)
+                            if ((e = emit(c - m.w + 1, y)) >= Emitted::Complete) return e;
+                    }
+                    if (m.vertical) {
+                        for (int r = y + m.h; r <= BOARD_SIZE && !(occ & (m.row << CellShift(x, r))); ++r)
+                            if ((e = emit(x, r - m.h + 1)) >= Emitted::Complete) return e;
+                        for (int ny = y - 1; ny >= 1 && !(occ & (m.row << CellShift(x, ny))); --ny)
+                            if ((e = emit(x, ny)) >= Emitted::Complete) return e;
+                    }
+                    return Emitted::Added;
+                };
+                switch (slide()) {
+                    case Emitted::Full: outcome = Outcome::LimitReached; return {};
+                    case Emitted::Complete: outcome = Outcome::Solved; return Path(occupancy.size() - 1, K);
+                    default: break;
                 }
-                if (m.vertical) {
-                    for (int r = y + m.h; r <= BOARD_SIZE && !(occ & (m.row << CellShift(x, r))); ++r)
-                        if ((e = emit(x, r - m.h + 1)) >= Emitted::Complete) goto done;
-                    for (int ny = y - 1; ny >= 1 && !(occ & (m.row << CellShift(x, ny))); --ny)
-                        if ((e = emit(x, ny)) >= Emitted::Complete) goto done;
-                }
-                continue;
-            done:
-                if (e == Emitted::Full) {
-                    outcome = Outcome::LimitReached;
-                    return {};
-                }
-                outcome = Outcome::Solved;
-                return Path(occupancy.size() - 1, K);
             }
         }
         genStart = genEnd;
