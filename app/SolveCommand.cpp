@@ -210,21 +210,21 @@ void AddSolveCommand(CLI::App& app, int& exitCode) {
         ->capture_default_str();
     b->add_flag("--json", blocks->json, "Print {\"moveCount\": L, \"moves\": [...]} per board");
     b->add_option("--file", blocks->file, "Solve every board of this file, one per line");
-    b->callback([blocks, b, &exitCode] {
+    b->callback([blocks, &exitCode] {
         if (blocks->board.empty() == blocks->file.empty()) {
             std::fprintf(stderr, "slidekit solve blocks: give a BOARD or --file\n");
             exitCode = EXIT_USAGE;
             return;
         }
-        (void)b;
         exitCode = SolveBlocks(*blocks);
     });
 
     auto tiles = std::make_shared<SolveArgs>();
     CLI::App* t = solve->add_subcommand("tiles", "Minimum number of moves of a number-tile layout");
     t->add_option("LAYOUT", tiles->board, "Tiles row by row from the top, 0 the blank, e.g. \"4 1 3 7 2 6 5 8 0\"");
-    t->add_option("--random", tiles->randomOrder, "Draw a random solvable layout of this order instead");
-    t->add_option("--seed", tiles->seed, "Seed of --random, for a reproducible layout");
+    CLI::Option* random =
+        t->add_option("--random", tiles->randomOrder, "Draw a random solvable layout of this order instead");
+    t->add_option("--seed", tiles->seed, "Seed of --random, for a reproducible layout")->needs(random);
     t->add_option("--time-limit", tiles->timeLimitMs, "Milliseconds one search may take (orders 4 and above)")
         ->check(CLI::PositiveNumber)
         ->capture_default_str();

@@ -64,7 +64,8 @@ TEST(SolveCommand, UnreadableBoardsExitWithTwo) {
                           Case{"solve blocks --file /nonexistent/pack.txt", "cannot read"},
                           Case{"solve tiles '1 2 3'", "square"},
                           Case{"solve tiles '1 1 3 0'", "twice"},
-                          Case{"solve tiles --random 1", "order from 2"}}) {
+                          Case{"solve tiles --random 1", "order from 2"},
+                          Case{"solve tiles '4 1 3 7 2 6 5 8 0' --seed 3", "--random"}}) {
         auto run = Slidekit(c.args);
         EXPECT_EQ(run.exitCode, 2) << c.args;
         EXPECT_NE(run.err.find(c.message), std::string::npos) << c.args << ": " << run.err;
