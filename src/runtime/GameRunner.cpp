@@ -12,6 +12,7 @@
 #include "platform/ApplicationInfo.h"
 #include "persistence/SeedDatabases.h"
 #include "platform/LogConsole.h"
+#include "platform/scene/SceneManager.h"
 #include "runtime/ScriptGlue.h"
 #include "runtime/SystemRegistry.h"
 #include "script/EncryptionUtility.h"
@@ -79,6 +80,7 @@ RunResult RunGame(const RunOptions& options) {
     platform::ApplicationInfo::Current().persistentDataPath = options.dataDir.value_or("");
     script::LuaScriptManager::SetScriptKey(key.value_or(script::EncryptionUtility::DEFAULT_128_64STRING_KEY));
     core::ModuleManager::Reset();
+    platform::SceneManager::Instance().Reset();  // nothing of an earlier run in this process
     if (options.registry) core::InstanceFactory::SetRegistryProvider(options.registry);
     else InstallSystemRegistry();
     InstallScriptGlue();
@@ -106,6 +108,13 @@ RunResult RunGame(const RunOptions& options) {
     }
     try {
         host.Destroy();
+    } catch (const std::exception& e) {
+        if (result.exitCode == 0) Capture(result, e);
+    }
+    // The engine destroys what is left in the scenes after the launcher: their
+    // behaviours hand back what they hold.
+    try {
+        platform::SceneManager::Instance().Reset();
     } catch (const std::exception& e) {
         if (result.exitCode == 0) Capture(result, e);
     }
