@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -359,7 +360,65 @@ TEST_F(SceneTree, SceneFilesOfTheGameFolderLoadTheirRoots) {
     EXPECT_EQ(scenes.SceneCount(), 1);  // a malformed file changes nothing
     EXPECT_EQ(scenes.ActiveScene().Name(), "Start");
     EXPECT_NE(SceneObject::Find("Logo"), nullptr);
+
+    // Names never reach files outside Scenes/.
+    game.Write("Outside.scene", R"({"objects": [{"name": "Outside"}]})");
+    for (const std::string& name : {std::string("../Outside"), std::string("Sub/../../Outside"), (game.Path() / "Outside").string()})
+        EXPECT_FALSE(scenes.LoadScene(name, LoadSceneMode::Additive)) << name;
+    EXPECT_EQ(SceneObject::Find("Outside"), nullptr);
+
+    // An asynchronous load of a malformed file still ends, failed and logged.
+    testing::LogCapture log;
+    EngineHost host;
+    auto request = scenes.LoadSceneAsync("Broken", LoadSceneMode::Single);
+    host.RunFrame();
+    host.RunFrame();
+    EXPECT_TRUE(request->isDone);
+    EXPECT_FALSE(request->succeeded);
+    auto errors = log->Messages(LogLevel::Error);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors.back().find("'Broken' failed to load"), std::string::npos) << errors.back();
+    EXPECT_EQ(scenes.ActiveScene().Name(), "Start");
     ApplicationInfo::Current() = saved;
+}
+
+// Makes an object when it is destroyed, as a "closed" effect would.
+struct Spawner : ComponentOf<Spawner, Behaviour> {
+    std::vector<std::shared_ptr<SceneObject>>* made = nullptr;
+    void OnDestroy() override { made->push_back(SceneObject::Create("made on destroy")); }
+};
+
+TEST_F(SceneTree, ObjectsMadeWhileTheirSceneUnloadsGoWithIt) {
+    auto& scenes = SceneManager::Instance();
+    std::vector<std::shared_ptr<SceneObject>> made;
+    scenes.RegisterScene("Level", [&made](Scene& s) {
+        auto spawner = SceneObject::CreateDetached("spawner");
+        spawner->AddComponent<Spawner>()->made = &made;
+        s.AddRoot(spawner);
+    });
+    scenes.RegisterScene("Other", [](Scene&) {});
+    struct Case {
+        const char* way;
+        std::function<void()> leaveLevel;  // with Level loaded and active
+    } cases[] = {
+        {"single load of another scene", [&] { scenes.LoadScene("Other", LoadSceneMode::Single); }},
+        {"unloading it",
+         [&] {
+             scenes.LoadScene("Other", LoadSceneMode::Additive);
+             scenes.UnloadScene("Level");
+         }},
+    };
+    for (const auto& c : cases) {
+        made.clear();
+        ASSERT_TRUE(scenes.LoadScene("Level", LoadSceneMode::Single));
+        c.leaveLevel();
+        ASSERT_EQ(made.size(), 1u) << c.way;
+        // Held here, the object outlives its scene: it reads destroyed, in no scene.
+        EXPECT_TRUE(made[0]->IsDestroyed()) << c.way;
+        EXPECT_EQ(made[0]->GetScene(), nullptr) << c.way;
+        EXPECT_FALSE(made[0]->ActiveInHierarchy()) << c.way;
+        EXPECT_EQ(scenes.GetSceneByName("Level"), nullptr) << c.way;
+    }
 }
 
 TEST_F(SceneTree, AsyncSceneLoadCompletesOnALaterFrame) {

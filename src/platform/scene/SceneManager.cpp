@@ -17,6 +17,11 @@ std::vector<SceneObject*> Scene::Roots() const {
     return list;
 }
 
+Scene::~Scene() {
+    // Roots that someone still holds must not point at a scene that is gone.
+    for (auto& r : roots) r->scene = nullptr;
+}
+
 void Scene::AddRoot(const std::shared_ptr<SceneObject>& object) {
     if (!object || object->IsDestroyed()) return;
     auto keep = object;
@@ -62,8 +67,11 @@ void SceneManager::RegisterScene(std::string name, SceneBuilder builder) {
 
 std::string SceneManager::SceneFile(std::string_view name) const {
     const auto& folder = ApplicationInfo::Current().gameFolder;
-    if (folder.empty()) return {};
-    std::filesystem::path file = std::filesystem::path(folder) / "Scenes" / (std::string(name) + ".scene");
+    if (folder.empty() || name.empty()) return {};
+    // Scene names come from scripts and downloaded manifests: they stay inside Scenes/.
+    auto relative = std::filesystem::path(std::string(name) + ".scene").lexically_normal();
+    if (relative.is_absolute() || relative.has_root_name() || *relative.begin() == "..") return {};
+    std::filesystem::path file = std::filesystem::path(folder) / "Scenes" / relative;
     std::error_code ec;
     return std::filesystem::is_regular_file(file, ec) ? file.string() : std::string();
 }
@@ -110,17 +118,33 @@ void SceneManager::PumpAsyncLoads() {
         return true;
     });
     for (auto& p : due) {
-        p.request->succeeded = LoadScene(p.name, p.mode);
+        // Nobody is there to catch a read error: it is logged and the request still ends.
+        try {
+            p.request->succeeded = LoadScene(p.name, p.mode);
+        } catch (const std::exception& e) {
+            Log::ErrorFormat("LoadSceneAsync: scene '{0}' failed to load: {1}", {p.name, e.what()});
+        }
         p.request->isDone = true;
     }
 }
 
-void SceneManager::UnloadAll() {
-    for (auto& s : scenes) {
-        s->loaded = false;
-        auto roots = s->roots;
+void SceneManager::DestroyRoots(Scene& scene) {
+    scene.loaded = false;
+    while (!scene.roots.empty()) {
+        auto roots = scene.roots;
         for (auto& r : roots) SceneObject::DestroyImmediate(r.get());
+        // Objects made meanwhile land in this scene, now unloaded: their behaviours
+        // never start, so destroying them makes no more, and the walk ends.
+        std::erase_if(scene.roots, [](auto& r) {
+            if (!r->IsDestroyed()) return false;
+            r->scene = nullptr;
+            return true;
+        });
     }
+}
+
+void SceneManager::UnloadAll() {
+    for (auto& s : scenes) DestroyRoots(*s);
 }
 
 bool SceneManager::UnloadScene(std::string_view name) {
@@ -130,9 +154,7 @@ bool SceneManager::UnloadScene(std::string_view name) {
         Log::ErrorFormat("UnloadScene: '{0}' is the only loaded scene and stays", {name});
         return false;
     }
-    scene->loaded = false;
-    auto roots = scene->roots;
-    for (auto& r : roots) SceneObject::DestroyImmediate(r.get());
+    DestroyRoots(*scene);
     std::erase_if(scenes, [scene](auto& s) { return s.get() == scene; });
     if (active == scene) active = scenes.front().get();
     return true;

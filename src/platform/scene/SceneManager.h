@@ -28,6 +28,9 @@ enum class LoadSceneMode { Single = 0, Additive = 1 };
 class Scene {
 public:
     explicit Scene(std::string name) : name(std::move(name)) {}
+    Scene(const Scene&) = delete;
+    Scene& operator=(const Scene&) = delete;
+    ~Scene();
     const std::string& Name() const { return name; }
     bool IsLoaded() const { return loaded; }
     int RootCount() const { return static_cast<int>(roots.size()); }
@@ -67,8 +70,11 @@ public:
     // Loads a registered scene, or the file Scenes/<name>.scene of the game folder
     // (a JSON object whose "objects" lists root trees in the template form). In
     // single mode every loaded scene is unloaded first and the new one becomes
-    // active. An unknown name is logged and returns false with nothing changed.
+    // active. An unknown name, or one reaching outside Scenes/, is logged and
+    // returns false with nothing changed.
     bool LoadScene(std::string_view name, LoadSceneMode mode);
+    // Loads in the next frame. A scene file that fails to read is logged and the
+    // request ends done and not succeeded.
     std::shared_ptr<SceneLoadRequest> LoadSceneAsync(std::string name, LoadSceneMode mode);
     // Destroys the scene's objects. The last loaded scene cannot be unloaded.
     bool UnloadScene(std::string_view name);
@@ -95,6 +101,8 @@ private:
     // The game folder's file of that scene, or empty.
     std::string SceneFile(std::string_view name) const;
     void UnloadAll();
+    // Destroys every root, also those that destroy handlers create in the scene meanwhile.
+    static void DestroyRoots(Scene& scene);
     void PumpAsyncLoads();
 
     std::vector<std::unique_ptr<Scene>> scenes;
