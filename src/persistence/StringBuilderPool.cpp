@@ -1,6 +1,13 @@
 #include "persistence/StringBuilderPool.h"
 
+#include <algorithm>
+
 namespace slidekit::persistence {
+
+bool StringBuilderPool::Push(StringBuilderRef builder) {
+    if (!builder || std::find(pool.begin(), pool.end(), builder) != pool.end()) return false;
+    return ObjectPool::Push(std::move(builder));
+}
 
 StringBuilderPool& StringBuilders::Pool() {
     static StringBuilderPool pool;

@@ -20,6 +20,9 @@ public:
 
     std::int32_t Size() const override { return SIZE; }
     StringBuilderRef New() override { return std::make_shared<StringBuilder>(); }
+    // A builder that is idle already is not taken twice: disposing a query
+    // again, or a second copy of it, must not hand one builder to two queries.
+    bool Push(StringBuilderRef builder) override;
 };
 
 // The one builder pool, made when first used.

@@ -148,5 +148,24 @@ TEST(StringBuilderPool, DisposedQueriesGiveTheirBuildersBack) {
     StringBuilders::Dispose();
 }
 
+TEST(StringBuilderPool, AQueryDisposedTwiceDoesNotShareItsBuilder) {
+    StringBuilders::Dispose();
+    SqliteQuery query;
+    SqliteQuery copy = query.Active()->Custom("old").Get();
+    query.Dispose();
+    query.Dispose();
+    copy.Dispose();  // a copy shares the builder: it is idle once, not three times
+    EXPECT_EQ(StringBuilders::Pool().Count(), 1);
+
+    SqliteQuery a, b;
+    a.Active()->Custom("SELECT 1");
+    b.Active()->Custom("SELECT 2");
+    EXPECT_EQ(a.ToString(), "SELECT 1");
+    EXPECT_EQ(b.ToString(), "SELECT 2");
+    a.Dispose();
+    b.Dispose();
+    StringBuilders::Dispose();
+}
+
 }  // namespace
 }  // namespace slidekit::persistence
