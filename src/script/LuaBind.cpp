@@ -59,7 +59,10 @@ const ClassBinding* BindingAt(lua_State* L, int index) {
 
 std::string TypeNameAt(lua_State* L, int index) {
     if (lua_isnone(L, index)) return "no value";
-    if (BindingAt(L, index)) return static_cast<Box*>(lua_touserdata(L, index))->binding->name;
+    if (BindingAt(L, index)) {
+        auto* box = static_cast<Box*>(lua_touserdata(L, index));
+        return box->pointer ? box->binding->name : "released " + box->binding->name;
+    }
     return luaL_typename(L, index);
 }
 
@@ -101,20 +104,29 @@ int StaticNewIndex(lua_State* L) {
     return 0;
 }
 
+// Scripts can reach the metatable (getmetatable, debug.getmetatable) and call
+// __gc themselves: only a live box is let go, and it stays behind empty, so a
+// later use is an argument error instead of a use after free.
 int BoxGc(lua_State* L) {
-    static_cast<Box*>(lua_touserdata(L, 1))->~Box();
-    return 0;
+    if (!BindingAt(L, 1)) return 0;
+    auto* box = static_cast<Box*>(lua_touserdata(L, 1));
+    if (!box->pointer) return 0;
+    std::shared_ptr<void> keep = std::move(box->keep);
+    box->pointer = nullptr;
+    return 0;  // `keep` lets go of the object here, after the box is emptied
 }
 
 int BoxEq(lua_State* L) {
     auto* a = BindingAt(L, 1) ? static_cast<Box*>(lua_touserdata(L, 1)) : nullptr;
     auto* b = BindingAt(L, 2) ? static_cast<Box*>(lua_touserdata(L, 2)) : nullptr;
-    lua_pushboolean(L, a && b && a->pointer == b->pointer);
+    lua_pushboolean(L, a && b && a->pointer && a->pointer == b->pointer);
     return 1;
 }
 
 int BoxToString(lua_State* L) {
+    if (!BindingAt(L, 1)) return luaL_tolstring(L, 1, nullptr), 1;
     auto* box = static_cast<Box*>(lua_touserdata(L, 1));
+    if (!box->pointer) return lua_pushfstring(L, "%s: released", box->binding->name.c_str()), 1;
     lua_pushfstring(L, "%s: %p", box->binding->name.c_str(), box->pointer);
     return 1;
 }
@@ -267,10 +279,10 @@ void detail::PushHost(lua_State* L, const HostObject& object) {
         lua_pushnil(L);
         return;
     }
-    if (!object.binding || luaL_getmetatable(L, MetatableName(object.binding->name).c_str()) != LUA_TTABLE) {
+    if (!object.binding) throw std::logic_error("a host object without its class cannot reach a script");
+    if (luaL_getmetatable(L, MetatableName(object.binding->name).c_str()) != LUA_TTABLE) {
         lua_pop(L, 1);
-        throw std::logic_error("host class " + (object.binding ? object.binding->name : std::string("?")) +
-                               " is not registered with the script environment");
+        throw std::logic_error("host class " + object.binding->name + " is not registered with the script environment");
     }
     void* slot = lua_newuserdatauv(L, sizeof(Box), 0);
     new (slot) Box{object.pointer, object.binding, object.keep};
@@ -281,6 +293,7 @@ void detail::PushHost(lua_State* L, const HostObject& object) {
 bool detail::ToHost(lua_State* L, int index, HostObject& out) {
     if (!BindingAt(L, index)) return false;
     auto* box = static_cast<Box*>(lua_touserdata(L, index));
+    if (!box->pointer) return false;  // released: reads as nil
     out = HostObject{box->pointer, box->binding, box->keep};
     return true;
 }
@@ -289,7 +302,7 @@ void* detail::CheckBox(lua_State* L, int index, const ClassBinding& wanted, cons
     if (BindingAt(L, index)) {
         auto* box = static_cast<Box*>(lua_touserdata(L, index));
         void* pointer = box->pointer;
-        for (const ClassBinding* c = box->binding; c; c = c->base) {
+        for (const ClassBinding* c = pointer ? box->binding : nullptr; c; c = c->base) {
             if (c == &wanted) return pointer;
             if (!c->toBase) break;
             pointer = c->toBase(pointer);

@@ -2,6 +2,8 @@
 
 #include <lua.hpp>
 
+#include <climits>
+
 #include "platform/LogConsole.h"
 #include "script/LuaBind.h"
 #include "script/ScriptGlue.h"
@@ -314,7 +316,9 @@ ScriptValues ScriptFunction::Call(const ScriptValues& args) const {
     lua_State* L = Push();
     int base = lua_gettop(L) - 1;
     try {
-        luaL_checkstack(L, static_cast<int>(args.size()) + 8, "too many arguments");
+        // lua_checkstack, not luaL_checkstack: no protected call is running here to catch a Lua error.
+        if (args.size() > static_cast<std::size_t>(INT_MAX - 8) || !lua_checkstack(L, static_cast<int>(args.size()) + 8))
+            throw ScriptError("too many arguments for a script call (" + std::to_string(args.size()) + ")", "");
         for (const auto& a : args) PushValue(L, a);
     } catch (...) {
         lua_settop(L, base);

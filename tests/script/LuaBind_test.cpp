@@ -201,5 +201,37 @@ TEST_F(LuaBindTest, SharedObjectsLiveWhileAScriptHoldsThem) {
     EXPECT_TRUE(watch.expired());
 }
 
+TEST_F(LuaBindTest, AScriptRunningTheFinaliserItselfGetsErrorsNotAFreedObject) {
+    std::weak_ptr<Counter> watch;
+    {
+        auto c = std::make_shared<Counter>();
+        watch = c;
+        PushShared(env->State(), c);
+        lua_setglobal(env->State(), "kept");
+    }
+    auto r = env->DoString(R"(
+        local mt = debug.getmetatable(kept)
+        mt.__gc(kept)
+        mt.__gc(kept)  -- a second time does nothing
+        mt.__gc(42)    -- nor does a value that is no host object
+        local okAdd, errAdd = pcall(kept.Add, kept, 1)
+        local okValue, errValue = pcall(function() return kept.value end)
+        return tostring(kept), mt.__tostring(42), okAdd, errAdd, okValue, errValue
+    )",
+                           "=test");
+    EXPECT_TRUE(watch.expired());  // Lua held the only reference
+    ASSERT_EQ(r.size(), 6u);
+    EXPECT_EQ(std::get<std::string>(r[0]), "Counter: released");
+    EXPECT_EQ(std::get<std::string>(r[1]), "42");
+    EXPECT_EQ(std::get<bool>(r[2]), false);
+    EXPECT_EQ(std::get<std::string>(r[3]),
+              "Counter.Add: argument 1 (self) must be a Counter, got released Counter");  // pcall is the caller
+    EXPECT_EQ(std::get<bool>(r[4]), false);
+    EXPECT_NE(std::get<std::string>(r[5]).find("got released Counter"), std::string::npos) << std::get<std::string>(r[5]);
+    // Read back, a released object is nil; the real collection later is harmless.
+    EXPECT_TRUE(std::holds_alternative<std::monostate>(env->Global().Get("kept")));
+    env->DoString("kept = nil collectgarbage() collectgarbage()");
+}
+
 }  // namespace
 }  // namespace slidekit::script

@@ -5,6 +5,7 @@
 #include <lua.hpp>
 
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <map>
 
@@ -101,6 +102,36 @@ TEST(ScriptEnv, HandlesKeepValuesAliveAndOutliveTheEnvironmentSafely) {
     }
     EXPECT_FALSE(kept->Alive());
     EXPECT_THROW(kept->Get("v"), ScriptError);
+}
+
+TEST(ScriptEnv, AStoreOrCallThatCannotStartThrowsAndLeavesTheStackAsItWas) {
+    ScriptEnv env;
+    lua_State* L = env.State();
+    ScriptTable t = env.NewTable();
+    auto count = std::get<ScriptFunction>(env.DoString("return function(...) return select('#', ...) end").at(0));
+    int object = 0;
+    const HostObject classless{&object, nullptr, nullptr};
+    const HostObject unregistered{&object, &BindingOf<int>(), nullptr};
+    struct Case {
+        const char* what;
+        std::function<void()> action;
+    } cases[] = {
+        {"store a host object without a class", [&] { t.Set("k", classless); }},
+        {"store a host object of an unregistered class", [&] { t.Set(std::int64_t{1}, unregistered); }},
+        {"pass a host object without a class", [&] { count.Call({std::int64_t{1}, classless}); }},
+        {"pass more arguments than a Lua stack holds", [&] { count.Call(ScriptValues(1'000'000)); }},
+    };
+    for (const auto& c : cases) {
+        lua_pushliteral(L, "below");  // what the caller had on the stack
+        int top = lua_gettop(L);
+        EXPECT_ANY_THROW(c.action()) << c.what;
+        EXPECT_EQ(lua_gettop(L), top) << c.what;
+        EXPECT_STREQ(lua_tostring(L, -1), "below") << c.what;
+        lua_settop(L, 0);
+    }
+    // The environment still works.
+    EXPECT_EQ(std::get<std::int64_t>(count.Call({std::int64_t{1}, std::int64_t{2}}).at(0)), 2);
+    EXPECT_EQ(t.Length(), 0);
 }
 
 TEST(ScriptEnv, PrintWritesOneInfoLine) {
