@@ -9,9 +9,13 @@ namespace slidekit::resources {
 // The object's routine owner, added as a hidden component on first use.
 core::RoutineOwner& RoutinesOf(platform::SceneObject& object);
 
+// On an object that is destroyed already, the routine stops at once.
 template <typename T>
 core::Task<T> StartRoutine(platform::SceneObject& object, core::Task<T> task) {
-    return RoutinesOf(object).StartRoutine(std::move(task));
+    auto& routines = RoutinesOf(object);
+    auto started = routines.StartRoutine(std::move(task));
+    if (object.IsDestroyed()) routines.StopRoutines();
+    return started;
 }
 
 // The component that carries an object's routines. Copies of the object get

@@ -57,6 +57,17 @@ TEST_F(ObjectRoutines, RoutinesStopWhenTheirObjectIsDestroyed) {
     }
 }
 
+TEST_F(ObjectRoutines, ARoutineStartedOnADestroyedObjectStopsAtOnce) {
+    auto object = SceneObject::Create("gone");
+    SceneObject::DestroyImmediate(object.get());  // still held here
+    int frames = 0;
+    auto task = StartRoutine(*object, CountFrames(&frames));
+    host.RunFrame();
+    host.RunFrame();
+    EXPECT_TRUE(task.IsCancelled());
+    EXPECT_EQ(frames, 0);
+}
+
 TEST_F(ObjectRoutines, CopiesDoNotCarryTheOriginalsRoutines) {
     auto object = SceneObject::Create("runner");
     int frames = 0;
