@@ -27,6 +27,8 @@ TEST(ResourcesManagerPaths, MappedPathsLoseTheirExtensionsAndPrefix) {
         {"Assets/Resources/UI/Panel.prefab", "UI/Panel.txt"},
         {"Sub/Assets/Resources/x.jpg", "Sub/x.txt"},
         {"Assets/Resources/Sound/a.mp3", "Sound/a.txt"},
+        // One extension after the other: removing ".txt" first leaves ".asset" to remove.
+        {"Assets/Resources/Data/b.as.txtset", "Data/b.txt"},
     };
     std::vector<std::pair<std::string, std::string>> mapping;
     for (size_t i = 0; i < std::size(cases); ++i) mapping.emplace_back("n" + std::to_string(i), cases[i].mapped);
