@@ -30,6 +30,15 @@ bool FileExists(const std::string& path) {
     return fs::exists(path, ec);
 }
 
+// SQLite's files beside a database: the write-ahead log, its index, the rollback journal.
+void RemoveLeftoverJournals(const std::string& database) {
+    for (const char* suffix : {"-wal", "-shm", "-journal"}) {
+        std::error_code ec;
+        fs::remove(database + suffix, ec);
+        if (ec) throw fs::filesystem_error("cannot remove the leftover '" + database + suffix + "'", ec);
+    }
+}
+
 // A table name as DROP TABLE needs it: as it stands when it is a plain identifier,
 // else in double quotes, so that every table can be dropped.
 std::string TableNameForSql(const std::string& name) {
@@ -67,6 +76,9 @@ SqliteDatabase::SqliteDatabase(std::string dbName, std::optional<std::string> /*
                                      request.Error());
         const auto& bytes = request.downloadHandler().Data();
         Log::InfoFormat("<color=black> request.downloadHandler 2 :{0} </color>", {bytes.size()});
+        // A log or journal left by an earlier working file (deleted after a crash)
+        // would be replayed over the new copy and mix the two databases.
+        RemoveLeftoverJournals(working);
         // Written beside the working file and renamed into place: a crash mid-copy
         // leaves no half database that later runs would take for the real one.
         platform::ReplaceFileAtomically(working, std::span<const std::uint8_t>(bytes.data(), bytes.size()));

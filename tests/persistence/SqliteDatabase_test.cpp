@@ -114,6 +114,31 @@ TEST_F(SqliteDatabaseTest, AnInterruptedCopyLeavesNoWorkingFileAndTheNextRunSeed
     EXPECT_EQ(Scalar(database, "SELECT length(data) FROM Big"), DbValue(200000));
 }
 
+TEST_F(SqliteDatabaseTest, ASeedCopyIgnoresTheLogOfADeletedWorkingFile) {
+    MakeDatabase(PackagedFile("userData"), "CREATE TABLE Progress (level INT); INSERT INTO Progress VALUES (3)");
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // Commits that stay in the write-ahead log: the process ends without closing.
+        SqliteDatabase inChild("userData", std::nullopt);
+        inChild.Connect();
+        inChild.ExecuteString("CREATE TABLE Old (x); INSERT INTO Old VALUES (1)");
+        ::_exit(0);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    ASSERT_TRUE(std::filesystem::exists(WorkingFile("userData") + "-wal"));
+    std::filesystem::remove(WorkingFile("userData"));  // the player deletes the damaged file, not the log
+
+    SqliteDatabase database("userData", std::nullopt);
+    database.Connect();
+    EXPECT_EQ(Scalar(database, "SELECT group_concat(name) FROM sqlite_master WHERE type = 'table'"),
+              DbValue("Progress"));
+    EXPECT_EQ(Scalar(database, "SELECT level FROM Progress"), DbValue(3));
+    EXPECT_EQ(Scalar(database, "PRAGMA integrity_check"), DbValue("ok"));
+}
+
 TEST_F(SqliteDatabaseTest, ConnectAndDisconnectLogTheConnectionText) {
     auto database = ConnectedLevels();
     slidekit::testing::LogCapture log;
