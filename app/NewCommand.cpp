@@ -1,5 +1,6 @@
 // slidekit new DIR: writes a minimal game source folder that runs.
 #include <CLI/CLI.hpp>
+#include <nlohmann/json.hpp>
 
 #include <cctype>
 #include <cstdio>
@@ -56,8 +57,9 @@ int WriteNewGame(const std::string& dir) {
         fs::path path;
         std::string text;
     } files[] = {
+        // Through the JSON writer: a folder name may hold quotes or backslashes.
         {fs::path(dir) / "game.json",
-         "{\n  \"name\": \"" + name + "\",\n  \"version\": \"0.1.0\",\n  \"identifier\": \"" + identifier + "\"\n}\n"},
+         nlohmann::ordered_json{{"name", name}, {"version", "0.1.0"}, {"identifier", identifier}}.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n"},
         {fs::path(dir) / "scripts" / "Main.lua", MAIN_LUA},
         // The two seed databases the database manager copies on first run; an
         // empty file is an empty SQLite database.

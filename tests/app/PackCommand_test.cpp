@@ -1,5 +1,6 @@
 // The content pipeline and script errors, as a developer meets them on the command line.
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <filesystem>
@@ -121,14 +122,20 @@ TEST(PackCommand, AGamePackedWithItsOwnKeyRunsOnlyWithThatKey) {
 
 TEST(NewCommand, WritesAGameThatRunsAndRefusesAFullFolder) {
     TempDir tmp;
-    std::string dir = ShellQuote((tmp / "mygame").string());
-    auto made = Slidekit("new " + dir);
-    ASSERT_EQ(made.exitCode, 0) << made.err;
-    auto r = Slidekit("run " + dir + " --frames 30 --log-file " + ShellQuote((tmp / "log.txt").string()) +
-                      " --data-dir " + ShellQuote((tmp / "data").string()));
-    EXPECT_EQ(r.exitCode, 0) << r.err;
-    EXPECT_NE(ReadText(tmp / "log.txt").find("Hello from Main:Init"), std::string::npos);  // print reaches the log
-    EXPECT_EQ(Slidekit("new " + dir).exitCode, 2);
+    // The folder name becomes the game's name in its settings, quotes and backslashes too.
+    for (const std::string name : {"mygame", "say \"hi\" \\ game"}) {
+        std::string dir = ShellQuote((tmp / name).string());
+        auto made = Slidekit("new " + dir);
+        ASSERT_EQ(made.exitCode, 0) << made.err;
+        EXPECT_NE(ReadText(tmp / name / "game.json").find("\"name\": " + nlohmann::json(name).dump()), std::string::npos)
+            << ReadText(tmp / name / "game.json");
+        auto log = tmp / (name + ".log");
+        auto r = Slidekit("run " + dir + " --frames 30 --log-file " + ShellQuote(log.string()) + " --data-dir " +
+                          ShellQuote((tmp / (name + "-data")).string()));
+        EXPECT_EQ(r.exitCode, 0) << name << ": " << r.err;
+        EXPECT_NE(ReadText(log).find("Hello from Main:Init"), std::string::npos) << name;  // print reaches the log
+        EXPECT_EQ(Slidekit("new " + dir).exitCode, 2);
+    }
 }
 
 TEST(RunCommand, ScriptErrorsReportTheModuleLineAndTraceback) {
