@@ -28,6 +28,8 @@ TEST(EncryptionUtility, MatchesTheOpensslCommandLine) {
         {"Main", "abcdefghijklmnopqrstuvwxyz0123456789", "oJbZbERz4CMeSlWM3tPTVA=="},
         // padding counts characters, then the UTF-8 bytes are cut at 32
         {"Main", "密钥", "vZc7TEaQ+Tt6fMJKX+6fHg=="},
+        // a character beyond 16 bits counts as two: 4 bytes and 28 spaces
+        {"Main", "😀", "B3ONwRoGu6JGRz//94T1zg=="},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(EncryptionUtility::AESEncrypt(c.text, c.key), c.cipher) << "'" << c.text << "' key " << c.key;
@@ -80,6 +82,9 @@ TEST(EncryptionUtility, ScriptAssetNamesDropSlashesAndBackslashesOnly) {
     } cases[] = {
         {"Main", "8g1eOitI2QQg3L+d+rjZpA=="},                     // "+" and "=" stay
         {"0123456789abcdef", "bZaS3jBlWf+Dy1nG55RDkEhgw0CC9NuIXPnsCqHVV6g="},
+        {"game.Board", "hfjRR6Tcx9X3kfL+Sp7xg=="},      // cipher hfjRR6Tcx9X3kf/L+Sp7xg==
+        {"game.Progress", "4V6TLkit5kjh3XAb15mCg=="},   // cipher 4/V6TLkit5kjh3XAb15mCg==
+        {"Board", "4anG4f14qlQNRIQeTIurQ=="},           // cipher 4anG4f14qlQNRIQeTI/urQ==
     };
     for (const auto& c : cases) EXPECT_EQ(EncryptionUtility::ScriptAssetName(c.module, KEY), c.asset);
     // Some module name gives a "/" in its ciphertext; its asset name has none.
