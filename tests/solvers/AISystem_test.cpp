@@ -124,6 +124,82 @@ TEST(AISystemTest, MatchesThePlainSearchOnRandomBoards) {
     EXPECT_GT(solved, boards / 10);
 }
 
+int Movers(const std::vector<std::int64_t>& board) {
+    int movers = 0;
+    for (std::size_t i = 1; i < board.size(); ++i) {
+        BlockFields f = UncompressBlock(board[i]);
+        movers += f.horizontal || f.vertical;
+    }
+    return movers;
+}
+
+// Draws boards until `wanted` of them satisfy `keep` (given the fast search's
+// answer and its search), comparing each kept one with the plain search; fails when too few turn up.
+template <typename Keep>
+void CompareOnRandomBoards(std::uint32_t seed, int wanted, Keep keep, int minBlocks, int maxBlocks, int longest,
+                           std::size_t maxBoards) {
+    std::mt19937 rng(seed);
+    SlidingBlockSearch fast;
+    transcription::BlockSolver plain;
+    int compared = 0;
+    for (int drawn = 0; compared < wanted; ++drawn) {
+        ASSERT_LT(drawn, 2000 * wanted) << "the generator gives too few boards of the kind wanted";
+        auto board = boards::RandomBoard(rng, minBlocks, maxBlocks, longest);
+        ASSERT_EQ(CheckBoard(board), "");
+        int out = std::uniform_int_distribution<int>(1, 4)(rng);
+        Steps actual = fast.Solve(board, static_cast<OutDirection>(out), 100, {.maxBoards = maxBoards});
+        if (fast.LastOutcome() == SlidingBlockSearch::Outcome::LimitReached || !keep(board, fast, actual)) continue;
+        ++compared;
+        ASSERT_EQ(actual, plain.FindPerfectSteps(board, out, 100)) << "board " << drawn << " exit " << out;
+    }
+}
+
+TEST(AISystemTest, MatchesThePlainSearchOnCrowdedBoards) {
+    // More than 21 one-axis movers do not fit one 64-bit key word.
+    CompareOnRandomBoards(
+        7, 20, [](const auto& board, const auto&, const Steps& steps) { return Movers(board) > 21 && !steps.empty(); },
+        26, 36, 2, 20'000);
+}
+
+TEST(AISystemTest, MatchesThePlainSearchWhereTheClosedSetGrows) {
+    // Past 4096 boards the search grows its arrays and rehashes its closed set.
+    CompareOnRandomBoards(
+        11, 3,
+        [](const auto&, const SlidingBlockSearch& fast, const Steps& steps) {
+            return fast.BoardCount() > 4'500 && !steps.empty();
+        },
+        3, 12, 7, 15'000);
+}
+
+TEST(BlockTranscriptionTest, FollowsTheWorkedExamplesStepByStep) {
+    using Pair = transcription::BlockSolver::Pair;
+    using Board = std::vector<std::int64_t>;
+    // One lead block: Left fails at once, Right 1 to 4 succeed, Up and Down need the vertical flag.
+    auto moves = transcription::BlockSolver::GetBlockNextDatas(723, 260);
+    ASSERT_TRUE(moves);
+    std::vector<Pair> found;
+    for (const auto& pair : *moves)
+        if (pair) found.push_back(*pair);
+    EXPECT_EQ(found, (std::vector<Pair>{{16640, 1235}, {1064960, 1747}, {68157440, 2259}, {4362076160, 2771}}));
+    EXPECT_FALSE(transcription::BlockSolver::MoveBlock(723, 2, 260, 5));
+    EXPECT_FALSE(transcription::BlockSolver::MoveBlock(723, 3, 260, 1));
+
+    // Two blocks: the lead's Right 2 would cover (4,3); the vertical block goes Up 1, Up 2, Down 1.
+    transcription::BlockSolver plain;
+    EXPECT_FALSE(transcription::BlockSolver::MoveBlock(723, 2, 3670276, 2));
+    auto next = plain.GetBoardNextDatas({3670276, 723, 2204});
+    ASSERT_TRUE(next);
+    EXPECT_EQ(*next, (std::vector<Board>{{3686656, 1235, 2204},
+                                         {7340292, 723, 2268},
+                                         {14680324, 723, 2332},
+                                         {1835268, 723, 2140}}));
+    EXPECT_FALSE(plain.GetBoardNextDatas({260}));
+
+    // Keys: the block words' decimal texts, run together, without the occupancy word.
+    EXPECT_EQ(plain.NodeToString({0, std::nullopt, {260, 723}}), "723");
+    EXPECT_EQ(plain.NodeToString({0, std::nullopt, {0, 1235, 2259}}), "12352259");
+}
+
 struct BadBoard {
     const char* name;
     std::vector<std::int64_t> board;

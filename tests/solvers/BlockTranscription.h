@@ -34,7 +34,7 @@ public:
         return StepsToTable(found);
     }
 
-private:
+    // The steps of the search, open so the tests can hold them to worked examples.
     using Pair = std::pair<std::int64_t, std::int64_t>;
 
     std::string NodeToString(const BoardNode& node) {
@@ -103,6 +103,7 @@ private:
         return result;
     }
 
+private:
     bool IsComplete(const BoardNode& node) const {
         for (std::size_t i = 1; i < node.data.size(); ++i) {
             int x, y, unit;

@@ -1,6 +1,7 @@
 #pragma once
 // Random valid sliding-block boards for comparing searches: blocks of every
 // length and flag combination, placed without overlap; block 1 is a lead block.
+#include <algorithm>
 #include <cstdint>
 #include <random>
 #include <vector>
@@ -9,19 +10,22 @@
 
 namespace slidekit::solvers::boards {
 
-inline std::vector<std::int64_t> RandomBoard(std::mt19937& rng) {
+// `minBlocks`..`maxBlocks` blocks are aimed for; `longest` caps the one-axis lengths
+// (short blocks let a crowded board hold more than twenty movers).
+inline std::vector<std::int64_t> RandomBoard(std::mt19937& rng, int minBlocks = 3, int maxBlocks = 12,
+                                             int longest = 7) {
     auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
     std::vector<std::int64_t> board{0};
     std::uint64_t covered = 0;
-    int wanted = pick(3, 12);
+    int wanted = pick(minBlocks, maxBlocks);
     int squares = 0;
-    for (int attempt = 0; attempt < 200 && static_cast<int>(board.size()) <= wanted; ++attempt) {
+    for (int attempt = 0; attempt < std::max(200, 16 * maxBlocks) && static_cast<int>(board.size()) <= wanted; ++attempt) {
         int kind = pick(0, 9);  // mostly one-axis blocks, some squares and fixed cells
         bool horizontal = kind < 4 || kind == 8;
         bool vertical = (kind >= 4 && kind < 8) || kind == 8;
         if (board.size() == 1 && !horizontal && !vertical) horizontal = true;
         if (horizontal && vertical && ++squares > 1) continue;  // keeps the state space small
-        int unit = horizontal && vertical ? pick(1, 3) : (horizontal || vertical) ? pick(1, 7) : pick(0, 7);
+        int unit = horizontal && vertical ? pick(1, 3) : (horizontal || vertical) ? pick(1, longest) : pick(0, 7);
         bool lead = board.size() == 1 || pick(0, 15) == 0;
         BlockFields f{pick(1, 6), pick(1, 6), unit, horizontal, vertical, lead};
         std::uint64_t cells = BlockCells(f);
