@@ -1,5 +1,6 @@
 #include "platform/WebRequest.h"
 
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
@@ -18,8 +19,11 @@ void WebRequest::SendWebRequest() {
         error = "the headless platform serves local files only: '" + uri + "'";
         return;
     }
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    // A folder opens as a stream that reads as empty: that is no data, not an empty file.
+    std::error_code ec;
+    std::ifstream in;
+    if (!std::filesystem::is_directory(path, ec)) in.open(path, std::ios::binary);
+    if (!in.is_open()) {
         result = RequestResult::ConnectionError;
         error = "cannot read '" + path + "'";
         return;
