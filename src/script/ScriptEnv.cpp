@@ -344,13 +344,14 @@ ScriptEnv::ScriptEnv() : state(std::make_shared<LuaState>()) {
     lua_pushcfunction(L, Print);
     lua_setglobal(L, "print");
 
-    // Our searcher goes right after the preload searcher, before the file searchers.
+    // `require` asks package.preload, then our loaders, and nothing else: the
+    // file searchers would read Lua files and load C libraries from the working
+    // folder, so a file lying there could stand in for a game module.
     lua_getglobal(L, "package");
     lua_getfield(L, -1, "searchers");
-    lua_Integer n = static_cast<lua_Integer>(lua_rawlen(L, -1));
-    for (lua_Integer i = n; i >= 2; --i) {
-        lua_rawgeti(L, -1, i);
-        lua_rawseti(L, -2, i + 1);
+    for (lua_Integer i = static_cast<lua_Integer>(lua_rawlen(L, -1)); i > 1; --i) {
+        lua_pushnil(L);
+        lua_rawseti(L, -2, i);
     }
     lua_pushcfunction(L, Searcher);
     lua_rawseti(L, -2, 2);

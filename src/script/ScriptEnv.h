@@ -133,7 +133,8 @@ public:
     ScriptEnv(const ScriptEnv&) = delete;
     ScriptEnv& operator=(const ScriptEnv&) = delete;
 
-    // Consulted by `require` before the file searchers, in the order added.
+    // Consulted by `require` after package.preload, in the order added; `require`
+    // searches no files.
     void AddLoader(ModuleLoader loader);
 
     // Compiles and runs `chunk` named `chunkName`; returns what it returns.

@@ -5,12 +5,14 @@
 #include <lua.hpp>
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <limits>
 #include <map>
 
 #include "script/LuaBind.h"
 #include "support/LogCapture.h"
+#include "support/TempDir.h"
 
 namespace slidekit::script {
 namespace {
@@ -163,12 +165,24 @@ TEST(ScriptEnv, RequireAsksTheLoadersAndNamesTheChunkAfterTheModule) {
     } catch (const ScriptError& e) {
         EXPECT_NE(std::string(e.what()).find("bad:1:"), std::string::npos) << e.what();
     }
+    // A module no loader has is not found, even when a file of that name lies in
+    // the working folder (Lua's own file searchers would have run it).
+    testing::TempDir folder;
+    folder.Write("nowhere.lua", "ranFromTheWorkingFolder = true return {}");
+    const auto previous = std::filesystem::current_path();
+    std::filesystem::current_path(folder.Path());
+    std::string error;
     try {
         env.DoString("require('nowhere')");
-        FAIL();
     } catch (const ScriptError& e) {
-        EXPECT_NE(std::string(e.what()).find("module 'nowhere' not found"), std::string::npos) << e.what();
+        error = e.what();
     }
+    std::filesystem::current_path(previous);
+    EXPECT_NE(error.find("module 'nowhere' not found"), std::string::npos) << error;
+    EXPECT_TRUE(std::holds_alternative<std::monostate>(env.Global().Get("ranFromTheWorkingFolder")));
+    // Modules the script preloads itself still come first.
+    auto preloaded = env.DoString("package.preload.util = function() return 'mine' end return require 'util'");
+    EXPECT_EQ(std::get<std::string>(preloaded.at(0)), "mine");
 }
 
 TEST(ScriptEnv, LoaderExceptionsBecomeLuaErrorsThatScriptsCanCatch) {
