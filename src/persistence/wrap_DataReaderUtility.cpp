@@ -103,6 +103,8 @@ std::optional<script::ScriptTable> ReaderToLuaTable(script::ScriptEnv& env, IDat
 }
 
 std::optional<script::ScriptTable> ReaderToLuaTable(IDataReader* reader) {
+    // A reader that cannot be converted needs no script host.
+    if (!DataReaderUtility::CheckReadable(reader)) return std::nullopt;
     auto* host = core::ModuleManager::GetModule<script::ILuaScriptManager>();
     if (!host) throw std::logic_error("ReaderToLuaTable: the script host module is not running");
     return ReaderToLuaTable(host->ScriptEnv(), reader);

@@ -36,7 +36,8 @@ void OpenJsonUtility(lua_State* L);
 // None for a null or closed reader (logged) or when there are no rows.
 std::optional<script::ScriptTable> ReaderToLuaTable(script::ScriptEnv& env, IDataReader* reader);
 // The same in the environment of the running script host (the module manager's
-// ILuaScriptManager); throws std::logic_error when there is none.
+// ILuaScriptManager); throws std::logic_error when there is none and the
+// reader could be converted.
 std::optional<script::ScriptTable> ReaderToLuaTable(IDataReader* reader);
 
 namespace glue {

@@ -219,10 +219,15 @@ TEST_F(ScriptHostTable, ReaderToLuaTableUsesTheRunningScriptHost) {
         return std::vector<core::TypeInfo>{core::ConcreteType<script::LuaScriptManager>(
             "LuaScriptManager", "slidekit::script::LuaScriptManager", "ModuleBase", {"ILuaScriptManager", "IModule"})};
     });
-    EXPECT_THROW(ReaderToLuaTable(nullptr), std::logic_error);  // no module manager yet
-    core::ModuleManager::Load();
     SqliteDatabase database("levelsData", std::nullopt);
     database.Connect();
+    // Without a script host: a null or closed reader still gives none; a readable one is an error.
+    EXPECT_EQ(ReaderToLuaTable(nullptr), std::nullopt);
+    auto closed = database.ExecuteString("SELECT a FROM T");
+    closed->Close();
+    EXPECT_EQ(ReaderToLuaTable(closed.get()), std::nullopt);
+    EXPECT_THROW(ReaderToLuaTable(database.ExecuteString("SELECT a FROM T").get()), std::logic_error);
+    core::ModuleManager::Load();
     auto table = ReaderToLuaTable(database.ExecuteString("SELECT a FROM T").get());
     ASSERT_TRUE(table.has_value());
     auto* host = core::ModuleManager::GetModule<script::ILuaScriptManager>();
