@@ -1,6 +1,7 @@
 #include "solvers/NumberBlockAISystem.h"
 
 #include <cmath>
+#include <limits>
 #include <fmt/format.h>
 
 #include "platform/LogConsole.h"
@@ -27,6 +28,7 @@ bool NumberBlockAISystem::CheckOrder(int order, const char* caller) {
 std::vector<int> NumberBlockAISystem::GetRandomNumbers(int order) {
     const int m = static_cast<int>(static_cast<float>(order) * static_cast<float>(order));
     std::vector<int> numbers;
+    if (m < 2) return numbers;  // no tile to draw, and no range to draw it from
     std::vector<bool> drawn(static_cast<std::size_t>(m), false);
     numbers.reserve(static_cast<std::size_t>(m - 1));
     // Rejection on the raw 32-bit output keeps a seed's layouts the same on every platform.

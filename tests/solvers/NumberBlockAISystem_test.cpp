@@ -90,6 +90,69 @@ TEST(NumberBlockAISystemTest, OrderTwoEdgeCases) {
     }
 }
 
+// Every layout of an order up to 3 that the blank's moves reach from the solved one,
+// packed four bits a tile.
+std::unordered_set<std::uint64_t> ReachableLayouts(int order) {
+    const int n = order * order;
+    auto pack = [n](const Tiles& t) {
+        std::uint64_t key = 0;
+        for (int i = 0; i < n; ++i) key = key << 4 | static_cast<std::uint64_t>(t[i]);
+        return key;
+    };
+    Tiles solved(static_cast<std::size_t>(n));
+    for (int i = 0; i + 1 < n; ++i) solved[i] = i + 1;
+    std::unordered_set<std::uint64_t> seen{pack(solved)};
+    std::deque<Tiles> queue{solved};
+    while (!queue.empty()) {
+        Tiles tiles = std::move(queue.front());
+        queue.pop_front();
+        int e = static_cast<int>(std::find(tiles.begin(), tiles.end(), 0) - tiles.begin());
+        for (int t : {e - order, e + order, e - 1, e + 1}) {
+            if (t < 0 || t >= n || ((t == e - 1 || t == e + 1) && t / order != e / order)) continue;
+            std::swap(tiles[e], tiles[t]);
+            if (seen.insert(pack(tiles)).second) queue.push_back(tiles);
+            std::swap(tiles[e], tiles[t]);
+        }
+    }
+    return seen;
+}
+
+TEST(NumberBlockAISystemTest, HasSolutionAcceptsExactlyTheReachableLayouts) {
+    // Every order-2 list, and drawn order-3 lists, blank last, against real reachability.
+    NumberBlockAISystem ai;
+    ai.SetSeed(21);
+    for (int order : {2, 3}) {
+        auto reachable = ReachableLayouts(order);
+        std::vector<Tiles> lists;
+        if (order == 2) {
+            Tiles tiles{1, 2, 3};
+            do lists.push_back(tiles);
+            while (std::next_permutation(tiles.begin(), tiles.end()));
+        } else {
+            for (int i = 0; i < 40; ++i) lists.push_back(ai.GetRandomNumbers(3));
+        }
+        int accepted = 0;
+        for (const Tiles& tiles : lists) {
+            std::uint64_t key = 0;
+            for (int t : tiles) key = key << 4 | static_cast<std::uint64_t>(t);
+            bool expected = reachable.count(key << 4) > 0;  // the blank, 0, last
+            EXPECT_EQ(NumberBlockAISystem::HasSolution(tiles), expected) << NumberBlockAISystem::BlocksToString(tiles);
+            accepted += expected;
+        }
+        // Both answers occur, or the comparison proves little.
+        EXPECT_GT(accepted, 0) << order;
+        EXPECT_LT(accepted, static_cast<int>(lists.size())) << order;
+    }
+}
+
+TEST(NumberBlockAISystemTest, DrawingBelowOrderTwoGivesNoTiles) {
+    NumberBlockAISystem ai;
+    for (int order : {1, 0}) {
+        EXPECT_TRUE(ai.GetRandomNumbers(order).empty()) << order;
+        EXPECT_EQ(ai.DrawLayout(order), (Tiles{0})) << order;
+    }
+}
+
 TEST(NumberBlockAISystemTest, SearchLimitsAndTheStartLayout) {
     EXPECT_EQ(MinMoves({1, 2, 3, 4, 5, 6, 7, 8, 0}, 0), 0);
     EXPECT_EQ(MinMoves({4, 1, 3, 7, 2, 6, 5, 8, 0}, 7), -1);
