@@ -168,6 +168,8 @@ bool ScriptHandle::Alive() const { return ref && !ref->state.expired(); }
 
 bool ScriptHandle::SameValue(const ScriptHandle& other) const {
     if (!Alive() || !other.Alive()) return false;
+    // Values of two environments are never the same, and sit on different stacks.
+    if (ref->state.lock() != other.ref->state.lock()) return false;
     lua_State* L = Push();
     other.Push();
     bool same = lua_rawequal(L, -1, -2);

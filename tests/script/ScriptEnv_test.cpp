@@ -106,6 +106,23 @@ TEST(ScriptEnv, HandlesKeepValuesAliveAndOutliveTheEnvironmentSafely) {
     EXPECT_THROW(kept->Get("v"), ScriptError);
 }
 
+TEST(ScriptEnv, HandlesCompareByValueWithinOneEnvironmentOnly) {
+    ScriptEnv first;
+    ScriptEnv second;
+    ScriptTable a = first.Global();
+    ScriptTable b = second.Global();
+    lua_pushliteral(first.State(), "below");
+    lua_pushliteral(second.State(), "below");
+    EXPECT_TRUE(a.SameValue(first.Global()));
+    EXPECT_FALSE(a.SameValue(first.NewTable()));
+    EXPECT_FALSE(a.SameValue(b));
+    EXPECT_FALSE(b.SameValue(a));
+    for (ScriptEnv* env : {&first, &second}) {  // neither stack lost or gained a value
+        EXPECT_EQ(lua_gettop(env->State()), 1);
+        EXPECT_STREQ(lua_tostring(env->State(), -1), "below");
+    }
+}
+
 TEST(ScriptEnv, AStoreOrCallThatCannotStartThrowsAndLeavesTheStackAsItWas) {
     ScriptEnv env;
     lua_State* L = env.State();
