@@ -172,8 +172,12 @@ void SqliteConnection::Open() {
     sqlite3* db = nullptr;
     // An absolute file name, never a URI ("file:..." would be one), so that no
     // character of the path changes how it opens.
+    // An empty name would be SQLite's private temporary database, gone on close.
     std::error_code ec;
     std::string file = path.empty() || path[0] == '/' ? path : std::filesystem::absolute(path, ec).string();
+    if (file.empty())
+        throw SqliteError(SQLITE_CANTOPEN, "cannot open '" + path + "': " +
+                                               (ec ? ec.message() : std::string("no file name")));
     int rc = sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     if (rc != SQLITE_OK) {
         std::string message = EngineMessage(db, rc) + " (opening '" + path + "')";

@@ -248,9 +248,18 @@ TEST(SqliteConnection, ARelativePathThatLooksLikeAUriIsStillAFile) {
 
 TEST(SqliteConnection, OpeningAFileThatCannotBeCreatedThrows) {
     testing::TempDir dir;
-    SqliteConnection connection((dir / "missing-folder" / "x.db").string());
-    EXPECT_THROW(connection.Open(), SqliteError);
-    EXPECT_FALSE(connection.IsOpen());
+    auto previous = std::filesystem::current_path();
+    const auto gone = dir / "gone";
+    std::filesystem::create_directories(gone);
+    std::filesystem::current_path(gone);
+    std::filesystem::remove(gone);  // a relative name now has no folder to be in
+    // None of these may fall back to a temporary database that vanishes on close.
+    for (const std::string& path : {(dir / "missing-folder" / "x.db").string(), std::string("x.db"), std::string()}) {
+        SqliteConnection connection(path);
+        EXPECT_THROW(connection.Open(), SqliteError) << path;
+        EXPECT_FALSE(connection.IsOpen()) << path;
+    }
+    std::filesystem::current_path(previous);
 }
 
 }  // namespace
