@@ -286,6 +286,7 @@ bool SqliteStatementReader::AdvanceToResultSet() {
         }
 
         finished = false;
+        totalChangesBefore = sqlite3_total_changes64(db);
         Step();
         if (sqlite3_column_count(statement) > 0) {
             pendingRow = hasRow;
@@ -325,7 +326,12 @@ void SqliteStatementReader::Step() {
     hasRow = false;
     if (rc == SQLITE_DONE) {
         finished = true;
-        if (!sqlite3_stmt_readonly(statement)) recordsAffected = std::max(recordsAffected, 0) + sqlite3_changes(db);
+        // sqlite3_changes keeps the count of the last INSERT, UPDATE or DELETE: a
+        // statement that changed nothing (CREATE, DROP) must not report it.
+        if (!sqlite3_stmt_readonly(statement)) {
+            bool changed = sqlite3_total_changes64(db) != totalChangesBefore;
+            recordsAffected = std::max(recordsAffected, 0) + (changed ? sqlite3_changes(db) : 0);
+        }
         // Releases the statement's locks now rather than when the reader goes away.
         sqlite3_reset(statement);
         return;

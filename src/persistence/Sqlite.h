@@ -183,6 +183,7 @@ private:
     bool finished = false;    // no further rows in this result set
     bool closed = false;
     int recordsAffected = -1;
+    std::int64_t totalChangesBefore = 0;  // the connection's change count when the statement started
 };
 
 }  // namespace slidekit::persistence

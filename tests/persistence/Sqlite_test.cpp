@@ -105,8 +105,19 @@ TEST_F(SqliteLayer, StatementsWithoutRowsRunAtOnceAndCountTheirChanges) {
     EXPECT_FALSE(create->Read());
     EXPECT_EQ(create->FieldCount(), 0);
     EXPECT_EQ(create->RecordsAffected(), 3);
-    EXPECT_EQ(Run("UPDATE T SET a = a + 1 WHERE a > 1")->RecordsAffected(), 2);
-    EXPECT_EQ(Run("SELECT * FROM T")->RecordsAffected(), -1);
+    // Run in this order: a statement that changes no rows must not report the previous one's.
+    struct Case {
+        const char* sql;
+        int expected;
+    } cases[] = {
+        {"UPDATE T SET a = a + 1 WHERE a > 1", 2},
+        {"CREATE TABLE U (b)", 0},
+        {"DELETE FROM T WHERE a > 99", 0},
+        {"INSERT INTO T VALUES (9); DROP TABLE U", 1},
+        {"CREATE INDEX Ta ON T (a)", 0},
+        {"SELECT * FROM T", -1},
+    };
+    for (const auto& c : cases) EXPECT_EQ(Run(c.sql)->RecordsAffected(), c.expected) << c.sql;
 }
 
 TEST_F(SqliteLayer, NextResultMovesToTheNextRowReturningStatement) {
