@@ -133,6 +133,13 @@ std::optional<NumberBlockAISystem::Node> NumberBlockAISystem::FindPerfectSteps(s
         return std::nullopt;
     }
     TileSearch::Result result = TileSearch::MinMoves(root, order, expect, limits);
+    if (result.outcome == TileSearch::Outcome::LimitReached && result.refusedBound > 0) {
+        platform::Log::WarningFormat(
+            "NumberBlockAISystem.FindPerfectSteps: 搜索超出上限！！！order {0} needs at least {1} moves, more than "
+            "the {2} a search can go through",
+            {order, result.refusedBound, TileSearch::MAX_SEARCH_DEPTH});
+        return std::nullopt;
+    }
     if (result.outcome == TileSearch::Outcome::LimitReached) {
         platform::Log::WarningFormat(
             "NumberBlockAISystem.FindPerfectSteps: 搜索超出上限！！！no minimum for order {0} within {1} ms "

@@ -322,8 +322,6 @@ private:
     int value = 0;
 };
 
-constexpr int MAX_SEARCH_DEPTH = 1000;
-
 template <typename Estimate>
 class IdaStar {
 public:
@@ -337,8 +335,9 @@ public:
         int bound = estimate.Value();
         while (bound <= expect) {
             // Deeper bounds cannot finish in any reasonable time, and would recurse that deep.
-            if (bound > MAX_SEARCH_DEPTH) {
+            if (bound > TileSearch::MAX_SEARCH_DEPTH) {
                 result.outcome = TileSearch::Outcome::LimitReached;
+                result.refusedBound = bound;
                 break;
             }
             nextBound = std::numeric_limits<int>::max();

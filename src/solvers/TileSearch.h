@@ -24,13 +24,16 @@ public:
     enum class Outcome {
         Solved,        // moves holds the minimum
         NotFound,      // no solution within expect moves (or none at all)
-        LimitReached,  // stopped by the time limit before an answer
+        LimitReached,  // stopped by the time limit, or refused as too deep, before an answer
     };
     struct Result {
         Outcome outcome = Outcome::NotFound;
         int moves = -1;
         std::uint64_t expanded = 0;  // search nodes visited
+        int refusedBound = 0;        // the move bound refused as too deep to search, when that stopped it
     };
+    // Move bounds above this are refused rather than searched (and recursed) that deep.
+    static constexpr int MAX_SEARCH_DEPTH = 1000;
 
     // The layout must be a permutation of 0..order²−1 (see CheckTiles).
     static Result MinMoves(std::span<const int> layout, int order, int expect, const TileSearchLimits& limits = {});

@@ -297,6 +297,7 @@ TEST(NumberBlockAISystemTest, TimeLimitGivesNoneAndAWarning) {
     auto warnings = log->Messages(platform::LogLevel::Warning);
     ASSERT_EQ(warnings.size(), 1u);
     EXPECT_NE(warnings[0].find("搜索超出上限"), std::string::npos);
+    EXPECT_NE(warnings[0].find("within 0 ms"), std::string::npos) << warnings[0];
 }
 
 TEST(NumberBlockAISystemTest, BoundsBeyondAnyFeasibleSearchAreRefusedNotRecursed) {
@@ -307,10 +308,15 @@ TEST(NumberBlockAISystemTest, BoundsBeyondAnyFeasibleSearchAreRefusedNotRecursed
     ai.SetSeed(8);
     Tiles layout = ai.DrawLayout(32);
     EXPECT_FALSE(ai.FindPerfectSteps(layout, 1'000'000));
-    EXPECT_EQ(log->Messages(platform::LogLevel::Warning).size(), 1u);
+    auto warnings = log->Messages(platform::LogLevel::Warning);
+    ASSERT_EQ(warnings.size(), 1u);
     auto result = TileSearch::MinMoves(layout, 32, 1'000'000);
     EXPECT_EQ(result.outcome, TileSearch::Outcome::LimitReached);
     EXPECT_EQ(result.expanded, 0u);
+    EXPECT_GT(result.refusedBound, TileSearch::MAX_SEARCH_DEPTH);
+    // The warning says why: the depth, not the clock.
+    EXPECT_NE(warnings[0].find("needs at least " + std::to_string(result.refusedBound) + " moves"), std::string::npos)
+        << warnings[0];
 }
 
 }  // namespace
