@@ -119,6 +119,21 @@ TEST_F(Store, LoadsOfOnePathShareOneObject) {
     EXPECT_EQ(store.Load("UI/Panel", AssetType::Any()), store.Load<SceneObject>("UI/Panel"));
 }
 
+TEST_F(Store, AnUntypedLoadTakesTheTemplateOfANameSharedWithOtherFiles) {
+    // "Coin.png" sorts before "Coin.prefab"; the template still wins.
+    dir.Write("R/UI/Coin.png", Png(1, 1));
+    dir.Write("R/UI/Coin.prefab", R"({"name": "Coin"})");
+    dir.Write("R/UI/Coin.txt", "coin");
+    EXPECT_NE(std::dynamic_pointer_cast<SceneObject>(store.Load("UI/Coin", AssetType::Any())), nullptr);
+    EXPECT_NE(std::dynamic_pointer_cast<Texture2D>(store.Load("UI/icon", AssetType::Any())), nullptr);
+    EngineHost host;
+    store.AttachTo(host);
+    auto request = store.LoadAsync("UI/Coin", AssetType::Any());
+    for (int i = 0; i < 10 && !request->IsDone(); ++i) host.RunFrame();
+    ASSERT_TRUE(request->IsDone());
+    EXPECT_NE(std::dynamic_pointer_cast<SceneObject>(request->Asset()), nullptr);
+}
+
 TEST_F(Store, PathsWithoutAnObjectOfTheTypeGiveNull) {
     struct Case {
         const char* path;

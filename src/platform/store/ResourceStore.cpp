@@ -238,6 +238,10 @@ std::vector<ResourceStore::Candidate> ResourceStore::FindCandidates(std::string_
             if (type.IsAny() || l.produces.IsAny() || l.produces == type) found.push_back({file.string(), extension, i});
         }
     }
+    // With no type asked, kinds go in the loaders' order, so a template wins over
+    // an icon or a text of the same name (instantiating by name relies on it).
+    if (type.IsAny())
+        std::stable_sort(found.begin(), found.end(), [](const Candidate& a, const Candidate& b) { return a.loader < b.loader; });
     return found;
 }
 

@@ -4,6 +4,8 @@
 // Resources/UI/icon.png). Loads are typed: a path with no object of the asked
 // type gives null. An object is loaded once and shared by every later load.
 // A file that exists but is malformed raises std::runtime_error naming it.
+// A load with no type takes the first kind the path holds, in the order the
+// loaders were registered (templates first), files of one kind in name order.
 //
 // File kinds: ".prefab" templates (SceneObject), ".png" (Texture2D and Sprite),
 // ".txt", ".json", ".xml", ".csv", ".bytes", ".lua", ".html", ".yaml", ".md"
