@@ -55,6 +55,12 @@ TEST_F(Templates, ReadsObjectsTransformsComponentsAndChildren) {
     EXPECT_NEAR(title->GetTransform().LocalEulerAngles().z, 90, 1e-3);
     EXPECT_EQ(title->GetTransform().LocalScale(), glm::vec3(2, 2, 2));
     EXPECT_EQ(root->GetChild(1)->Name(), "Icon");
+
+    // The ends of the ranges are values like any other.
+    auto edges = ReadTemplate(R"({"name": "E", "components": [{"kind": "Label", "fontSize": -2147483648}],
+        "transform": {"scale": [3.4e38, 1, 1]}})", "UI/E.prefab");
+    EXPECT_EQ(edges->GetComponent<Label>()->fontSize, INT32_MIN);
+    EXPECT_FLOAT_EQ(edges->GetTransform().LocalScale().x, 3.4e38f);
 }
 
 TEST_F(Templates, ErrorsNameTheFileAndThePlace) {
@@ -70,6 +76,14 @@ TEST_F(Templates, ErrorsNameTheFileAndThePlace) {
          "template 'UI/P.prefab': 'P'.components[0] (Label): field 'color' must be an array of 4 numbers"},
         {R"({"name": "P", "transform": {"position": "here"}})",
          "template 'UI/P.prefab': 'P'.transform: field 'position' must be an array of 3 numbers"},
+        {R"({"name": "P", "components": [{"kind": "Label", "fontSize": 4294967316}]})",
+         "template 'UI/P.prefab': 'P'.components[0] (Label): field 'fontSize' must be a 32-bit integer"},
+        {R"({"name": "P", "components": [{"kind": "Label", "fontSize": -2147483649}]})",
+         "template 'UI/P.prefab': 'P'.components[0] (Label): field 'fontSize' must be a 32-bit integer"},
+        {R"({"name": "P", "components": [{"kind": "Label", "fontSize": 12.5}]})",
+         "template 'UI/P.prefab': 'P'.components[0] (Label): field 'fontSize' must be a 32-bit integer"},
+        {R"({"name": "P", "transform": {"scale": [1, 1e300, 1]}})",
+         "template 'UI/P.prefab': 'P'.transform: field 'scale' must be an array of 3 numbers within float range"},
         {R"({"name": "P", "colour": 1})", "template 'UI/P.prefab': 'P': unknown entry \"colour\""},
         {R"({"active": true})", "template 'UI/P.prefab': \"name\" must be a string"},
         {R"({"name": "P", "components": [{"kind": "Transform"}]})",

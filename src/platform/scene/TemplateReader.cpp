@@ -1,6 +1,9 @@
 #include "platform/scene/TemplateReader.h"
 
+#include <cmath>
+#include <cstdint>
 #include <fstream>
+#include <limits>
 #include <set>
 #include <sstream>
 
@@ -31,14 +34,18 @@ public:
     int Int(std::string_view key, int fallback) override {
         const json* v = Take(key);
         if (!v) return fallback;
-        if (!v->is_number_integer()) Wrong(key, "an integer");
+        // Checked before narrowing, so a value out of range is refused, not wrapped.
+        bool fits = v->is_number_unsigned() ? v->get<std::uint64_t>() <= std::uint64_t(INT32_MAX)
+                    : v->is_number_integer()
+                        ? v->get<std::int64_t>() >= INT32_MIN && v->get<std::int64_t>() <= INT32_MAX
+                        : false;
+        if (!fits) Wrong(key, "a 32-bit integer");
         return v->get<int>();
     }
     float Float(std::string_view key, float fallback) override {
         const json* v = Take(key);
         if (!v) return fallback;
-        if (!v->is_number()) Wrong(key, "a number");
-        return v->get<float>();
+        return ToFloat(*v, key, "a number");
     }
     std::string String(std::string_view key, std::string fallback) override {
         const json* v = Take(key);
@@ -93,10 +100,14 @@ private:
         if (!v) return;
         std::string form = "an array of " + std::to_string(count) + " numbers";
         if (!v->is_array() || static_cast<int>(v->size()) != count) Wrong(key, form);
-        for (int i = 0; i < count; ++i) {
-            if (!(*v)[static_cast<size_t>(i)].is_number()) Wrong(key, form);
-            out[i] = (*v)[static_cast<size_t>(i)].get<float>();
-        }
+        for (int i = 0; i < count; ++i) out[i] = ToFloat((*v)[static_cast<size_t>(i)], key, form);
+    }
+    // A number that fits a float (a larger one would not convert to anything).
+    static float ToFloat(const json& v, std::string_view key, const std::string& form) {
+        if (!v.is_number()) Wrong(key, form);
+        double d = v.get<double>();
+        if (std::abs(d) > static_cast<double>(std::numeric_limits<float>::max())) Wrong(key, form + " within float range");
+        return static_cast<float>(d);
     }
     [[noreturn]] static void Wrong(std::string_view key, const std::string& form) {
         throw std::invalid_argument("field '" + std::string(key) + "' must be " + form);
