@@ -131,7 +131,7 @@ bool ParseDateTime(const std::string& text, DateTime& out) {
         std::string_view after(clock.c_str() + used);
         if (!after.empty() && after.front() == ':') {
             int more = 0;
-            if (std::sscanf(clock.c_str() + used + 1, "%lf%n", &seconds, &more) != 1 || seconds < 0 || seconds >= 61)
+            if (std::sscanf(clock.c_str() + used + 1, "%lf%n", &seconds, &more) != 1 || !(seconds >= 0 && seconds < 61))
                 return false;
             after.remove_prefix(1 + static_cast<std::size_t>(more));
         }
@@ -577,10 +577,16 @@ DateTime SqliteStatementReader::GetDateTime(int i) const {
         case ValueKind::Text:
             if (ParseDateTime(v.Text(), result)) return result;
             break;
-        case ValueKind::Integer:  // Unix time in seconds
-            return DateTime(seconds(v.Integer()));
-        case ValueKind::Real:  // Julian day number
-            return DateTime(microseconds(std::llround((v.Real() - 2440587.5) * 86400e6)));
+        case ValueKind::Integer:  // Unix time in seconds, within what microseconds can hold
+            if (constexpr auto limit = std::numeric_limits<std::int64_t>::max() / 1000000;
+                v.Integer() >= -limit && v.Integer() <= limit)
+                return DateTime(seconds(v.Integer()));
+            break;
+        case ValueKind::Real: {  // Julian day number
+            double since = (v.Real() - 2440587.5) * 86400e6;
+            if (std::isfinite(since) && std::fabs(since) < 9.2e18) return DateTime(microseconds(std::llround(since)));
+            break;
+        }
         default: break;
     }
     Mismatch("GetDateTime", i, v, "a date and time");

@@ -204,6 +204,11 @@ TEST_F(SqliteLayer, TypedGettersConvertOrRefuse) {
     EXPECT_EQ(reader->GetDateTime(12), DateTime(sys_days(year(1970) / January / 1)));
     EXPECT_EQ(reader->GetDateTime(13), DateTime(sys_days(year(1970) / January / 1) + hours(12)));
     EXPECT_THROW(reader->GetDateTime(9), SqliteError);
+    // Values no date can be made of are refused, not wrapped around.
+    auto dates = Run("SELECT 9223372036854775807, -9223372036854775807 - 1, 1e300, '2024-01-01 10:00:nan', "
+                     "'2024-01-01 10:00:61'");
+    ASSERT_TRUE(dates->Read());
+    for (int i = 0; i < dates->FieldCount(); ++i) EXPECT_THROW(dates->GetDateTime(i), SqliteError) << i;
 
     EXPECT_EQ(reader->GetGuid(14).ToString(), "01234567-89ab-cdef-0123-456789abcdef");
     EXPECT_THROW(reader->GetGuid(9), SqliteError);
