@@ -47,7 +47,12 @@ std::vector<fs::path> FilesBelow(const fs::path& root) {
             if (it->is_directory()) it.disable_recursion_pending();
             continue;
         }
-        if (it->is_regular_file()) files.push_back(it->path());
+        if (it->is_regular_file(ec)) {
+            files.push_back(it->path());
+        } else if (it->is_symlink(ec) && !fs::exists(it->path(), ec)) {
+            // Skipping it would drop a module or resource without a word.
+            throw PackError("cannot read '" + it->path().string() + "': it links to nothing");
+        }
     }
     std::sort(files.begin(), files.end());
     return files;

@@ -99,6 +99,18 @@ TEST(PackCommand, PackingErrorsNameTheFileAtFault) {
     }
     chmod(locked.c_str(), 0644);
 
+    // A link to nothing cannot be read either, not even by root.
+    for (const std::string folder : {"scripts", "resources"}) {
+        std::string name = "dangling-" + folder;
+        tmp.Write(name + "/game.json", "{}");
+        tmp.Write(name + "/scripts/Main.lua", "Main = {}");
+        fs::create_directories(tmp / name / folder);
+        fs::create_symlink(tmp / "nothing-here", tmp / name / folder / "Gone.lua");
+        auto r = Slidekit("pack " + ShellQuote((tmp / name).string()) + " " + ShellQuote((tmp / (name + "-out")).string()));
+        EXPECT_EQ(r.exitCode, 1) << folder;
+        EXPECT_NE(r.err.find(folder + "/Gone.lua"), std::string::npos) << r.err;
+    }
+
     // A folder that is not a packed game is never overwritten.
     tmp.Write("precious/notes.txt", "keep me");
     auto r = Slidekit("pack examples/demo " + ShellQuote((tmp / "precious").string()));
