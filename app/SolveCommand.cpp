@@ -186,6 +186,8 @@ int SolveTiles(const SolveArgs& args, bool randomGiven, bool seedGiven) {
             std::printf("%s\n", text.c_str());
             if (node)
                 std::printf("%d moves\n", node->layer);
+            else if (ai.LastOutcome() == solvers::TileSearch::Outcome::LimitReached)
+                std::printf("no minimum found: the search was stopped by its limits\n");
             else
                 std::printf("no solution within %d moves\n", solvers::NumberBlockAISystem::MAX_GENERATIONS);
         }

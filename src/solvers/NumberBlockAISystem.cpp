@@ -127,12 +127,14 @@ void NumberBlockAISystem::BuildResolvedDataAndFindMinMoves(int order) {
 
 std::optional<NumberBlockAISystem::Node> NumberBlockAISystem::FindPerfectSteps(std::span<const int> root, int expect) {
     int order = 0;
+    lastOutcome = TileSearch::Outcome::NotFound;
     std::string problem = CheckTiles(root, order);
     if (!problem.empty()) {
         platform::Log::ErrorFormat("NumberBlockAISystem.FindPerfectSteps: 数字方块数据无效！！！{0}", {problem});
         return std::nullopt;
     }
     TileSearch::Result result = TileSearch::MinMoves(root, order, expect, limits);
+    lastOutcome = result.outcome;
     if (result.outcome == TileSearch::Outcome::LimitReached && result.refusedBound > 0) {
         platform::Log::WarningFormat(
             "NumberBlockAISystem.FindPerfectSteps: 搜索超出上限！！！order {0} needs at least {1} moves, more than "

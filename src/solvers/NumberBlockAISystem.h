@@ -53,6 +53,9 @@ public:
     void SetSeed(std::uint32_t seed);
     void SetLimits(const TileSearchLimits& limits);
     const TileSearchLimits& Limits() const { return limits; }
+    // How the last FindPerfectSteps ended: LimitReached tells a search cut short by
+    // the limits from one that proved no solution within `expect`.
+    TileSearch::Outcome LastOutcome() const { return lastOutcome; }
 
     static bool HasSolution(std::span<const int> datas);
     static int GetReverseNumber(std::span<const int> datas, int currentNumber);
@@ -69,6 +72,7 @@ private:
 
     std::mt19937 random;
     TileSearchLimits limits;
+    TileSearch::Outcome lastOutcome = TileSearch::Outcome::NotFound;
 };
 
 }  // namespace slidekit::solvers

@@ -82,6 +82,15 @@ TEST(SolveCommand, TilesPrintTheLayoutAndItsMinimum) {
     ASSERT_EQ(json.exitCode, 0) << json.err;
     EXPECT_EQ(nlohmann::json::parse(json.out), nlohmann::json::parse(R"({"layout": [2, 1, 3, 0], "minMoves": null})"));
 
+    // A search cut short by the time limit is not reported as having no solution.
+    auto stopped = Slidekit("solve tiles --random 5 --seed 1 --time-limit 1");
+    ASSERT_EQ(stopped.exitCode, 0) << stopped.err;
+    EXPECT_NE(stopped.out.find("\nno minimum found: the search was stopped by its limits\n"), std::string::npos)
+        << stopped.out;
+    EXPECT_NE(stopped.err.find("搜索超出上限"), std::string::npos) << stopped.err;
+    auto unsolvable = Slidekit("solve tiles '2 1 3 0'");
+    EXPECT_EQ(unsolvable.out, "2 1 3 0\nno solution within 100 moves\n");
+
     auto first = Slidekit("solve tiles --random 3 --seed 12 --json");
     auto again = Slidekit("solve tiles --random 3 --seed 12 --json");
     ASSERT_EQ(first.exitCode, 0) << first.err;

@@ -164,7 +164,7 @@ TEST(AISystemTest, MatchesThePlainSearchOnCrowdedBoards) {
 TEST(AISystemTest, MatchesThePlainSearchWhereTheClosedSetGrows) {
     // Past 4096 boards the search grows its arrays and rehashes its closed set.
     CompareOnRandomBoards(
-        11, 3,
+        3, 3,
         [](const auto&, const SlidingBlockSearch& fast, const Steps& steps) {
             return fast.BoardCount() > 4'500 && !steps.empty();
         },

@@ -298,6 +298,12 @@ TEST(NumberBlockAISystemTest, TimeLimitGivesNoneAndAWarning) {
     ASSERT_EQ(warnings.size(), 1u);
     EXPECT_NE(warnings[0].find("搜索超出上限"), std::string::npos);
     EXPECT_NE(warnings[0].find("within 0 ms"), std::string::npos) << warnings[0];
+    EXPECT_EQ(ai.LastOutcome(), TileSearch::Outcome::LimitReached);
+    // A search that ends within its limits says so, found or not.
+    EXPECT_FALSE(ai.FindPerfectSteps(Tiles{4, 1, 3, 7, 2, 6, 5, 8, 0}, 7));
+    EXPECT_EQ(ai.LastOutcome(), TileSearch::Outcome::NotFound);
+    EXPECT_TRUE(ai.FindPerfectSteps(Tiles{4, 1, 3, 7, 2, 6, 5, 8, 0}, 8));
+    EXPECT_EQ(ai.LastOutcome(), TileSearch::Outcome::Solved);
 }
 
 TEST(NumberBlockAISystemTest, BoundsBeyondAnyFeasibleSearchAreRefusedNotRecursed) {
