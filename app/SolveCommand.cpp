@@ -30,6 +30,7 @@ struct SolveArgs {
     int randomOrder = 0;
     std::uint32_t seed = 0;
     int timeLimitMs = 10'000;
+    std::size_t maxBoards = solvers::SlidingBlockLimits{}.maxBoards;
 };
 
 // One board's text, with where it came from for error messages.
@@ -110,9 +111,12 @@ int SolveBlocks(const SolveArgs& args) {
 
     StderrLog log;
     auto& ai = solvers::AISystem::GetInstance();
+    ai.SetLimits({.maxBoards = args.maxBoards});
     Progress progress(boards.size(), true);
     for (std::size_t i = 0; i < boards.size(); ++i) {
-        auto steps = ai.FindPerfectSteps(boards[i], static_cast<int>(*out));
+        auto outcome = solvers::SlidingBlockSearch::Outcome::NotFound;
+        auto steps = ai.FindPerfectSteps(boards[i], static_cast<int>(*out), solvers::AISystem::MAX_GENERATIONS,
+                                         &outcome);
         ai.Reset();
         if (args.json) {
             nlohmann::json moves = nlohmann::json::array();
@@ -122,7 +126,10 @@ int SolveBlocks(const SolveArgs& args) {
             std::printf("%s\n", result.dump().c_str());
         } else {
             if (boards.size() > 1) std::printf("%s\n", (*inputs)[i].text.c_str());
-            std::printf("%zu moves\n", steps.size());
+            if (outcome == solvers::SlidingBlockSearch::Outcome::LimitReached)
+                std::printf("no solution found: the search was stopped by its limits\n");
+            else
+                std::printf("%zu moves\n", steps.size());
             for (std::size_t k = 0; k < steps.size(); ++k)
                 std::printf("%zu: (%d,%d) -> (%d,%d)\n", k + 1, steps[k].nowX, steps[k].nowY, steps[k].nextX,
                             steps[k].nextY);
@@ -212,6 +219,9 @@ void AddSolveCommand(CLI::App& app, int& exitCode) {
         ->capture_default_str();
     b->add_flag("--json", blocks->json, "Print {\"moveCount\": L, \"moves\": [...]} per board");
     b->add_option("--file", blocks->file, "Solve every board of this file, one per line");
+    b->add_option("--max-boards", blocks->maxBoards, "Boards one search may keep before it gives up")
+        ->check(CLI::PositiveNumber)
+        ->capture_default_str();
     b->callback([blocks, &exitCode] {
         if (blocks->board.empty() == blocks->file.empty()) {
             std::fprintf(stderr, "slidekit solve blocks: give a BOARD or --file\n");

@@ -52,7 +52,8 @@ void AISystem::Run(SlidingBlockSearch& search, std::span<const std::int64_t> roo
 }
 
 std::vector<BlockStep> AISystem::FindPerfectSteps(std::span<const std::int64_t> rootData, int outLocation,
-                                                  int expect) {
+                                                  int expect, SlidingBlockSearch::Outcome* outcome) {
+    if (outcome) *outcome = SlidingBlockSearch::Outcome::NotFound;
     if (!Accept(rootData, outLocation)) return {};
     auto search = std::make_shared<SlidingBlockSearch>();
     SlidingBlockLimits searchLimits;
@@ -64,6 +65,7 @@ std::vector<BlockStep> AISystem::FindPerfectSteps(std::span<const std::int64_t> 
     }
     std::vector<BlockStep> steps;
     Run(*search, rootData, static_cast<OutDirection>(outLocation), expect, searchLimits, steps);
+    if (outcome) *outcome = search->LastOutcome();
     return steps;
 }
 

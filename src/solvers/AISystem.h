@@ -42,9 +42,11 @@ public:
     void Reset();
 
     // The same search on the calling thread, with its generation limit; an invalid
-    // board or exit side is logged and gives no moves.
+    // board or exit side is logged and gives no moves. `outcome`, when given, tells
+    // a search stopped by the limits from one that found no solution.
     std::vector<BlockStep> FindPerfectSteps(std::span<const std::int64_t> rootData, int outLocation,
-                                            int expect = MAX_GENERATIONS);
+                                            int expect = MAX_GENERATIONS,
+                                            SlidingBlockSearch::Outcome* outcome = nullptr);
 
     OutDirection outDirection() const;
     // The dispatcher used by Find; the registry's thread manager when unset.

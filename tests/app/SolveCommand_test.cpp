@@ -35,6 +35,12 @@ TEST(SolveCommand, BlocksPrintsTheMovesAsTextOrJson) {
               nlohmann::json::parse(R"({"moveCount": 2, "moves": [{"nowX": 4, "nowY": 2, "nextX": 4, "nextY": 4},)"
                                     R"({"nowX": 1, "nowY": 3, "nextX": 5, "nextY": 3}]})"));
 
+    // A search stopped by its board limit is not reported as a solution of no moves.
+    auto stopped = Slidekit("solve blocks '3670276,723,2204' --max-boards 3");
+    ASSERT_EQ(stopped.exitCode, 0) << stopped.err;
+    EXPECT_EQ(stopped.out, "no solution found: the search was stopped by its limits\n");
+    EXPECT_NE(stopped.err.find("搜索超出上限"), std::string::npos) << stopped.err;
+
     auto left = Slidekit("solve blocks --json --exit left '260 723'");
     ASSERT_EQ(left.exitCode, 0) << left.err;
     EXPECT_EQ(nlohmann::json::parse(left.out), nlohmann::json::parse(R"({"moveCount": 0, "moves": []})"));

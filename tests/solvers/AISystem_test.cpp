@@ -86,8 +86,11 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(AISystemTest, SolutionLongerThanTheLimitIsNotFound) {
     // The 2-move example needs two generations.
     AISystem ai;
-    EXPECT_TRUE(ai.FindPerfectSteps(std::vector<std::int64_t>{3670276, 723, 2204}, 2, 1).empty());
-    EXPECT_EQ(ai.FindPerfectSteps(std::vector<std::int64_t>{3670276, 723, 2204}, 2, 2).size(), 2u);
+    auto outcome = SlidingBlockSearch::Outcome::LimitReached;
+    EXPECT_TRUE(ai.FindPerfectSteps(std::vector<std::int64_t>{3670276, 723, 2204}, 2, 1, &outcome).empty());
+    EXPECT_EQ(outcome, SlidingBlockSearch::Outcome::NotFound);
+    EXPECT_EQ(ai.FindPerfectSteps(std::vector<std::int64_t>{3670276, 723, 2204}, 2, 2, &outcome).size(), 2u);
+    EXPECT_EQ(outcome, SlidingBlockSearch::Outcome::Solved);
 }
 
 // Scaled down under sanitizers, where the plain search is many times slower.
@@ -249,7 +252,9 @@ TEST(AISystemTest, BoardLimitStopsTheSearchWithAWarning) {
     AISystem ai;
     ai.SetLimits({.maxBoards = 3});
     // The 2-move example needs more than three boards.
-    EXPECT_TRUE(ai.FindPerfectSteps(std::vector<std::int64_t>{3670276, 723, 2204}, 2).empty());
+    auto outcome = SlidingBlockSearch::Outcome::Solved;
+    EXPECT_TRUE(ai.FindPerfectSteps(std::vector<std::int64_t>{3670276, 723, 2204}, 2, 100, &outcome).empty());
+    EXPECT_EQ(outcome, SlidingBlockSearch::Outcome::LimitReached);
     auto warnings = log->Messages(platform::LogLevel::Warning);
     ASSERT_EQ(warnings.size(), 1u);
     EXPECT_NE(warnings[0].find("maxBoards"), std::string::npos);
