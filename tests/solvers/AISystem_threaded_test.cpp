@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <memory>
 #include <optional>
 #include <thread>
 #include <vector>
@@ -78,6 +79,20 @@ TEST(AISystemThreaded, OverlappingSearchesAndResetKeepEachResult) {
     for (const Steps& steps : results) EXPECT_EQ(steps.size(), 2u);
     TickUntil(dispatcher, [] { return core::ThreadManager::NumThreads() == 0; });
     EXPECT_EQ(delivered, 3);
+}
+
+TEST(AISystemThreaded, SolverGoneBeforeItsSearchEndsDropsTheCallback) {
+    // A script's own solver may be collected while its search runs on a worker.
+    core::ThreadManager dispatcher;
+    auto called = std::make_shared<bool>(false);
+    {
+        AISystem ai;
+        ai.SetThreadManager(&dispatcher);
+        ai.Find({3670276, 723, 2204}, 2, 100, [called](const Steps&) { *called = true; });
+    }
+    ASSERT_TRUE(TickUntil(dispatcher, [] { return core::ThreadManager::NumThreads() == 0; }));
+    dispatcher.OnUpdate();  // whatever the worker queued last
+    EXPECT_FALSE(*called);
 }
 
 }  // namespace
