@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <random>
 #include <string>
@@ -172,6 +173,42 @@ TEST(AISystemTest, MatchesThePlainSearchWhereTheClosedSetGrows) {
             return fast.BoardCount() > 4'500 && !steps.empty();
         },
         3, 12, 7, 15'000);
+}
+
+// A horizontal lead block of length 2 at (leadX, 1), the listed cells empty, and a
+// one-cell block that moves every way on each other cell.
+std::vector<std::int64_t> BoardOfSquares(int leadX, std::vector<std::pair<int, int>> empty) {
+    std::vector<std::int64_t> board{0, CompressBlock(leadX, 1, 2, true, false, true)};
+    for (int x = 1; x <= BOARD_SIZE; ++x)
+        for (int y = 1; y <= BOARD_SIZE; ++y) {
+            bool free = (y == 1 && (x == leadX || x == leadX + 1)) ||
+                        std::find(empty.begin(), empty.end(), std::pair{x, y}) != empty.end();
+            if (!free) board.push_back(CompressBlock(x, y, 1, true, true, false));
+        }
+    std::uint64_t cells = 0;
+    for (std::size_t i = 1; i < board.size(); ++i) cells |= BlockCells(UncompressBlock(board[i]));
+    board[0] = static_cast<std::int64_t>(cells);
+    return board;
+}
+
+TEST(AISystemTest, BoardsOfThirtyMovingSquaresNeedThreeAndFourKeyWords) {
+    struct Case {
+        int leadX;
+        std::vector<std::pair<int, int>> empty;
+        Steps steps;
+    };
+    for (const Case& c : {
+             // 30 squares: the one at (3,1) steps up out of the lead's way.
+             Case{1, {{3, 2}, {4, 1}, {5, 1}, {6, 1}}, {{3, 1, 3, 2}, {1, 1, 5, 1}}},
+             // 31 squares: the lead's way is clear.
+             Case{2, {{4, 1}, {5, 1}, {6, 1}}, {{2, 1, 5, 1}}},
+         }) {
+        auto board = BoardOfSquares(c.leadX, c.empty);
+        ASSERT_EQ(CheckBoard(board), "");
+        AISystem ai;
+        EXPECT_EQ(ai.FindPerfectSteps(board, 2), c.steps) << board.size() - 2 << " squares";
+        EXPECT_EQ(transcription::BlockSolver().FindPerfectSteps(board, 2, 100), c.steps);
+    }
 }
 
 TEST(BlockTranscriptionTest, FollowsTheWorkedExamplesStepByStep) {
