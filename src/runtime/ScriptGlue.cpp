@@ -12,6 +12,7 @@ void InstallScriptGlue() {
     // The script host's own classes first: later glue adds Modules accessors and
     // LuaBehaviour methods.
     script::AddScriptGlue(script::OpenModules);
+    script::AddScriptGlue(script::OpenApplication);
     script::AddScriptGlue(script::OpenLoopManager);
     script::AddScriptGlue(script::OpenResourcesManager);
     script::AddScriptGlue(script::OpenResourceCollector);

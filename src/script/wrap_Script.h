@@ -18,6 +18,8 @@ void OpenResourcesManager(lua_State* L);
 void OpenSceneObject(lua_State* L);
 // `LuaScriptManager`: the script host object (CallLuaFunction, GetLuaTable).
 void OpenLuaScriptManager(lua_State* L);
+// `Application`: version, identifier, platform, system language; Quit() ends the run.
+void OpenApplication(lua_State* L);
 // `LuaBehaviour` and its members; needs Component and LuaScriptManager first.
 void OpenLuaBehaviour(lua_State* L);
 

@@ -55,6 +55,19 @@ TEST_F(DemoRun, RawLogShowsTheStartUpSequenceInOrder) {
     EXPECT_EQ(next, expected.size()) << r.out;
 }
 
+TEST_F(DemoRun, WithoutAFrameCountTheRunLastsUntilTheGameQuits) {
+    auto r = RunProgram(Run("--log-json " + ShellQuote((data.Path() / "log.jsonl").string())));
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_NE(r.out.find("demo: com.slidekit.demo 0.1.0 quits"), std::string::npos) << r.out;
+    // Start-up takes 26 frames; the demo quits in its 60th frame of play, and
+    // the tear-down follows that frame at once.
+    std::ifstream in(data.Path() / "log.jsonl");
+    std::string last;
+    for (std::string line; std::getline(in, line);)
+        if (line.find("\"frame\":") != std::string::npos) last = line;
+    EXPECT_NE(last.find("\"frame\":86,"), std::string::npos) << last;
+}
+
 TEST(RunCommand, BadInvocationsExitTwoWithOneClearLine) {
     struct Case {
         std::string args;

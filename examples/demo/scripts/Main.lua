@@ -44,6 +44,11 @@ function Main:OnUpdate()
         self.score:Add(moved and 10 or 0)
         print(string.format("demo: frame %d moved=%s score=%d", self.frame, tostring(moved), self.score.points))
     end
+    -- a short session: the game ends the run itself after 60 frames of play
+    if self.frame == 60 then
+        print("demo: " .. Application.identifier .. " " .. Application.version .. " quits")
+        Application.Quit()
+    end
 end
 
 function Main:OnLateUpdate()
