@@ -74,8 +74,12 @@ void ModuleManager::InitStep() {
     }
 }
 
+// Before Load there is nothing to start or tick: stepping the empty queues would
+// mark start-up complete, and the modules that Load creates later would then be
+// ticked without ever being loaded.
 void ModuleManager::UpdateModules() {
     auto& s = State();
+    if (!s.modules) return;
     if (!s.initComplete) {
         LoadStep();
         InitStep();

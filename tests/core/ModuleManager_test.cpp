@@ -190,6 +190,26 @@ TEST_F(ModuleLifecycle, LogSwitchIsAppliedAfterLoadSoTheFirstLineIsWritten) {
     platform::LogConsole::Instance().SetEnabled(true);
 }
 
+TEST_F(ModuleLifecycle, TicksBeforeLoadDoNothingAndStartUpRunsWhenLoadComes) {
+    // Ticks that arrive before the launcher's creation must neither end start-up
+    // nor touch the module list that does not exist yet.
+    host.SetApplication(nullptr);
+    for (int i = 0; i < 3; ++i) {
+        ModuleManager::UpdateModules();
+        ModuleManager::LateUpdateModules();
+        ModuleManager::FixedUpdateModules();
+    }
+    ModuleManager::TearDown();
+    EXPECT_FALSE(ModuleManager::InitCompleted());
+    EXPECT_TRUE(log->Messages().empty());
+
+    ModuleManager::Load();
+    for (int i = 0; i < 26; ++i) ModuleManager::UpdateModules();
+    EXPECT_EQ(CallsIn("OnLoad"), START_ORDER);
+    EXPECT_EQ(CallsIn("OnInit"), START_ORDER);
+    EXPECT_TRUE(ModuleManager::InitCompleted());
+}
+
 TEST(ModuleLookup, GetModuleBeforeLoadLogsAndReturnsNone) {
     testing::LogCapture log;
     ModuleManager::Reset();
