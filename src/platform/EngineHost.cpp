@@ -107,6 +107,7 @@ void EngineHost::AdvanceClock() {
     }
     unscaled = std::min(unscaled, clock.maximumDeltaTime);
     clock.frameCount += 1;
+    frameNumber.store(clock.frameCount, std::memory_order_relaxed);
     clock.unscaledDeltaTime = unscaled;
     clock.unscaledTime += unscaled;
     clock.deltaTime = unscaled * clock.timeScale;

@@ -10,6 +10,7 @@
 //   6. EndOfFrame: work deferred to the end of the frame (late destruction).
 // Within a phase, handlers run by ascending order key, then by registration.
 // Errors raised by any of these propagate out of RunFrame.
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -47,6 +48,8 @@ public:
 
     GameClock& Clock() { return clock; }
     const GameClock& Clock() const { return clock; }
+    // The frame counter, safe to read from any thread (workers stamp their log lines with it).
+    std::uint64_t FrameNumber() const { return frameNumber.load(std::memory_order_relaxed); }
     PacingMode Pacing() const { return settings.pacing; }
     void SetTargetFrameRate(int fps);
 
@@ -80,6 +83,7 @@ private:
 
     HostSettings settings;
     GameClock clock;
+    std::atomic<std::uint64_t> frameNumber{0};  // clock.frameCount, published for other threads
     IApplication* application = nullptr;
     std::vector<Entry> entries;  // sorted by (phase, order, id)
     HandlerId nextId = 1;

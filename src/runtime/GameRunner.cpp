@@ -22,9 +22,10 @@
 namespace slidekit::runtime {
 
 namespace {
-void Capture(RunResult& result, const std::exception& e) {
+void Capture(RunResult& result, const std::exception& e, std::string origin) {
     result.exitCode = 1;
     result.error = e.what();
+    result.origin = std::move(origin);
     if (auto* traced = dynamic_cast<const core::TracedError*>(&e)) result.traceback = traced->Traceback();
 }
 
@@ -88,15 +89,19 @@ RunResult RunGame(const RunOptions& options) {
     platform::HostSettings settings;
     settings.pacing = options.pacing;
     platform::EngineHost host(settings);
-    platform::LogConsole::Instance().SetFrameSource([&host] { return host.Clock().frameCount; });
+    platform::LogConsole::Instance().SetFrameSource([&host] { return host.FrameNumber(); });
     core::GameLauncher launcher(options.logEnabled);
     host.SetApplication(&launcher);
 
     const std::uint64_t limit = options.frames.value_or(MAX_DEFAULT_FRAMES);
     try {
         host.Start();
+    } catch (const std::exception& e) {
+        Capture(result, e, "creation");
+    }
+    try {
         if (options.fps) host.SetTargetFrameRate(*options.fps);
-        while (result.framesRun < limit && !host.QuitRequested()) {
+        while (result.exitCode == 0 && result.framesRun < limit && !host.QuitRequested()) {
             std::uint64_t next = host.Clock().frameCount + 1;
             if (options.pauseAt && *options.pauseAt == next) host.Pause(true);
             if (options.resumeAt && *options.resumeAt == next) host.Pause(false);
@@ -104,19 +109,19 @@ RunResult RunGame(const RunOptions& options) {
             ++result.framesRun;
         }
     } catch (const std::exception& e) {
-        Capture(result, e);
+        Capture(result, e, "frame " + std::to_string(host.Clock().frameCount));
     }
     try {
         host.Destroy();
     } catch (const std::exception& e) {
-        if (result.exitCode == 0) Capture(result, e);
+        if (result.exitCode == 0) Capture(result, e, "tear-down");
     }
     // The engine destroys what is left in the scenes after the launcher: their
     // behaviours hand back what they hold.
     try {
         platform::SceneManager::Instance().Reset();
     } catch (const std::exception& e) {
-        if (result.exitCode == 0) Capture(result, e);
+        if (result.exitCode == 0) Capture(result, e, "tear-down");
     }
     host.SetApplication(nullptr);
     platform::LogConsole::Instance().SetFrameSource(nullptr);
