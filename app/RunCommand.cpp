@@ -82,8 +82,7 @@ int Run(const RunArgs& args, CLI::App& cmd) {
     }
     console.ClearSinks();
     if (result.exitCode != 0) {
-        std::fprintf(stderr, "slidekit run: error in frame %llu: %s\n",
-                     static_cast<unsigned long long>(result.framesRun + 1), result.error.c_str());
+        std::fprintf(stderr, "slidekit run: error in %s: %s\n", result.origin.c_str(), result.error.c_str());
         if (!result.traceback.empty()) std::fprintf(stderr, "%s\n", result.traceback.c_str());
     }
     return result.exitCode;

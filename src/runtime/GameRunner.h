@@ -27,6 +27,7 @@ struct RunResult {
     int exitCode = 0;           // 0 done, 1 an error left a frame
     std::uint64_t framesRun = 0;
     std::string error;          // message of the error that left a frame
+    std::string origin;         // where it left: "creation", "frame N" or "tear-down"
     std::string traceback;      // its script traceback, when it has one
 };
 

@@ -10,12 +10,15 @@
 namespace slidekit::runtime {
 namespace {
 
-enum class FailIn { Nothing, Init, Update };
+enum class FailIn { Nothing, Create, Init, Update, TearDown };
 FailIn failIn = FailIn::Nothing;
 int tearDowns = 0;
 
 class Faulty : public core::ModuleBase {
 public:
+    Faulty() {
+        if (failIn == FailIn::Create) throw std::runtime_error("create failed");
+    }
     void OnInit() override {
         if (failIn == FailIn::Init) throw std::runtime_error("init failed");
         ModuleBase::OnInit();
@@ -23,7 +26,10 @@ public:
     void OnUpdate() override {
         if (failIn == FailIn::Update && platform::Clock().frameCount == 5) throw std::runtime_error("tick failed");
     }
-    void OnTearDown() override { ++tearDowns; }
+    void OnTearDown() override {
+        ++tearDowns;
+        if (failIn == FailIn::TearDown) throw std::runtime_error("tear-down failed");
+    }
 };
 
 std::vector<core::TypeInfo> OneModule() {
@@ -39,11 +45,14 @@ TEST(GameRunner, AnErrorLeavingAFrameEndsTheRunWithTheTearDownTheManagerAllows) 
         int exitCode;
         std::uint64_t framesRun;
         std::string error;
+        std::string origin;
         int tearDowns;
     } cases[] = {
-        {FailIn::Nothing, 0, 10, "", 1},
-        {FailIn::Init, 1, 0, "init failed", 0},     // frame 1 failed in start-up: nothing torn down
-        {FailIn::Update, 1, 4, "tick failed", 1},  // frame 5 failed after start-up
+        {FailIn::Nothing, 0, 10, "", "", 1},
+        {FailIn::Create, 1, 0, "create failed", "creation", 0},  // no frame runs after a failed creation
+        {FailIn::Init, 1, 0, "init failed", "frame 1", 0},      // failed in start-up: nothing torn down
+        {FailIn::Update, 1, 4, "tick failed", "frame 5", 1},    // failed after start-up
+        {FailIn::TearDown, 1, 10, "tear-down failed", "tear-down", 1},
     };
     for (const auto& c : cases) {
         failIn = c.failIn;
@@ -56,6 +65,7 @@ TEST(GameRunner, AnErrorLeavingAFrameEndsTheRunWithTheTearDownTheManagerAllows) 
         EXPECT_EQ(result.exitCode, c.exitCode);
         EXPECT_EQ(result.framesRun, c.framesRun);
         EXPECT_EQ(result.error, c.error);
+        EXPECT_EQ(result.origin, c.origin);
         EXPECT_EQ(tearDowns, c.tearDowns);
     }
     core::ModuleManager::Reset();
