@@ -10,7 +10,9 @@
 namespace slidekit::platform {
 
 namespace {
-EngineHost* currentHost = nullptr;
+// Hosts alive, oldest first; the newest is the current one. Hosts may go in any
+// order, so the current one is never a host already destroyed.
+std::vector<EngineHost*> liveHosts;
 GameClock idleClock;
 
 double WallSeconds() {
@@ -19,23 +21,22 @@ double WallSeconds() {
 }
 }  // namespace
 
-GameClock& Clock() { return currentHost ? currentHost->Clock() : idleClock; }
+GameClock& Clock() { return liveHosts.empty() ? idleClock : liveHosts.back()->Clock(); }
 
 EngineHost::EngineHost(HostSettings s) : settings(s) {
     clock.targetFrameRate = s.targetFrameRate > 0 ? s.targetFrameRate : 60;
     clock.fixedDeltaTime = s.fixedDeltaTime;
     startRealTime = WallSeconds();
-    previous = currentHost;
-    currentHost = this;
+    liveHosts.push_back(this);
     SceneManager::Instance().AttachTo(*this);
     ResourceStore::Instance().AttachTo(*this);
 }
 
 EngineHost::~EngineHost() {
-    if (currentHost == this) currentHost = previous;
+    std::erase(liveHosts, this);
 }
 
-EngineHost* EngineHost::Current() { return currentHost; }
+EngineHost* EngineHost::Current() { return liveHosts.empty() ? nullptr : liveHosts.back(); }
 
 void EngineHost::SetTargetFrameRate(int fps) {
     if (fps > 0) clock.targetFrameRate = fps;

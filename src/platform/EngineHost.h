@@ -94,7 +94,6 @@ private:
     bool started = false;
     bool destroyed = false;
     bool quitRequested = false;
-    EngineHost* previous = nullptr;
 };
 
 }  // namespace slidekit::platform

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -100,6 +101,29 @@ TEST(EngineHost, ErrorsPropagateOutOfTheFrame) {
     EXPECT_EQ(after, 0);  // the rest of that frame is skipped
     host.RunFrame();      // and the host stays usable
     EXPECT_EQ(after, 1);
+}
+
+}  // namespace
+}  // namespace slidekit::platform
+
+namespace slidekit::platform {
+namespace {
+
+TEST(EngineHost, CurrentIsTheNewestHostStillAliveWhateverOrderTheyGoIn) {
+    ASSERT_EQ(EngineHost::Current(), nullptr);
+    auto first = std::make_unique<EngineHost>();
+    auto second = std::make_unique<EngineHost>();
+    EXPECT_EQ(EngineHost::Current(), second.get());
+    second.reset();  // newest goes first: the older one is current again
+    EXPECT_EQ(EngineHost::Current(), first.get());
+    second = std::make_unique<EngineHost>();
+    first.reset();  // oldest goes first: the newer one stays current
+    EXPECT_EQ(EngineHost::Current(), second.get());
+    second->RunFrame();
+    EXPECT_EQ(&Clock(), &second->Clock());
+    second.reset();  // none left: no host, and the clock is not one of the destroyed hosts'
+    EXPECT_EQ(EngineHost::Current(), nullptr);
+    EXPECT_EQ(Clock().frameCount, 0u);
 }
 
 }  // namespace
