@@ -115,5 +115,30 @@ TEST_F(DemoRun, NoLogSilencesEverythingAfterTheFirstLineAndLogFilesCaptureIt) {
     EXPECT_NE(all.find("paused:False"), std::string::npos);
 }
 
+TEST(RunCommand, AnErrorInTheGameExitsOneNamingWhereItHappened) {
+    // Start-up ends in frame 26, so Init runs in frame 25 and the first OnUpdate in frame 27.
+    struct Case {
+        const char* main;
+        const char* origin;
+    } cases[] = {
+        {"function Main:Init() error('no board') end", "error in frame 25: "},
+        {"local n = 0\nfunction Main:Init() end\n"
+         "function Main:OnUpdate() n = n + 1; if n == 3 then error('no board') end end",
+         "error in frame 29: "},
+        {"function Main:Init() end\nfunction Main:OnTearDown() error('no board') end", "error in tear-down: "},
+    };
+    for (const auto& c : cases) {
+        TempDir dir;
+        const auto game = dir / "game";
+        ASSERT_EQ(RunProgram(EXE + " new " + ShellQuote(game.string())).exitCode, 0);
+        std::ofstream(game / "scripts" / "Main.lua") << "Main = {}\n" << c.main << "\n";
+        auto r = RunProgram(EXE + " run " + ShellQuote(game.string()) + " --frames 40 --data-dir " +
+                            ShellQuote((dir / "data").string()));
+        EXPECT_EQ(r.exitCode, 1) << c.main << ": " << r.err;
+        EXPECT_NE(r.err.find(c.origin), std::string::npos) << c.main << ": " << r.err;
+        EXPECT_NE(r.err.find("no board"), std::string::npos) << r.err;
+    }
+}
+
 }  // namespace
 }  // namespace slidekit::testing
