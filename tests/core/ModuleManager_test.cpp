@@ -217,6 +217,42 @@ TEST(ModuleLookup, GetModuleBeforeLoadLogsAndReturnsNone) {
     EXPECT_EQ(log->Messages(platform::LogLevel::Error), std::vector<std::string>{"Moduel还没有加载完成！！！！"});
 }
 
+// A module's OnInit may reach a module that starts after it and is not yet initialised.
+class ILater {
+public:
+    virtual ~ILater() = default;
+};
+class Later : public ModuleBase, public ILater {
+public:
+    std::int32_t Priority() const override { return 100; }
+};
+class Asker : public ModuleBase {
+public:
+    static inline ILater* found = nullptr;
+    static inline bool foundWasInitialised = true;
+    void OnInit() override {
+        found = ModuleManager::GetModule<ILater>();
+        if (auto* m = dynamic_cast<IModule*>(found)) foundWasInitialised = m->InitComplete();
+        ModuleBase::OnInit();
+    }
+};
+
+TEST(ModuleLookup, OnInitFindsAModuleThatIsNotInitialisedYet) {
+    testing::LogCapture log;
+    ModuleManager::Reset();
+    InstanceFactory::SetRegistryProvider([] {
+        return std::vector<TypeInfo>{ConcreteType<Later>("Later", "test::Later", "ModuleBase", {"IModule", "ILater"}),
+                                     ConcreteType<Asker>("Asker", "test::Asker", "ModuleBase", {"IModule"})};
+    });
+    ModuleManager::Load();
+    for (int i = 0; i < 3; ++i) ModuleManager::UpdateModules();  // two loads, then Asker's init
+    EXPECT_NE(Asker::found, nullptr);
+    EXPECT_EQ(dynamic_cast<IModule*>(Asker::found), ModuleManager::Modules().back());
+    EXPECT_FALSE(Asker::foundWasInitialised);
+    ModuleManager::Reset();
+    InstanceFactory::SetRegistryProvider(nullptr);
+}
+
 TEST(ModuleLookup, GetModuleRules) {
     testing::LogCapture log;
     ModuleManager::Reset();
