@@ -36,6 +36,9 @@ int main(int argc, char** argv) {
     } catch (const std::exception& e) {
         std::fprintf(stderr, "slidekit: %s\n", e.what());
         return slidekit::app::EXIT_FAILED;
+    } catch (...) {
+        std::fprintf(stderr, "slidekit: an error of unknown kind\n");
+        return slidekit::app::EXIT_FAILED;
     }
     return exitCode;
 }

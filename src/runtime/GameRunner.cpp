@@ -22,11 +22,23 @@
 namespace slidekit::runtime {
 
 namespace {
-void Capture(RunResult& result, const std::exception& e, std::string origin) {
+// Runs one stage of the run. The first error any stage raises is kept in the
+// result with where it happened; a later stage still runs.
+template <typename Origin, typename Stage>
+void RunStage(RunResult& result, Origin origin, Stage stage) {
+    try {
+        stage();
+        return;
+    } catch (const std::exception& e) {
+        if (result.exitCode != 0) return;
+        result.error = e.what();
+        if (auto* traced = dynamic_cast<const core::TracedError*>(&e)) result.traceback = traced->Traceback();
+    } catch (...) {
+        if (result.exitCode != 0) return;
+        result.error = "an error of unknown kind";
+    }
     result.exitCode = 1;
-    result.error = e.what();
-    result.origin = std::move(origin);
-    if (auto* traced = dynamic_cast<const core::TracedError*>(&e)) result.traceback = traced->Traceback();
+    result.origin = origin();
 }
 
 // The packed copy of a source folder, removed when the run ends.
@@ -94,35 +106,24 @@ RunResult RunGame(const RunOptions& options) {
     host.SetApplication(&launcher);
 
     const std::uint64_t limit = options.frames.value_or(MAX_DEFAULT_FRAMES);
-    try {
-        host.Start();
-    } catch (const std::exception& e) {
-        Capture(result, e, "creation");
-    }
-    try {
-        if (options.fps) host.SetTargetFrameRate(*options.fps);
-        while (result.exitCode == 0 && result.framesRun < limit && !host.QuitRequested()) {
-            std::uint64_t next = host.Clock().frameCount + 1;
-            if (options.pauseAt && *options.pauseAt == next) host.Pause(true);
-            if (options.resumeAt && *options.resumeAt == next) host.Pause(false);
-            host.RunFrame();
-            ++result.framesRun;
-        }
-    } catch (const std::exception& e) {
-        Capture(result, e, "frame " + std::to_string(host.Clock().frameCount));
-    }
-    try {
-        host.Destroy();
-    } catch (const std::exception& e) {
-        if (result.exitCode == 0) Capture(result, e, "tear-down");
-    }
+    const auto tearDown = [] { return std::string("tear-down"); };
+    RunStage(result, [] { return std::string("creation"); }, [&] { host.Start(); });
+    RunStage(
+        result, [&] { return "frame " + std::to_string(host.Clock().frameCount); },
+        [&] {
+            if (options.fps) host.SetTargetFrameRate(*options.fps);
+            while (result.exitCode == 0 && result.framesRun < limit && !host.QuitRequested()) {
+                std::uint64_t next = host.Clock().frameCount + 1;
+                if (options.pauseAt && *options.pauseAt == next) host.Pause(true);
+                if (options.resumeAt && *options.resumeAt == next) host.Pause(false);
+                host.RunFrame();
+                ++result.framesRun;
+            }
+        });
+    RunStage(result, tearDown, [&] { host.Destroy(); });
     // The engine destroys what is left in the scenes after the launcher: their
     // behaviours hand back what they hold.
-    try {
-        platform::SceneManager::Instance().Reset();
-    } catch (const std::exception& e) {
-        if (result.exitCode == 0) Capture(result, e, "tear-down");
-    }
+    RunStage(result, tearDown, [] { platform::SceneManager::Instance().Reset(); });
     host.SetApplication(nullptr);
     platform::LogConsole::Instance().SetFrameSource(nullptr);
     platform::LogConsole::Instance().SetEnabled(true);

@@ -10,7 +10,7 @@
 namespace slidekit::runtime {
 namespace {
 
-enum class FailIn { Nothing, Create, Init, Update, TearDown };
+enum class FailIn { Nothing, Create, Init, Update, Foreign, TearDown };
 FailIn failIn = FailIn::Nothing;
 int tearDowns = 0;
 
@@ -25,6 +25,7 @@ public:
     }
     void OnUpdate() override {
         if (failIn == FailIn::Update && platform::Clock().frameCount == 5) throw std::runtime_error("tick failed");
+        if (failIn == FailIn::Foreign && platform::Clock().frameCount == 5) throw 42;  // not a standard exception
     }
     void OnTearDown() override {
         ++tearDowns;
@@ -52,6 +53,7 @@ TEST(GameRunner, AnErrorLeavingAFrameEndsTheRunWithTheTearDownTheManagerAllows) 
         {FailIn::Create, 1, 0, "create failed", "creation", 0},  // no frame runs after a failed creation
         {FailIn::Init, 1, 0, "init failed", "frame 1", 0},      // failed in start-up: nothing torn down
         {FailIn::Update, 1, 4, "tick failed", "frame 5", 1},    // failed after start-up
+        {FailIn::Foreign, 1, 4, "an error of unknown kind", "frame 5", 1},
         {FailIn::TearDown, 1, 10, "tear-down failed", "tear-down", 1},
     };
     for (const auto& c : cases) {
