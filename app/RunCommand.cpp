@@ -6,6 +6,7 @@
 #include <memory>
 #include <unistd.h>
 
+#include "CliChecks.h"
 #include "Commands.h"
 #include "platform/LogConsole.h"
 #include "platform/LogSinks.h"
@@ -98,7 +99,7 @@ void AddRunCommand(CLI::App& app, int& exitCode) {
     cmd->add_option("--data-dir", args->dataDir,
                     "Writable data folder of the game (default: $XDG_DATA_HOME/slidekit/<identifier>, or ~/.local/share/slidekit/<identifier>)");
     cmd->add_option("--frames", args->frames, "Frames to run (default: until the game quits, at most 600)")
-        ->check(CLI::PositiveNumber);
+        ->check(AtLeast(1));
     cmd->add_option("--fps", args->fps, "Target frame rate")->check(CLI::Range(1, 1000));
     cmd->add_flag("--realtime", args->realtime, "Pace frames by the wall clock instead of simulating time");
     cmd->add_flag("--log-raw", args->logRaw, "Print log messages exactly as written, colour tags included");
@@ -106,9 +107,9 @@ void AddRunCommand(CLI::App& app, int& exitCode) {
     cmd->add_option("--log-json", args->logJson, "Also write the log as JSON lines to this file");
     cmd->add_flag("--no-log", args->noLog, "Turn the log console off after start-up (isLogEnableOnDevice = false)");
     cmd->add_option("--pause-at", args->pauseAt, "Pause the application before this frame")
-        ->check(CLI::PositiveNumber);
+        ->check(AtLeast(1));
     cmd->add_option("--resume-at", args->resumeAt, "Resume the application before this frame")
-        ->check(CLI::PositiveNumber);
+        ->check(AtLeast(1));
     cmd->callback([args, cmd, &exitCode] { exitCode = Run(*args, *cmd); });
 }
 

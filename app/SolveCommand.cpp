@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <optional>
@@ -11,6 +12,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "CliChecks.h"
 #include "Commands.h"
 #include "platform/LogConsole.h"
 #include "platform/LogSinks.h"
@@ -46,8 +48,11 @@ std::optional<std::vector<Input>> ReadInputs(const SolveArgs& args, const char* 
         inputs.push_back({args.board, what});
         return inputs;
     }
-    std::ifstream in(args.file);
-    if (!in) {
+    // A folder opens as a stream on Linux and reads as empty: it is as unreadable as a missing file.
+    std::error_code ec;
+    std::ifstream in;
+    if (!std::filesystem::is_directory(args.file, ec)) in.open(args.file);
+    if (!in.is_open()) {
         std::fprintf(stderr, "slidekit solve: cannot read '%s'\n", args.file.c_str());
         return std::nullopt;
     }
@@ -58,6 +63,15 @@ std::optional<std::vector<Input>> ReadInputs(const SolveArgs& args, const char* 
         inputs.push_back({line, args.file + ":" + std::to_string(n)});
     }
     return inputs;
+}
+
+// The grid form has its 'A'; the word form must mark a lead block too, or no search can end solved.
+bool HasLeadBlock(const std::vector<std::int64_t>& board) {
+    for (std::size_t i = 1; i < board.size(); ++i) {
+        solvers::BlockFields f = solvers::UncompressBlock(board[i]);
+        if (f.isLead) return true;
+    }
+    return false;
 }
 
 // Shows "k/N" on a terminal while a file is worked through.
@@ -100,6 +114,7 @@ int SolveBlocks(const SolveArgs& args) {
         std::string error;
         auto board = solvers::ParseBlockBoard(input.text, error);
         if (board && error.empty()) error = solvers::CheckBoard(*board);
+        if (board && error.empty() && !HasLeadBlock(*board)) error = "the board has no lead block (lead bit of a block word)";
         if (!board || !error.empty()) {
             std::fprintf(stderr, "slidekit solve blocks: %s: %s\n", input.origin.c_str(), error.c_str());
             bad = true;
@@ -113,21 +128,28 @@ int SolveBlocks(const SolveArgs& args) {
     auto& ai = solvers::AISystem::GetInstance();
     ai.SetLimits({.maxBoards = args.maxBoards});
     Progress progress(boards.size(), true);
+    int exitCode = EXIT_OK;
     for (std::size_t i = 0; i < boards.size(); ++i) {
         auto outcome = solvers::SlidingBlockSearch::Outcome::NotFound;
         auto steps = ai.FindPerfectSteps(boards[i], static_cast<int>(*out), solvers::AISystem::MAX_GENERATIONS,
                                          &outcome);
         ai.Reset();
+        bool solved = outcome == solvers::SlidingBlockSearch::Outcome::Solved;
+        bool stopped = outcome == solvers::SlidingBlockSearch::Outcome::LimitReached;
+        if (!solved) exitCode = EXIT_FAILED;
         if (args.json) {
             nlohmann::json moves = nlohmann::json::array();
             for (const auto& s : steps)
                 moves.push_back({{"nowX", s.nowX}, {"nowY", s.nowY}, {"nextX", s.nextX}, {"nextY", s.nextY}});
-            nlohmann::json result{{"moveCount", steps.size()}, {"moves", moves}};
+            nlohmann::json result{{"moveCount", steps.size()}, {"moves", moves}, {"solved", solved}};
+            if (stopped) result["stopped"] = "max-boards";
             std::printf("%s\n", result.dump().c_str());
         } else {
             if (boards.size() > 1) std::printf("%s\n", (*inputs)[i].text.c_str());
-            if (outcome == solvers::SlidingBlockSearch::Outcome::LimitReached)
+            if (stopped)
                 std::printf("no solution found: the search was stopped by its limits\n");
+            else if (!solved)
+                std::printf("no solution: the lead block cannot reach the exit\n");
             else
                 std::printf("%zu moves\n", steps.size());
             for (std::size_t k = 0; k < steps.size(); ++k)
@@ -137,7 +159,7 @@ int SolveBlocks(const SolveArgs& args) {
         std::fflush(stdout);
         progress.Step(i + 1);
     }
-    return EXIT_OK;
+    return exitCode;
 }
 
 int SolveTiles(const SolveArgs& args, bool randomGiven, bool seedGiven) {
@@ -181,11 +203,15 @@ int SolveTiles(const SolveArgs& args, bool randomGiven, bool seedGiven) {
 
     StderrLog log;
     Progress progress(layouts.size(), true);
+    int exitCode = EXIT_OK;
     for (std::size_t i = 0; i < layouts.size(); ++i) {
         auto node = ai.FindPerfectSteps(layouts[i], solvers::NumberBlockAISystem::MAX_GENERATIONS);
+        bool stopped = !node && ai.LastOutcome() == solvers::TileSearch::Outcome::LimitReached;
+        if (!node) exitCode = EXIT_FAILED;
         if (args.json) {
-            nlohmann::json result{{"layout", layouts[i]}, {"minMoves", nullptr}};
+            nlohmann::json result{{"layout", layouts[i]}, {"minMoves", nullptr}, {"solved", node.has_value()}};
             if (node) result["minMoves"] = node->layer;
+            if (stopped) result["stopped"] = "time-limit";
             std::printf("%s\n", result.dump().c_str());
         } else {
             std::string text;
@@ -193,7 +219,7 @@ int SolveTiles(const SolveArgs& args, bool randomGiven, bool seedGiven) {
             std::printf("%s\n", text.c_str());
             if (node)
                 std::printf("%d moves\n", node->layer);
-            else if (ai.LastOutcome() == solvers::TileSearch::Outcome::LimitReached)
+            else if (stopped)
                 std::printf("no minimum found: the search was stopped by its limits\n");
             else
                 std::printf("no solution within %d moves\n", solvers::NumberBlockAISystem::MAX_GENERATIONS);
@@ -201,7 +227,7 @@ int SolveTiles(const SolveArgs& args, bool randomGiven, bool seedGiven) {
         std::fflush(stdout);
         progress.Step(i + 1);
     }
-    return EXIT_OK;
+    return exitCode;
 }
 
 }  // namespace
@@ -217,10 +243,10 @@ void AddSolveCommand(CLI::App& app, int& exitCode) {
                   "or the board words (occupancy first)");
     b->add_option("--exit", blocks->exit, "Side the lead block leaves by: right, left, up or down")
         ->capture_default_str();
-    b->add_flag("--json", blocks->json, "Print {\"moveCount\": L, \"moves\": [...]} per board");
+    b->add_flag("--json", blocks->json, "Print {\"moveCount\": L, \"moves\": [...], \"solved\": B} per board (\"stopped\" when a limit ended the search)");
     b->add_option("--file", blocks->file, "Solve every board of this file, one per line");
     b->add_option("--max-boards", blocks->maxBoards, "Boards one search may keep before it gives up")
-        ->check(CLI::PositiveNumber)
+        ->check(AtLeast(1))
         ->capture_default_str();
     b->callback([blocks, &exitCode] {
         if (blocks->board.empty() == blocks->file.empty()) {
@@ -238,9 +264,9 @@ void AddSolveCommand(CLI::App& app, int& exitCode) {
         t->add_option("--random", tiles->randomOrder, "Draw a random solvable layout of this order instead");
     t->add_option("--seed", tiles->seed, "Seed of --random, for a reproducible layout")->needs(random);
     t->add_option("--time-limit", tiles->timeLimitMs, "Milliseconds one search may take (orders 4 and above)")
-        ->check(CLI::PositiveNumber)
+        ->check(AtLeast(1))
         ->capture_default_str();
-    t->add_flag("--json", tiles->json, "Print {\"layout\": [...], \"minMoves\": N} per layout");
+    t->add_flag("--json", tiles->json, "Print {\"layout\": [...], \"minMoves\": N, \"solved\": B} per layout (\"stopped\" when a limit ended the search)");
     t->add_option("--file", tiles->file, "Solve every layout of this file, one per line");
     t->callback([tiles, t, &exitCode] {
         exitCode = SolveTiles(*tiles, t->count("--random") > 0, t->count("--seed") > 0);

@@ -75,6 +75,7 @@ TEST(RunCommand, BadInvocationsExitTwoWithOneClearLine) {
     } cases[] = {
         {"run /no/such/dir", "/no/such/dir"},
         {"run examples/demo --frames zero", "--frames"},
+        {"run examples/demo --frames 0", "--frames: must be at least 1, got 0"},
         {"run examples/demo --bogus", "--bogus"},
         {"run", "GAME_DIR"},
         {"", "subcommand"},

@@ -33,17 +33,44 @@ TEST(SolveCommand, BlocksPrintsTheMovesAsTextOrJson) {
     ASSERT_EQ(json.exitCode, 0) << json.err;
     EXPECT_EQ(nlohmann::json::parse(json.out),
               nlohmann::json::parse(R"({"moveCount": 2, "moves": [{"nowX": 4, "nowY": 2, "nextX": 4, "nextY": 4},)"
-                                    R"({"nowX": 1, "nowY": 3, "nextX": 5, "nextY": 3}]})"));
+                                    R"({"nowX": 1, "nowY": 3, "nextX": 5, "nextY": 3}], "solved": true})"));
+}
 
-    // A search stopped by its board limit is not reported as a solution of no moves.
-    auto stopped = Slidekit("solve blocks '3670276,723,2204' --max-boards 3");
-    ASSERT_EQ(stopped.exitCode, 0) << stopped.err;
-    EXPECT_EQ(stopped.out, "no solution found: the search was stopped by its limits\n");
-    EXPECT_NE(stopped.err.find("搜索超出上限"), std::string::npos) << stopped.err;
+// A solved board, an unsolvable one and a stopped search all have no moves; the output and the
+// exit code still tell them apart.
+TEST(SolveCommand, BlocksTellSolvedFromUnsolvableFromStopped) {
+    const std::string walledIn = "'AAx... ...... ...... ...... ...... ......'";
+    struct Case {
+        std::string args;
+        int exitCode;
+        const char* text;  // the whole stdout without --json
+        const char* json;  // stdout with --json
+    };
+    for (const Case& c : {
+             Case{"--exit left '260 723'", 0, "0 moves\n", R"({"moveCount": 0, "moves": [], "solved": true})"},
+             Case{walledIn, 1, "no solution: the lead block cannot reach the exit\n",
+                  R"({"moveCount": 0, "moves": [], "solved": false})"},
+             Case{"'3670276,723,2204' --max-boards 3", 1, "no solution found: the search was stopped by its limits\n",
+                  R"({"moveCount": 0, "moves": [], "solved": false, "stopped": "max-boards"})"},
+         }) {
+        auto text = Slidekit("solve blocks " + c.args);
+        EXPECT_EQ(text.exitCode, c.exitCode) << c.args << ": " << text.err;
+        EXPECT_EQ(text.out, c.text) << c.args;
+        auto json = Slidekit("solve blocks --json " + c.args);
+        EXPECT_EQ(json.exitCode, c.exitCode) << c.args;
+        EXPECT_EQ(nlohmann::json::parse(json.out), nlohmann::json::parse(c.json)) << c.args;
+    }
+    EXPECT_NE(Slidekit("solve blocks '3670276,723,2204' --max-boards 3").err.find("搜索超出上限"), std::string::npos);
 
-    auto left = Slidekit("solve blocks --json --exit left '260 723'");
-    ASSERT_EQ(left.exitCode, 0) << left.err;
-    EXPECT_EQ(nlohmann::json::parse(left.out), nlohmann::json::parse(R"({"moveCount": 0, "moves": []})"));
+    // In a file, one unsolvable board fails the run but every board is still answered.
+    TempDir tmp;
+    auto file = tmp.Write("pack.txt", "AAx" + std::string(33, '.') + "\n260,723\n");
+    auto pack = Slidekit("solve blocks --json --file " + ShellQuote(file.string()));
+    EXPECT_EQ(pack.exitCode, 1) << pack.err;
+    auto lines = JsonLines(pack.out);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0]["solved"], false);
+    EXPECT_EQ(lines[1]["solved"], true);
 }
 
 TEST(SolveCommand, FileOfBoardsGivesOneLinePerBoardInOrder) {
@@ -68,6 +95,12 @@ TEST(SolveCommand, UnreadableBoardsExitWithTwo) {
                           Case{"solve blocks '260 723' --exit north", "--exit"},
                           Case{"solve blocks", "BOARD or --file"},
                           Case{"solve blocks --file /nonexistent/pack.txt", "cannot read"},
+                          Case{"solve blocks --file /tmp", "cannot read '/tmp'"},
+                          Case{"solve tiles --file /tmp", "cannot read '/tmp'"},
+                          // The word form refuses a board without a lead block, as the grid form does.
+                          Case{"solve blocks '3670016 2204'", "no lead block"},
+                          Case{"solve blocks '...... ...... ...B.. ...B.. ...B.. ......'", "no lead block"},
+                          Case{"solve blocks '260 723' --max-boards 0", "--max-boards: must be at least 1, got 0"},
                           Case{"solve tiles '1 2 3'", "square"},
                           Case{"solve tiles '1 1 3 0'", "twice"},
                           Case{"solve tiles --random 1", "order from 2"},
@@ -85,17 +118,23 @@ TEST(SolveCommand, TilesPrintTheLayoutAndItsMinimum) {
     EXPECT_EQ(text.out, "4 1 3 7 2 6 5 8 0\n8 moves\n");
 
     auto json = Slidekit("solve tiles --json '2 1 3 0'");
-    ASSERT_EQ(json.exitCode, 0) << json.err;
-    EXPECT_EQ(nlohmann::json::parse(json.out), nlohmann::json::parse(R"({"layout": [2, 1, 3, 0], "minMoves": null})"));
+    EXPECT_EQ(json.exitCode, 1) << json.err;
+    EXPECT_EQ(nlohmann::json::parse(json.out),
+              nlohmann::json::parse(R"({"layout": [2, 1, 3, 0], "minMoves": null, "solved": false})"));
+    auto unsolvable = Slidekit("solve tiles '2 1 3 0'");
+    EXPECT_EQ(unsolvable.exitCode, 1);
+    EXPECT_EQ(unsolvable.out, "2 1 3 0\nno solution within 100 moves\n");
 
     // A search cut short by the time limit is not reported as having no solution.
     auto stopped = Slidekit("solve tiles --random 5 --seed 1 --time-limit 1");
-    ASSERT_EQ(stopped.exitCode, 0) << stopped.err;
+    EXPECT_EQ(stopped.exitCode, 1) << stopped.err;
     EXPECT_NE(stopped.out.find("\nno minimum found: the search was stopped by its limits\n"), std::string::npos)
         << stopped.out;
     EXPECT_NE(stopped.err.find("搜索超出上限"), std::string::npos) << stopped.err;
-    auto unsolvable = Slidekit("solve tiles '2 1 3 0'");
-    EXPECT_EQ(unsolvable.out, "2 1 3 0\nno solution within 100 moves\n");
+    auto stoppedJson = Slidekit("solve tiles --random 5 --seed 1 --time-limit 1 --json");
+    auto stoppedResult = nlohmann::json::parse(stoppedJson.out);
+    EXPECT_EQ(stoppedResult["solved"], false);
+    EXPECT_EQ(stoppedResult["stopped"], "time-limit");
 
     auto first = Slidekit("solve tiles --random 3 --seed 12 --json");
     auto again = Slidekit("solve tiles --random 3 --seed 12 --json");
