@@ -31,6 +31,8 @@ public:
     void Dispose() override;
 
     bool IsActive() const { return isActive; }
+    // The text built so far, without the log line ToString writes; empty once disposed.
+    std::string_view Text() const { return isActive && stringBuilder ? std::string_view(*stringBuilder) : std::string_view(); }
 
     // A SQL literal for a value, safe to splice into SQL text: text in single
     // quotes with quotes doubled, NULL, numbers, blobs as X'..'. Text holding a NUL

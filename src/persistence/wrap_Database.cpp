@@ -33,12 +33,13 @@ int ExecuteQuery(lua_State* L) {
     Args args(L);
     auto& database = args.Self<IDatabase>();
     auto& query = *args.Object<SqliteQuery>(2, "query");
-    return PushReader(L, database.ExecuteQuery(query, glue::BoundValues(args, L, 3)));
+    return PushReader(L, database.ExecuteQuery(query, glue::BoundValues(args, L, 3, query.Text())));
 }
 int ExecuteString(lua_State* L) {
     Args args(L);
     auto& database = args.Self<IDatabase>();
-    return PushReader(L, database.ExecuteString(args.String(2, "queryString"), glue::BoundValues(args, L, 3)));
+    std::string sql = args.String(2, "queryString");
+    return PushReader(L, database.ExecuteString(sql, glue::BoundValues(args, L, 3, sql)));
 }
 int ClearTables(lua_State* L) {
     Args(L).Self<IDatabase>().ClearTables();

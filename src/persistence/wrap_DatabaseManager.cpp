@@ -53,13 +53,14 @@ int ExecuteQuery(lua_State* L) {
     auto& manager = Self(args);
     std::string name = args.String(2, "databaseName");
     auto& query = *args.Object<SqliteQuery>(3, "query");
-    return PushReader(L, manager.ExecuteQuery(name, query, glue::BoundValues(args, L, 4)));
+    return PushReader(L, manager.ExecuteQuery(name, query, glue::BoundValues(args, L, 4, query.Text())));
 }
 int ExecuteString(lua_State* L) {
     Args args(L);
     auto& manager = Self(args);
     std::string name = args.String(2, "databaseName");
-    return PushReader(L, manager.ExecuteString(name, args.String(3, "queryStr"), glue::BoundValues(args, L, 4)));
+    std::string sql = args.String(3, "queryStr");
+    return PushReader(L, manager.ExecuteString(name, sql, glue::BoundValues(args, L, 4, sql)));
 }
 
 int ModulesDatabaseManager(lua_State* L) {

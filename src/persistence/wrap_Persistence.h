@@ -3,6 +3,7 @@
 // Include in glue (.cpp) files only.
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "persistence/DbValue.h"
@@ -47,8 +48,9 @@ void PushReaderTable(lua_State* L, IDataReader* reader);
 void PushDbValue(lua_State* L, const DbValue& value);
 // Optional values table at `index` for "?" placeholders: nil, booleans (1/0),
 // numbers and strings. Its length is the field `n` when present (so that nils
-// can be passed), else the border of the sequence.
-std::vector<DbValue> BoundValues(const script::Args& args, lua_State* L, int index);
+// can be passed), else the border of the sequence. A count more than `sql` has
+// placeholders for is refused before any value is built.
+std::vector<DbValue> BoundValues(const script::Args& args, lua_State* L, int index, std::string_view sql);
 // A builder fragment: nil appends nothing; numbers and booleans in their text form.
 std::string Fragment(const script::Args& args, lua_State* L, int index, const char* name);
 std::vector<std::string> Fragments(const script::Args& args, lua_State* L, int index, const char* name);

@@ -1,5 +1,7 @@
 // Conversions between script values and database values, shared by the glue files.
 #include <algorithm>
+#include <cstdint>
+#include <string_view>
 
 #include "persistence/wrap_Persistence.h"
 #include "platform/LogConsole.h"
@@ -9,14 +11,45 @@ namespace slidekit::persistence::glue {
 
 namespace {
 
+// The most entries a list may claim with `n`: what table.pack can count, as Lua's stack
+// holds at most this many values. A larger claim would only allocate for nothing.
+constexpr lua_Integer MAX_LIST_COUNT = 1'000'000;
+
 // The length of an argument list table: its `n` field, else its border.
-lua_Integer ListLength(lua_State* L, int table) {
+lua_Integer ListLength(const script::Args& args, lua_State* L, int table, const char* name) {
     lua_pushliteral(L, "n");
     lua_rawget(L, table);
     int ok = 0;
     lua_Integer n = lua_tointegerx(L, -1, &ok);
     lua_pop(L, 1);
-    return ok && n >= 0 ? n : static_cast<lua_Integer>(lua_rawlen(L, table));
+    if (!ok || n < 0) return static_cast<lua_Integer>(lua_rawlen(L, table));
+    if (n > MAX_LIST_COUNT)
+        throw script::ArgumentError(args.FunctionName() + ": " + name + ".n (argument " + std::to_string(table) +
+                                    ") must be a count from 0 to " + std::to_string(MAX_LIST_COUNT) + ", got " +
+                                    std::to_string(n));
+    return n;
+}
+
+// At least as many parameters as any statement of `sql` can have: a "?NNN" may stand for
+// NNN of them, every other placeholder for one. Characters inside literals count too, which
+// only makes the bound looser.
+std::uint64_t PlaceholderBound(std::string_view sql) {
+    constexpr std::uint64_t MAX_NUMBERED = 32766;  // SQLite's default highest "?NNN"
+    std::uint64_t bound = 0;
+    for (std::size_t i = 0; i < sql.size(); ++i) {
+        char c = sql[i];
+        if (c == ':' || c == '@' || c == '$') {
+            ++bound;
+        } else if (c == '?') {
+            std::uint64_t number = 0;
+            std::size_t j = i + 1;
+            for (; j < sql.size() && sql[j] >= '0' && sql[j] <= '9'; ++j)
+                number = std::min<std::uint64_t>(number * 10 + static_cast<std::uint64_t>(sql[j] - '0'), MAX_NUMBERED);
+            bound += j > i + 1 ? std::max<std::uint64_t>(number, 1) : 1;
+            i = j - 1;
+        }
+    }
+    return bound;
 }
 
 std::string Describe(int position, const char* name, lua_Integer entry) {
@@ -57,12 +90,17 @@ void PushDbValue(lua_State* L, const DbValue& value) {
     }
 }
 
-std::vector<DbValue> BoundValues(const script::Args& args, lua_State* L, int index) {
+std::vector<DbValue> BoundValues(const script::Args& args, lua_State* L, int index, std::string_view sql) {
     std::vector<DbValue> values;
     if (lua_isnoneornil(L, index)) return values;
     if (!lua_istable(L, index)) args.Fail(index, "values", "a table of values");
     index = lua_absindex(L, index);
-    lua_Integer n = ListLength(L, index);
+    lua_Integer n = ListLength(args, L, index, "values");
+    // Refused before anything is built: a count no statement of the text can take.
+    if (static_cast<std::uint64_t>(n) > PlaceholderBound(sql))
+        throw script::ArgumentError(args.FunctionName() + ": values (argument " + std::to_string(index) + ") holds " +
+                                    std::to_string(n) + " values, more than the SQL text has placeholders for");
+    values.reserve(static_cast<std::size_t>(n));
     for (lua_Integer k = 1; k <= n; ++k) {
         lua_rawgeti(L, index, k);
         switch (lua_type(L, -1)) {
@@ -98,7 +136,7 @@ std::vector<std::string> Fragments(const script::Args& args, lua_State* L, int i
     if (lua_isnoneornil(L, index)) return out;
     if (!lua_istable(L, index)) args.Fail(index, name, "a table");
     index = lua_absindex(L, index);
-    lua_Integer n = ListLength(L, index);
+    lua_Integer n = ListLength(args, L, index, name);
     for (lua_Integer k = 1; k <= n; ++k) {
         lua_rawgeti(L, index, k);
         auto text = ScalarText(L, -1);

@@ -156,6 +156,18 @@ TEST_F(PersistenceScriptTest, MisuseRaisesAClearScriptError) {
         {"local db = Modules.databaseManager; db:Connect(); db:ExecuteString('levelsData', 'SELECT ?', {{}})",
          "values[1] (argument 4) must be nil, a boolean, a number or a string, got table"},
         {"Modules.databaseManager:ExecuteQuery('levelsData', 'SELECT 1')", "argument 3 (query) must be a SqliteQuery"},
+        // Counts a script claims are checked before anything is built for them.
+        {"local db = Modules.databaseManager; db:Connect(); db:ExecuteString('levelsData', 'SELECT ?', {n = 1e9})",
+         "values.n (argument 4) must be a count from 0 to 1000000, got 1000000000"},
+        {"local db = Modules.databaseManager; db:Connect(); db:ExecuteString('levelsData', 'SELECT ?', {n = 900000})",
+         "values (argument 4) holds 900000 values, more than the SQL text has placeholders for"},
+        {"local db = Modules.databaseManager:GetDatabase('levelsData'); db:Connect(); "
+         "db:ExecuteString('SELECT ?, ?', {1, 2, 3})",
+         "values (argument 3) holds 3 values, more than the SQL text has placeholders for"},
+        {"local q = SqliteQuery.New():Active():Select({'?'}); local db = Modules.databaseManager; db:Connect(); "
+         "db:ExecuteQuery('levelsData', q, {n = 2})",
+         "values (argument 4) holds 2 values, more than the SQL text has placeholders for"},
+        {"SqliteQuery.New():Active():Values({n = 2^40})", "values.n (argument 2) must be a count from 0 to 1000000"},
         {"SqliteQuery.New():Active():Select({{}})", "columns[1] (argument 2) must be a string"},
         {"Type.Int = 'x'", "read-only"},
         {"local db = Modules.databaseManager; db:Connect(); local r = db:ExecuteString('levelsData', 'SELECT 1'); "
@@ -163,6 +175,18 @@ TEST_F(PersistenceScriptTest, MisuseRaisesAClearScriptError) {
          "column 5 is out of range"},
     };
     for (const auto& c : cases) EXPECT_NE(ErrorOf(c.chunk).find(c.message), std::string::npos) << c.chunk << "\n" << ErrorOf(c.chunk);
+}
+
+// Numbered and named placeholders take as many values as they stand for.
+TEST_F(PersistenceScriptTest, NumberedAndNamedPlaceholdersTakeTheirValues) {
+    auto results = Run(R"lua(
+        local db = Modules.databaseManager
+        db:Connect()
+        local numbered = DataReaderUtility.ReaderToLuaTable(db:ExecuteString("levelsData", "SELECT ?3 AS v", {n = 3, nil, nil, 7}))
+        local named = DataReaderUtility.ReaderToLuaTable(db:ExecuteString("levelsData", "SELECT :a AS a, @b AS b", {1, 2}))
+        return numbered[1].v, named[1].a, named[1].b
+    )lua");
+    EXPECT_EQ(Show(results), (Shown{"7", "1", "2"}));
 }
 
 TEST_F(PersistenceScriptTest, ReadersWorkRowByRowFromScripts) {
