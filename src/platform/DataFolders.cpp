@@ -1,6 +1,7 @@
 #include "platform/DataFolders.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -56,14 +57,33 @@ void SyncFolder(const fs::path& folder) {
     ::fsync(fd);
     ::close(fd);
 }
+
+// Temporary files of `target` whose writer is gone: a writer holds a lock on its own
+// until it renames it, so a file that can be locked was left by a process that died.
+void RemoveAbandonedTemporaries(const fs::path& folder, const std::string& prefix) {
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(folder.empty() ? fs::path(".") : folder, ec)) {
+        std::string name = entry.path().filename().string();
+        if (name.size() != prefix.size() + 6 || name.compare(0, prefix.size(), prefix) != 0) continue;
+        int fd = ::open(entry.path().c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+        if (fd < 0) continue;
+        struct stat info {};
+        if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0)
+            ::unlink(entry.path().c_str());
+        ::close(fd);
+    }
+}
 }  // namespace
 
 void ReplaceFileAtomically(const std::string& path, std::span<const std::uint8_t> bytes) {
     fs::path target(path);
     fs::path folder = target.parent_path();
-    std::string pattern = (folder / ("." + target.filename().string() + ".tmp-XXXXXX")).string();
+    std::string prefix = "." + target.filename().string() + ".tmp-";
+    std::string pattern = (folder / (prefix + "XXXXXX")).string();
     int fd = ::mkstemp(pattern.data());
     if (fd < 0) Fail(errno, "cannot create a temporary file beside '" + path + "'");
+    // Held until the file is renamed or closed: marks it as in use for RemoveAbandonedTemporaries.
+    ::flock(fd, LOCK_EX);
 
     auto abandon = [&](int error, const std::string& what) {
         ::close(fd);
@@ -93,6 +113,7 @@ void ReplaceFileAtomically(const std::string& path, std::span<const std::uint8_t
         Fail(error, "cannot replace '" + path + "'");
     }
     SyncFolder(folder);
+    RemoveAbandonedTemporaries(folder, prefix);
 }
 
 void ReplaceFileAtomically(const std::string& path, std::string_view text) {

@@ -26,6 +26,8 @@ std::string DefaultWritableDataFolder(std::string_view identifier);
 // Writes `bytes` to a new file in the folder of `path`, flushes it to disk and
 // renames it over `path`: readers see the old file or the whole new one, never
 // a part. On failure no temporary file is left and std::system_error is thrown.
+// A success also removes the temporary files of `path` that earlier writers
+// killed mid-write left behind (never one a live writer is still filling).
 void ReplaceFileAtomically(const std::string& path, std::span<const std::uint8_t> bytes);
 void ReplaceFileAtomically(const std::string& path, std::string_view text);
 
