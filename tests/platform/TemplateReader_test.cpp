@@ -101,6 +101,32 @@ TEST_F(Templates, ErrorsNameTheFileAndThePlace) {
     }
 }
 
+// Nesting as deep as the limit reads; one level more is refused by name, not by a crash,
+// however deep the file goes.
+TEST_F(Templates, NestingBeyondTheDepthLimitIsATemplateError) {
+    auto nested = [](int levels) {
+        std::string text;
+        for (int i = 0; i < levels; ++i) text += R"({"name": "n", "children": [)";
+        text += R"({"name": "leaf"})";
+        for (int i = 0; i < levels; ++i) text += "]}";
+        return text;
+    };
+    auto deepest = ReadTemplate(nested(MAX_TEMPLATE_DEPTH), "UI/Deep.prefab");
+    int depth = 0;
+    for (SceneObject* o = deepest.get(); o->ChildCount() > 0; o = o->GetChild(0)) ++depth;
+    EXPECT_EQ(depth, MAX_TEMPLATE_DEPTH);
+    for (int levels : {MAX_TEMPLATE_DEPTH + 1, 10'000}) {
+        try {
+            ReadTemplate(nested(levels), "UI/Deep.prefab");
+            ADD_FAILURE() << "accepted " << levels << " levels";
+        } catch (const TemplateError& e) {
+            std::string message = e.what();
+            EXPECT_EQ(message.rfind("template 'UI/Deep.prefab': 'n'.children[0] 'n'", 0), 0u) << message.substr(0, 80);
+            EXPECT_NE(message.find("objects nest deeper than 100 levels"), std::string::npos) << levels;
+        }
+    }
+}
+
 TEST_F(Templates, MalformedJsonIsATemplateError) {
     try {
         ReadTemplate("{\"name\": ", "broken.prefab");

@@ -133,7 +133,9 @@ public:
         }
     }
 
-    std::shared_ptr<SceneObject> Object(const json& node, const std::string& place) const {
+    std::shared_ptr<SceneObject> Object(const json& node, const std::string& place, int depth = 0) const {
+        if (depth > MAX_TEMPLATE_DEPTH)
+            Fail(place, "objects nest deeper than " + std::to_string(MAX_TEMPLATE_DEPTH) + " levels");
         if (!node.is_object()) Fail(place, "an object must be a JSON object");
         auto name = node.find("name");
         if (name == node.end() || !name->is_string()) Fail(place, "\"name\" must be a string");
@@ -158,7 +160,7 @@ public:
             } else if (key == "children") {
                 if (!value.is_array()) Fail(where + ".children", "must be an array");
                 for (size_t i = 0; i < value.size(); ++i) {
-                    auto child = Object(value[i], where + ".children[" + std::to_string(i) + "]");
+                    auto child = Object(value[i], where + ".children[" + std::to_string(i) + "]", depth + 1);
                     child->SetParent(object.get(), false);
                 }
             } else {

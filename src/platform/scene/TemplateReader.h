@@ -14,6 +14,10 @@ namespace slidekit::platform {
 // The extension of template files in the resource store.
 inline constexpr std::string_view TEMPLATE_EXTENSION = ".prefab";
 
+// Objects may nest this deep below a template's root; deeper is a TemplateError
+// (outside data must not run the reader out of stack).
+inline constexpr int MAX_TEMPLATE_DEPTH = 100;
+
 // A malformed template; the message names the file and the place in it.
 class TemplateError : public std::runtime_error {
 public:
