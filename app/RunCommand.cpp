@@ -9,7 +9,7 @@
 #include "CliChecks.h"
 #include "Commands.h"
 #include "platform/LogConsole.h"
-#include "platform/LogSinks.h"
+#include "platform/headless/LogSinks.h"
 #include "runtime/GameRunner.h"
 #include "script/GamePacker.h"
 

@@ -15,7 +15,7 @@
 #include "CliChecks.h"
 #include "Commands.h"
 #include "platform/LogConsole.h"
-#include "platform/LogSinks.h"
+#include "platform/headless/LogSinks.h"
 #include "solvers/AISystem.h"
 #include "solvers/BoardText.h"
 #include "solvers/NumberBlockAISystem.h"

@@ -2,9 +2,9 @@
 
 #include <memory>
 
-#include "core/LoopManager.h"
-#include "core/ObjectPool.h"
-#include "core/ThreadManager.h"
+#include "core/modules/LoopManager.h"
+#include "core/pools/ObjectPool.h"
+#include "core/modules/ThreadManager.h"
 #include "core/async/AsyncScheduler.h"
 #include "core/async/Task.h"
 #include "core/async/TaskCompletionSource.h"

@@ -7,7 +7,7 @@
 #include "script/EncryptionUtility.h"
 #include "script/LuaBind.h"
 #include "script/ScriptEnv.h"
-#include "script/ScriptGlue.h"
+#include "script/GlueList.h"
 
 namespace {
 

@@ -1,16 +1,17 @@
 # slidekit_library(NAME DEPS ... [PRIVATE_DEPS ...] [SOURCES ...]): one library per
 # subsystem folder, sources globbed from that folder (subfolders are listed with
 # SOURCES or are libraries of their own).
-# Lua glue (files named wrap_*.cpp) is kept apart in NAME_lua, which adds the
-# script host, so the subsystem's own classes never depend on Lua.
+# Lua glue (files named wrap_*.cpp, in the folder or a subfolder listed with
+# SOURCES) is kept apart in NAME_lua, which adds the script host, so the
+# subsystem's own classes never depend on Lua.
 function(slidekit_library name)
   cmake_parse_arguments(ARG "" "" "DEPS;PRIVATE_DEPS;SOURCES;LUA_DEPS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
-  file(GLOB glue CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/wrap_*.cpp)
   list(APPEND sources ${ARG_SOURCES})
-  if(glue)
-    list(REMOVE_ITEM sources ${glue})
-  endif()
+  # Glue sits beside the class it exposes, in the folder or any of its rooms.
+  set(glue ${sources})
+  list(FILTER glue INCLUDE REGEX "/wrap_[^/]*\\.cpp$")
+  list(FILTER sources EXCLUDE REGEX "/wrap_[^/]*\\.cpp$")
   if(sources)
     add_library(${name} STATIC ${sources})
     target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
@@ -27,14 +28,14 @@ function(slidekit_library name)
   endif()
 endfunction()
 
-# slidekit_tests(NAME LIBS ...): one test program from tests/<folder>/*_test.cpp.
+# slidekit_tests(NAME LIBS ...): one test program from tests/<folder>/**/*_test.cpp.
 # Files named *_threaded_test.cpp go to a second program labelled "threaded",
 # which the ThreadSanitizer run builds and runs alone.
 # ENV: variables set for every test of the program ("NAME=value" ...).
 function(slidekit_tests name)
   cmake_parse_arguments(ARG "" "" "LIBS;ENV" ${ARGN})
-  file(GLOB all CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
-  file(GLOB threaded CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_threaded_test.cpp)
+  file(GLOB_RECURSE all CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
+  file(GLOB_RECURSE threaded CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_threaded_test.cpp)
   # One label per program (a list would be split apart on its way to ctest).
   set(env_props "")
   if(ARG_ENV)

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "core/OrderedDictionary.h"
+#include "core/containers/OrderedDictionary.h"
 #include "persistence/IDataReader.h"
 
 namespace slidekit::persistence {

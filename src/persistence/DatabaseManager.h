@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "core/ModuleBase.h"
-#include "core/OrderedDictionary.h"
+#include "core/modules/ModuleBase.h"
+#include "core/containers/OrderedDictionary.h"
 #include "persistence/IDatabaseManager.h"
 
 namespace slidekit::persistence {

@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "core/ObjectPool.h"
+#include "core/pools/ObjectPool.h"
 
 namespace slidekit::persistence {
 

@@ -1,7 +1,7 @@
 // DataReaderUtility for scripts: whole results as tables.
 //   DataReaderUtility.ReaderToLuaTable(reader)    rows 1.., nil when none
 //   DataReaderUtility.ReaderToDictionarys(reader) rows 0.., nil when none
-#include "core/ModuleManager.h"
+#include "core/modules/ModuleManager.h"
 #include "persistence/DataReaderUtility.h"
 #include "persistence/wrap_Persistence.h"
 #include "script/ILuaScriptManager.h"

@@ -2,7 +2,7 @@
 //   local db = Modules.databaseManager
 //   db:Connect()
 //   local reader = db:ExecuteString("userData", "SELECT best FROM Progress WHERE level = ?", {3})
-#include "core/ModuleManager.h"
+#include "core/modules/ModuleManager.h"
 #include "persistence/DatabaseManager.h"
 #include "persistence/SqliteQuery.h"
 #include "persistence/wrap_Persistence.h"

@@ -1,9 +1,8 @@
 #include "platform/EngineHost.h"
 
 #include <algorithm>
-#include <chrono>
-#include <thread>
 
+#include "platform/headless/FramePacers.h"
 #include "platform/scene/SceneManager.h"
 #include "platform/store/ResourceStore.h"
 
@@ -14,19 +13,23 @@ namespace {
 // order, so the current one is never a host already destroyed.
 std::vector<EngineHost*> liveHosts;
 GameClock idleClock;
-
-double WallSeconds() {
-    using namespace std::chrono;
-    return duration<double>(steady_clock::now().time_since_epoch()).count();
-}
 }  // namespace
 
 GameClock& Clock() { return liveHosts.empty() ? idleClock : liveHosts.back()->Clock(); }
 
-EngineHost::EngineHost(HostSettings s) : settings(s) {
+namespace {
+std::shared_ptr<IFramePacer> HeadlessPacer(PacingMode pacing) {
+    if (pacing == PacingMode::Simulated) return std::make_shared<SimulatedPacer>();
+    return std::make_shared<WallClockPacer>();
+}
+}  // namespace
+
+EngineHost::EngineHost(HostSettings s) : EngineHost(s, HeadlessPacer(s.pacing)) {}
+
+EngineHost::EngineHost(HostSettings s, std::shared_ptr<IFramePacer> framePacer)
+    : settings(s), pacer(std::move(framePacer)) {
     clock.targetFrameRate = s.targetFrameRate > 0 ? s.targetFrameRate : 60;
     clock.fixedDeltaTime = s.fixedDeltaTime;
-    startRealTime = WallSeconds();
     liveHosts.push_back(this);
     SceneManager::Instance().AttachTo(*this);
     ResourceStore::Instance().AttachTo(*this);
@@ -88,25 +91,9 @@ void EngineHost::RunPhase(FramePhase phase) {
 }
 
 void EngineHost::AdvanceClock() {
-    double now = WallSeconds();
-    float unscaled;
-    if (settings.pacing == PacingMode::Simulated) {
-        unscaled = 1.0f / static_cast<float>(clock.targetFrameRate);
-        clock.realtimeSinceStartup += unscaled;
-    } else {
-        double frameLength = 1.0 / clock.targetFrameRate;
-        if (nextFrameRealTime == 0.0) nextFrameRealTime = now;
-        if (now < nextFrameRealTime) {
-            std::this_thread::sleep_for(std::chrono::duration<double>(nextFrameRealTime - now));
-            now = WallSeconds();
-        }
-        double previousReal = clock.realtimeSinceStartup;
-        clock.realtimeSinceStartup = now - startRealTime;
-        unscaled = clock.frameCount == 0 ? static_cast<float>(frameLength)
-                                         : static_cast<float>(clock.realtimeSinceStartup - previousReal);
-        nextFrameRealTime = std::max(nextFrameRealTime + frameLength, now - frameLength);
-    }
-    unscaled = std::min(unscaled, clock.maximumDeltaTime);
+    FrameTiming timing = pacer->NextFrame(clock);
+    clock.realtimeSinceStartup = timing.realtimeSinceStartup;
+    float unscaled = std::min(timing.unscaledDeltaTime, clock.maximumDeltaTime);
     clock.frameCount += 1;
     frameNumber.store(clock.frameCount, std::memory_order_relaxed);
     clock.unscaledDeltaTime = unscaled;

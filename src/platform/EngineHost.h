@@ -13,8 +13,10 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
 
+#include "platform/FramePacer.h"
 #include "platform/GameClock.h"
 #include "platform/IApplication.h"
 
@@ -38,7 +40,10 @@ public:
     using Handler = std::function<void()>;
     using HandlerId = std::uint64_t;
 
+    // Paced by the headless pacer that settings.pacing names.
     explicit EngineHost(HostSettings settings = {});
+    // Paced by `pacer` instead (a windowed front end's own).
+    EngineHost(HostSettings settings, std::shared_ptr<IFramePacer> pacer);
     ~EngineHost();
     EngineHost(const EngineHost&) = delete;
     EngineHost& operator=(const EngineHost&) = delete;
@@ -82,6 +87,7 @@ private:
     void AdvanceClock();
 
     HostSettings settings;
+    std::shared_ptr<IFramePacer> pacer;  // decides when frames start and how long they last
     GameClock clock;
     std::atomic<std::uint64_t> frameNumber{0};  // clock.frameCount, published for other threads
     IApplication* application = nullptr;
@@ -89,8 +95,6 @@ private:
     HandlerId nextId = 1;
     int phaseDepth = 0;          // > 0 while handlers run: removal only marks
     double fixedAccumulator = 0.0;
-    double startRealTime = 0.0;
-    double nextFrameRealTime = 0.0;
     bool started = false;
     bool destroyed = false;
     bool quitRequested = false;

@@ -1,6 +1,6 @@
 #include "resources/ResourceCollector.h"
 
-#include "core/ModuleManager.h"
+#include "core/modules/ModuleManager.h"
 #include "platform/scene/SceneObject.h"
 
 namespace slidekit::resources {

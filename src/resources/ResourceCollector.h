@@ -7,7 +7,7 @@
 #include <string>
 #include <unordered_map>
 
-#include "core/OrderedDictionary.h"
+#include "core/containers/OrderedDictionary.h"
 #include "resources/IResourceCollector.h"
 
 namespace slidekit::resources {

@@ -1,6 +1,6 @@
 #include "resources/ResourcesManager.h"
 
-#include "core/AssetsNameMapping.h"
+#include "core/data/AssetsNameMapping.h"
 #include "core/async/Waits.h"
 #include "platform/LogConsole.h"
 #include "platform/scene/SceneObject.h"

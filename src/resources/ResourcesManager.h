@@ -8,8 +8,8 @@
 #include <string>
 
 #include "core/Callback.h"
-#include "core/KVData.h"
-#include "core/ModuleBase.h"
+#include "core/containers/KVData.h"
+#include "core/modules/ModuleBase.h"
 #include "core/async/RoutineOwner.h"
 #include "resources/IResourceManager.h"
 

@@ -3,8 +3,8 @@
 #include <memory>
 #include <string>
 
-#include "core/AsyncObjectPool.h"
-#include "core/ObjectPool.h"
+#include "core/pools/AsyncObjectPool.h"
+#include "core/pools/ObjectPool.h"
 #include "platform/scene/SceneObject.h"
 #include "resources/IResourceManager.h"
 

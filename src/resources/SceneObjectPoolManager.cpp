@@ -1,6 +1,6 @@
 #include "resources/SceneObjectPoolManager.h"
 
-#include "core/ModuleManager.h"
+#include "core/modules/ModuleManager.h"
 #include "core/async/AsyncScheduler.h"
 #include "core/async/Waits.h"
 #include "platform/GameClock.h"

@@ -6,8 +6,8 @@
 #include <memory>
 #include <string>
 
-#include "core/ModuleBase.h"
-#include "core/OrderedDictionary.h"
+#include "core/modules/ModuleBase.h"
+#include "core/containers/OrderedDictionary.h"
 #include "core/async/RoutineOwner.h"
 #include "resources/SceneObjectPool.h"
 

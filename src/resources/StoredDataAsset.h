@@ -2,7 +2,7 @@
 // A data asset (".asset" file) as the resource store holds it.
 #include <memory>
 
-#include "core/DataAsset.h"
+#include "core/data/DataAsset.h"
 #include "platform/scene/EngineObject.h"
 
 namespace slidekit::platform {

@@ -6,14 +6,14 @@
 #include <unistd.h>
 
 #include "core/Errors.h"
-#include "core/GameLauncher.h"
-#include "core/InstanceFactory.h"
-#include "core/ModuleManager.h"
+#include "core/modules/GameLauncher.h"
+#include "core/modules/InstanceFactory.h"
+#include "core/modules/ModuleManager.h"
 #include "platform/ApplicationInfo.h"
 #include "persistence/SeedDatabases.h"
 #include "platform/LogConsole.h"
 #include "platform/scene/SceneManager.h"
-#include "runtime/ScriptGlue.h"
+#include "runtime/InstallGlue.h"
 #include "runtime/SystemRegistry.h"
 #include "script/EncryptionUtility.h"
 #include "script/GamePacker.h"

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "core/InstanceFactory.h"
+#include "core/modules/InstanceFactory.h"
 #include "platform/EngineHost.h"
 
 namespace slidekit::runtime {

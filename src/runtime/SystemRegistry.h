@@ -1,7 +1,7 @@
 #pragma once
 #include <vector>
 
-#include "core/InstanceFactory.h"
+#include "core/modules/InstanceFactory.h"
 
 namespace slidekit::runtime {
 

@@ -8,7 +8,7 @@
 #include <sstream>
 #include <vector>
 
-#include "core/AssetsNameMapping.h"
+#include "core/data/AssetsNameMapping.h"
 #include "script/EncryptionUtility.h"
 
 namespace slidekit::script {

@@ -2,7 +2,7 @@
 
 #include <stdexcept>
 
-#include "core/ModuleManager.h"
+#include "core/modules/ModuleManager.h"
 #include "platform/LogConsole.h"
 #include "platform/scene/ComponentRegistry.h"
 #include "resources/ResourceCollector.h"

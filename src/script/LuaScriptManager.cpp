@@ -2,7 +2,7 @@
 
 #include <stdexcept>
 
-#include "core/OrderedDictionary.h"
+#include "core/containers/OrderedDictionary.h"
 #include "platform/LogConsole.h"
 #include "platform/store/StoreAssets.h"
 #include "resources/ResourceCollector.h"

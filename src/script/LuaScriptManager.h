@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "core/ModuleBase.h"
+#include "core/modules/ModuleBase.h"
 #include "resources/IResourceCollector.h"
 #include "script/ILuaScriptManager.h"
 #include "script/ScriptEnv.h"

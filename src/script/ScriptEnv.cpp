@@ -6,7 +6,7 @@
 
 #include "platform/LogConsole.h"
 #include "script/LuaBind.h"
-#include "script/ScriptGlue.h"
+#include "script/GlueList.h"
 
 namespace slidekit::script {
 

@@ -6,20 +6,11 @@ struct lua_State;
 namespace slidekit::script {
 
 // `Modules`: a class table whose read-only static properties reach the modules.
-// Subsystems add their accessor with AddStaticProperty(L, "Modules", ...).
+// Subsystems add their accessor with AddStaticProperty(L, "Modules", ...), so
+// this comes first.
 void OpenModules(lua_State* L);
-// `LoopManager` (Modules.loopManager): frame callbacks from Lua functions.
-void OpenLoopManager(lua_State* L);
-// `ResourceCollector` (behaviour.resourceCollector).
-void OpenResourceCollector(lua_State* L);
-// `ResourcesManager` (Modules.resourceManager).
-void OpenResourcesManager(lua_State* L);
-// `SceneObject` and `Component`: identity and component look-up.
-void OpenSceneObject(lua_State* L);
 // `LuaScriptManager`: the script host object (CallLuaFunction, GetLuaTable).
 void OpenLuaScriptManager(lua_State* L);
-// `Application`: version, identifier, platform, system language; Quit() ends the run.
-void OpenApplication(lua_State* L);
 // `LuaBehaviour` and its members; needs Component and LuaScriptManager first.
 void OpenLuaBehaviour(lua_State* L);
 

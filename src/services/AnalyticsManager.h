@@ -1,5 +1,5 @@
 #pragma once
-#include "core/ModuleBase.h"
+#include "core/modules/ModuleBase.h"
 
 namespace slidekit::services {
 

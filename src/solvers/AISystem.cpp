@@ -3,8 +3,8 @@
 #include <exception>
 #include <utility>
 
-#include "core/IThreadManager.h"
-#include "core/ModuleManager.h"
+#include "core/modules/IThreadManager.h"
+#include "core/modules/ModuleManager.h"
 #include "platform/LogConsole.h"
 
 namespace slidekit::solvers {

@@ -5,14 +5,14 @@
 #include <iterator>
 
 #include "DataFoldersFixture.h"
-#include "core/InstanceFactory.h"
-#include "core/ModuleManager.h"
+#include "core/modules/InstanceFactory.h"
+#include "core/modules/ModuleManager.h"
 #include "persistence/DatabaseManager.h"
 #include "persistence/SqliteDataReader.h"
 #include "persistence/SqliteDatabase.h"
 #include "persistence/wrap_Persistence.h"
 #include "script/LuaScriptManager.h"
-#include "script/ScriptGlue.h"
+#include "script/GlueList.h"
 #include "script/wrap_Script.h"
 #include "support/LogCapture.h"
 

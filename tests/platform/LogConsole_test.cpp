@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <fstream>
 
-#include "platform/LogSinks.h"
+#include "platform/headless/LogSinks.h"
 #include "support/LogCapture.h"
 #include "support/TempDir.h"
 

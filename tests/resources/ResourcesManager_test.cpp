@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/OrderedDictionary.h"
+#include "core/containers/OrderedDictionary.h"
 #include "platform/scene/SceneObject.h"
 #include "platform/store/StoreAssets.h"
 #include "resources/GameResources.h"

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "core/ModuleBase.h"
-#include "core/ModuleManager.h"
+#include "core/modules/ModuleBase.h"
+#include "core/modules/ModuleManager.h"
 #include "support/LogCapture.h"
 #include "support/TempDir.h"
 

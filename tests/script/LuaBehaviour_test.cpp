@@ -4,9 +4,11 @@
 
 #include "platform/scene/ComponentRegistry.h"
 #include "platform/scene/SceneManager.h"
+#include "platform/wrap_Platform.h"
+#include "resources/wrap_Resources.h"
 #include "script/LuaBind.h"
 #include "script/LuaScriptManager.h"
-#include "script/ScriptGlue.h"
+#include "script/GlueList.h"
 #include "script/wrap_Script.h"
 #include "support/LogCapture.h"
 
@@ -26,7 +28,7 @@ protected:
         platform::ComponentRegistry::Register<Other>("Other");
         LuaBehaviour::RegisterKind();
         ClearScriptGlue();
-        for (auto glue : {OpenSceneObject, OpenLuaScriptManager, OpenResourceCollector, OpenLuaBehaviour})
+        for (auto glue : {platform::OpenSceneObject, OpenLuaScriptManager, resources::OpenResourceCollector, OpenLuaBehaviour})
             AddScriptGlue(glue);
         host = std::make_unique<LuaScriptManager>();
     }

@@ -6,7 +6,7 @@
 #include <memory>
 #include <stdexcept>
 
-#include "script/ScriptGlue.h"
+#include "script/GlueList.h"
 
 namespace slidekit::script {
 namespace {

@@ -5,9 +5,9 @@
 #include <map>
 #include <stdexcept>
 
-#include "core/OrderedDictionary.h"
+#include "core/containers/OrderedDictionary.h"
 #include "script/EncryptionUtility.h"
-#include "script/ScriptGlue.h"
+#include "script/GlueList.h"
 #include "support/LogCapture.h"
 
 namespace slidekit::script {

@@ -7,7 +7,7 @@
 #include <thread>
 #include <vector>
 
-#include "core/ThreadManager.h"
+#include "core/modules/ThreadManager.h"
 #include "support/LogCapture.h"
 #include "solvers/AISystem.h"
 

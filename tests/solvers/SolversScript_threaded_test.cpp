@@ -6,9 +6,9 @@
 #include <string>
 #include <thread>
 
-#include "core/ThreadManager.h"
+#include "core/modules/ThreadManager.h"
 #include "script/ScriptEnv.h"
-#include "script/ScriptGlue.h"
+#include "script/GlueList.h"
 #include "script/wrap_Script.h"
 #include "solvers/AISystem.h"
 #include "solvers/wrap_Solvers.h"

@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "platform/LogConsole.h"
-#include "platform/LogSinks.h"
+#include "platform/headless/LogSinks.h"
 
 namespace slidekit::testing {
 

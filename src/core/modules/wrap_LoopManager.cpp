@@ -1,0 +1,51 @@
+// The loop manager as scripts see it (Modules.loopManager): frame callbacks.
+// A Lua function is one callback identity, so Remove takes the function given
+// to Add.
+#include <lua.hpp>
+
+#include "core/modules/ILoopManager.h"
+#include "core/modules/ModuleManager.h"
+#include "core/wrap_Core.h"
+#include "script/LuaBind.h"
+
+namespace slidekit::core {
+
+namespace {
+
+core::Action ActionOf(lua_State* L, const script::Args& args) {
+    script::ScriptFunction function = args.Function(2, "callback");
+    const void* identity = lua_topointer(L, 2);
+    return core::Action::WithKey([function] { function.Call(); },
+                                 core::CallbackKey::Opaque(identity, reinterpret_cast<std::uintptr_t>(identity)));
+}
+
+template <void (core::ILoopManager::*Method)(core::Action)>
+int Forward(lua_State* L) {
+    script::Args args(L);
+    (args.Self<core::ILoopManager>().*Method)(ActionOf(L, args));
+    return 0;
+}
+
+int loopManager(lua_State* L) {
+    script::PushObject(L, ModuleManager::GetModule<ILoopManager>());
+    return 1;
+}
+
+const luaL_Reg methods[] = {
+    {"AddUpdate", Forward<&core::ILoopManager::AddUpdate>},
+    {"RemoveUpdate", Forward<&core::ILoopManager::RemoveUpdate>},
+    {"AddLateUpdate", Forward<&core::ILoopManager::AddLateUpdate>},
+    {"RemoveLateUpdate", Forward<&core::ILoopManager::RemoveLateUpdate>},
+    {"AddFixedUpdate", Forward<&core::ILoopManager::AddFixedUpdate>},
+    {"RemoveFixedUpdate", Forward<&core::ILoopManager::RemoveFixedUpdate>},
+    {nullptr, nullptr},
+};
+
+}  // namespace
+
+void OpenLoopManager(lua_State* L) {
+    script::RegisterClass<core::ILoopManager>(L, script::ClassDef{"LoopManager", methods});
+    script::AddStaticProperty(L, "Modules", "loopManager", loopManager);
+}
+
+}  // namespace slidekit::core

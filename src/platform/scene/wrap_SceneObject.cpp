@@ -1,0 +1,78 @@
+// Scene objects and components as scripts see them: read-only identity and a
+// component look-up. Scripts change them through the behaviour's functions.
+#include "platform/scene/SceneObject.h"
+#include "platform/wrap_Platform.h"
+#include "script/LuaBind.h"
+
+namespace slidekit::platform {
+
+namespace {
+
+int SceneObject_name(lua_State* L) {
+    script::Args args(L);
+    lua_pushstring(L, args.Self<platform::SceneObject>().Name().c_str());
+    return 1;
+}
+int SceneObject_instanceId(lua_State* L) {
+    script::Args args(L);
+    lua_pushinteger(L, args.Self<platform::SceneObject>().InstanceId());
+    return 1;
+}
+int SceneObject_activeSelf(lua_State* L) {
+    script::Args args(L);
+    lua_pushboolean(L, args.Self<platform::SceneObject>().ActiveSelf());
+    return 1;
+}
+int SceneObject_isDestroyed(lua_State* L) {
+    script::Args args(L);
+    lua_pushboolean(L, args.Self<platform::SceneObject>().IsDestroyed());
+    return 1;
+}
+int SceneObject_GetComponent(lua_State* L) {
+    script::Args args(L);
+    auto& self = args.Self<platform::SceneObject>();
+    script::PushSharedFromThis(L, self.IsDestroyed() ? nullptr : self.GetComponent(args.String(2, "kindName")));
+    return 1;
+}
+
+int Component_sceneObject(lua_State* L) {
+    script::Args args(L);
+    script::PushSharedFromThis(L, args.Self<platform::Component>().GetSceneObject());
+    return 1;
+}
+int Component_kindName(lua_State* L) {
+    script::Args args(L);
+    std::string_view kind = args.Self<platform::Component>().KindName();
+    lua_pushlstring(L, kind.data(), kind.size());
+    return 1;
+}
+int Component_instanceId(lua_State* L) {
+    script::Args args(L);
+    lua_pushinteger(L, args.Self<platform::Component>().InstanceId());
+    return 1;
+}
+
+const luaL_Reg sceneObjectMethods[] = {{"GetComponent", SceneObject_GetComponent}, {nullptr, nullptr}};
+const luaL_Reg sceneObjectProperties[] = {
+    {"name", SceneObject_name},
+    {"instanceId", SceneObject_instanceId},
+    {"activeSelf", SceneObject_activeSelf},
+    {"isDestroyed", SceneObject_isDestroyed},
+    {nullptr, nullptr},
+};
+const luaL_Reg componentProperties[] = {
+    {"sceneObject", Component_sceneObject},
+    {"kindName", Component_kindName},
+    {"instanceId", Component_instanceId},
+    {nullptr, nullptr},
+};
+
+}  // namespace
+
+void OpenSceneObject(lua_State* L) {
+    script::RegisterClass<platform::SceneObject>(
+        L, script::ClassDef{"SceneObject", sceneObjectMethods, sceneObjectProperties});
+    script::RegisterClass<platform::Component>(L, script::ClassDef{"Component", nullptr, componentProperties});
+}
+
+}  // namespace slidekit::platform

@@ -1,0 +1,12 @@
+#pragma once
+// Entry points of the resources' script glue (one per exposed class).
+struct lua_State;
+
+namespace slidekit::resources {
+
+// `ResourceCollector` (behaviour.resourceCollector).
+void OpenResourceCollector(lua_State* L);
+// `ResourcesManager` and Modules.resourceManager.
+void OpenResourcesManager(lua_State* L);
+
+}  // namespace slidekit::resources

@@ -1,0 +1,31 @@
+#include "runtime/InstallGlue.h"
+
+#include "core/wrap_Core.h"
+#include "persistence/wrap_Persistence.h"
+#include "platform/wrap_Platform.h"
+#include "resources/wrap_Resources.h"
+#include "script/GlueList.h"
+#include "script/LuaBehaviour.h"
+#include "script/wrap_Script.h"
+#include "solvers/wrap_Solvers.h"
+
+namespace slidekit::runtime {
+
+void InstallScriptGlue() {
+    // Modules first: later glue adds its accessors to it. Component and the
+    // script host object come before LuaBehaviour, which builds on both.
+    script::AddScriptGlue(script::OpenModules);
+    script::AddScriptGlue(platform::OpenApplication);
+    script::AddScriptGlue(core::OpenLoopManager);
+    script::AddScriptGlue(resources::OpenResourcesManager);
+    script::AddScriptGlue(resources::OpenResourceCollector);
+    script::AddScriptGlue(platform::OpenSceneObject);
+    script::AddScriptGlue(script::OpenLuaScriptManager);
+    script::AddScriptGlue(script::OpenLuaBehaviour);
+    script::LuaBehaviour::RegisterKind();
+    // One line per subsystem glue entry point goes below (see docs/scripting.md).
+    script::AddScriptGlue(persistence::OpenPersistence);
+    script::AddScriptGlue(solvers::OpenSolvers);
+}
+
+}  // namespace slidekit::runtime

@@ -1,0 +1,47 @@
+// Frame callbacks from Lua functions: a function is one identity.
+#include <gtest/gtest.h>
+
+#include "core/modules/LoopManager.h"
+#include "core/wrap_Core.h"
+#include "script/GlueList.h"
+#include "script/LuaBind.h"
+#include "script/wrap_Script.h"
+
+namespace slidekit::script {
+namespace {
+
+TEST(LoopManagerGlue, TheSameFunctionRemovesWhatItAddedAndErrorsReachTheFrame) {
+    ClearScriptGlue();
+    AddScriptGlue(OpenModules);
+    AddScriptGlue(core::OpenLoopManager);
+    {
+        ScriptEnv env;
+        core::LoopManager loop;
+        env.Global().Set("loop", ScriptValue(MakeHostObject<core::ILoopManager>(&loop)));
+        env.DoString(R"(
+            calls = { a = 0, b = 0, late = 0 }
+            function a() calls.a = calls.a + 1 end
+            function b() calls.b = calls.b + 1 end
+            loop:AddUpdate(a)
+            loop:AddUpdate(b)
+            loop:AddLateUpdate(function() calls.late = calls.late + 1 end)
+        )");
+        loop.OnUpdate();
+        env.DoString("loop:RemoveUpdate(a) loop:RemoveUpdate(function() end)");  // a fresh function removes nothing
+        loop.OnUpdate();
+        loop.OnLateUpdate();
+        auto calls = *env.Global().GetTable("calls");
+        EXPECT_EQ(std::get<std::int64_t>(calls.Get("a")), 1);
+        EXPECT_EQ(std::get<std::int64_t>(calls.Get("b")), 2);
+        EXPECT_EQ(std::get<std::int64_t>(calls.Get("late")), 1);
+
+        env.DoString("loop:AddFixedUpdate(function() error('physics broke') end)");
+        EXPECT_THROW(loop.OnFixedUpdate(), ScriptError);
+        EXPECT_THROW(env.DoString("loop:AddUpdate(42)"), ScriptError);
+        loop.OnTearDown();
+    }
+    ClearScriptGlue();
+}
+
+}  // namespace
+}  // namespace slidekit::script
