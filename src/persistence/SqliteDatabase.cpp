@@ -68,7 +68,10 @@ SqliteDatabase::SqliteDatabase(std::string dbName, std::optional<std::string> /*
     if (!FileExists(working)) {
         auto request = platform::WebRequest::Get(packaged);
         request.SendWebRequest();
-        while (!request.IsDone()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        while (!request.IsDone()) {
+            platform::WebRequest::PollAll();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
         Log::Info("<color=black> request.completePath:" + working + " streamingPath:" + packaged + "</color>");
         Log::InfoFormat("<color=black> request.downloadHandler:{0} </color>", {request.downloadHandler().ToString()});
         if (request.Result() != platform::RequestResult::Success)

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/WebRequest.h"
 #include "platform/headless/FramePacers.h"
 #include "platform/scene/SceneManager.h"
 #include "platform/store/ResourceStore.h"
@@ -33,6 +34,7 @@ EngineHost::EngineHost(HostSettings s, std::shared_ptr<IFramePacer> framePacer)
     liveHosts.push_back(this);
     SceneManager::Instance().AttachTo(*this);
     ResourceStore::Instance().AttachTo(*this);
+    WebRequest::AttachTo(*this);
 }
 
 EngineHost::~EngineHost() {

@@ -1,24 +1,224 @@
 #include "platform/WebRequest.h"
 
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
+#include <stdexcept>
+
+#include "platform/EngineHost.h"
 
 namespace slidekit::platform {
 
-WebRequest WebRequest::Get(std::string uri) { return WebRequest(std::move(uri)); }
+namespace {
 
-void WebRequest::SendWebRequest() {
-    if (sent) return;
-    sent = true;
-    std::string path = uri;
-    if (path.rfind("file://", 0) == 0) {
-        path.erase(0, 7);
-    } else if (path.find("://") != std::string::npos) {
-        result = RequestResult::ConnectionError;
-        error = "the headless platform serves local files only: '" + uri + "'";
-        return;
+std::string Lower(std::string text) {
+    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+std::string Trim(std::string_view text) {
+    std::size_t begin = 0, end = text.size();
+    while (begin < end && std::isspace(static_cast<unsigned char>(text[begin]))) ++begin;
+    while (end > begin && std::isspace(static_cast<unsigned char>(text[end - 1]))) --end;
+    return std::string(text.substr(begin, end - begin));
+}
+
+bool StartsWith(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
+
+std::optional<std::uint64_t> ParseUnsigned(std::string_view text) {
+    std::uint64_t value = 0;
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (ec != std::errc() || end != text.data() + text.size() || text.empty()) return std::nullopt;
+    return value;
+}
+
+// libcurl wants a setting per process before the first handle.
+void InitialiseCurl() {
+    static const bool initialised = [] {
+        if (curl_global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK)
+            throw std::runtime_error("web requests: libcurl failed to initialise");
+        return true;
+    }();
+    (void)initialised;
+}
+
+// Large reads per poll: a frame drains what the socket holds instead of 16 KiB.
+constexpr long RECEIVE_BUFFER_BYTES = 512 * 1024;
+
+}  // namespace
+
+struct WebRequestState {
+    std::string method;
+    std::string uri;
+    std::vector<std::pair<std::string, std::string>> requestHeaders;
+    long timeoutMs = 0;
+    long connectTimeoutMs = 0;
+    bool sent = false;
+    RequestResult result = RequestResult::InProgress;
+    std::string error;
+    long code = 0;
+    std::map<std::string, std::string> headers;
+    std::optional<std::uint64_t> expectedLength;  // the current response's Content-Length
+    DownloadHandler handler;
+    CURL* easy = nullptr;
+    curl_slist* headerList = nullptr;
+    char errorBuffer[CURL_ERROR_SIZE] = {};
+
+    std::optional<std::string> RequestHeader(const std::string& name) const {
+        const std::string wanted = Lower(name);
+        for (const auto& [n, v] : requestHeaders)
+            if (Lower(n) == wanted) return v;
+        return std::nullopt;
     }
+    void Fail(RequestResult kind, const std::string& reason) {
+        result = kind;
+        error = method + " " + uri + ": " + reason;
+    }
+    void SetHeader(const std::string& name, const std::string& value) {
+        headers[Lower(name)] = value;
+        if (Lower(name) == "content-length") expectedLength = ParseUnsigned(value);
+    }
+
+    static std::size_t OnBody(char* bytes, std::size_t size, std::size_t count, void* self) {
+        static_cast<WebRequestState*>(self)->handler.Append(bytes, size * count);
+        return size * count;
+    }
+    static std::size_t OnHeader(char* bytes, std::size_t size, std::size_t count, void* self) {
+        auto* state = static_cast<WebRequestState*>(self);
+        std::string_view line(bytes, size * count);
+        if (StartsWith(line, "HTTP/")) {
+            // A new response begins (after a redirect or an interim answer): its own headers only.
+            state->headers.clear();
+            state->expectedLength.reset();
+            auto space = line.find(' ');
+            if (space != std::string_view::npos) {
+                auto status = ParseUnsigned(Trim(line.substr(space + 1, 3)));
+                if (status) state->code = static_cast<long>(*status);
+            }
+        } else if (auto colon = line.find(':'); colon != std::string_view::npos) {
+            state->SetHeader(Trim(line.substr(0, colon)), Trim(line.substr(colon + 1)));
+        }
+        return size * count;
+    }
+
+    void ReadLocalFile(std::string path);
+};
+
+namespace {
+
+// The one multi handle every network request runs on.
+class Transfers {
+public:
+    static Transfers& Instance() {
+        static Transfers transfers;
+        return transfers;
+    }
+    ~Transfers() {
+        for (auto& state : running) Release(*state);
+        curl_multi_cleanup(multi);
+    }
+
+    void Add(std::shared_ptr<WebRequestState> state) {
+        if (CURLMcode rc = curl_multi_add_handle(multi, state->easy); rc != CURLM_OK) {
+            Release(*state);
+            state->Fail(RequestResult::ConnectionError, curl_multi_strerror(rc));
+            return;
+        }
+        running.push_back(std::move(state));
+    }
+
+    void Abort(WebRequestState& state) {
+        auto it = std::find_if(running.begin(), running.end(), [&](const auto& s) { return s.get() == &state; });
+        if (it == running.end()) return;
+        auto keep = *it;  // the state outlives its removal from the list
+        running.erase(it);
+        Release(state);
+        state.Fail(RequestResult::ConnectionError, "aborted");
+    }
+
+    void Poll() {
+        if (running.empty()) return;
+        int stillRunning = 0;
+        curl_multi_perform(multi, &stillRunning);
+        int left = 0;
+        while (CURLMsg* message = curl_multi_info_read(multi, &left)) {
+            if (message->msg != CURLMSG_DONE) continue;
+            auto it = std::find_if(running.begin(), running.end(),
+                                   [&](const auto& s) { return s->easy == message->easy_handle; });
+            if (it == running.end()) continue;
+            auto state = *it;
+            running.erase(it);
+            Finish(*state, message->data.result);
+        }
+    }
+
+    std::size_t Count() const { return running.size(); }
+
+private:
+    Transfers() {
+        InitialiseCurl();
+        multi = curl_multi_init();
+        if (!multi) throw std::runtime_error("web requests: libcurl gave no multi handle");
+    }
+
+    void Finish(WebRequestState& state, CURLcode code) {
+        long status = 0;
+        curl_easy_getinfo(state.easy, CURLINFO_RESPONSE_CODE, &status);
+        if (status > 0) state.code = status;
+        std::string reason = state.errorBuffer[0] ? std::string(state.errorBuffer) : curl_easy_strerror(code);
+        Release(state);
+        if (code != CURLE_OK) {
+            state.Fail(RequestResult::ConnectionError, reason);
+        } else if (state.code >= 400) {
+            state.Fail(RequestResult::ProtocolError, "HTTP status " + std::to_string(state.code));
+        } else {
+            state.result = RequestResult::Success;
+        }
+    }
+
+    void Release(WebRequestState& state) {
+        if (state.easy) {
+            curl_multi_remove_handle(multi, state.easy);
+            curl_easy_cleanup(state.easy);
+            state.easy = nullptr;
+        }
+        curl_slist_free_all(state.headerList);
+        state.headerList = nullptr;
+    }
+
+    CURLM* multi = nullptr;
+    std::vector<std::shared_ptr<WebRequestState>> running;
+};
+
+// "bytes=first-last" or "bytes=first-" as first and last offsets within size;
+// nullopt for a form this reader does not take (the whole file is sent instead).
+struct ByteRange {
+    std::uint64_t first;
+    std::optional<std::uint64_t> last;
+};
+std::optional<ByteRange> ParseRange(const std::string& header) {
+    std::string_view text = header;
+    if (!StartsWith(text, "bytes=")) return std::nullopt;
+    text.remove_prefix(6);
+    auto dash = text.find('-');
+    if (dash == std::string_view::npos || text.find(',') != std::string_view::npos) return std::nullopt;
+    auto first = ParseUnsigned(Trim(text.substr(0, dash)));
+    if (!first) return std::nullopt;
+    std::string lastText = Trim(text.substr(dash + 1));
+    if (lastText.empty()) return ByteRange{*first, std::nullopt};
+    auto last = ParseUnsigned(lastText);
+    if (!last || *last < *first) return std::nullopt;
+    return ByteRange{*first, last};
+}
+
+}  // namespace
+
+void WebRequestState::ReadLocalFile(std::string path) {
+    if (StartsWith(path, "file://")) path.erase(0, 7);
     // A folder opens as a stream that reads as empty: that is no data, not an empty file.
     std::error_code ec;
     std::ifstream in;
@@ -28,14 +228,174 @@ void WebRequest::SendWebRequest() {
         error = "cannot read '" + path + "'";
         return;
     }
-    handler.data.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    if (in.bad()) {
-        handler.data.clear();
-        result = RequestResult::ConnectionError;
-        error = "error while reading '" + path + "'";
-        return;
+    in.seekg(0, std::ios::end);
+    const auto size = static_cast<std::uint64_t>(in.tellg());
+    in.seekg(0);
+    std::uint64_t first = 0, count = size;
+    code = 200;
+    if (auto range = RequestHeader("Range"); range && method == "GET") {
+        if (auto r = ParseRange(*range)) {
+            if (r->first >= size) {
+                code = 416;
+                SetHeader("Content-Range", "bytes */" + std::to_string(size));
+                Fail(RequestResult::ProtocolError, "HTTP status 416");
+                return;
+            }
+            std::uint64_t last = std::min(r->last.value_or(size - 1), size - 1);
+            first = r->first;
+            count = last - first + 1;
+            code = 206;
+            SetHeader("Content-Range",
+                      "bytes " + std::to_string(first) + "-" + std::to_string(last) + "/" + std::to_string(size));
+        }
+    }
+    SetHeader("Content-Length", std::to_string(count));
+    if (method == "GET") {
+        handler.data.resize(count);
+        in.seekg(static_cast<std::streamoff>(first));
+        in.read(reinterpret_cast<char*>(handler.data.data()), static_cast<std::streamsize>(count));
+        if (in.bad() || static_cast<std::uint64_t>(in.gcount()) != count) {
+            handler.Clear();
+            result = RequestResult::ConnectionError;
+            error = "error while reading '" + path + "'";
+            return;
+        }
     }
     result = RequestResult::Success;
+}
+
+std::span<const std::uint8_t> DownloadHandler::From(std::uint64_t offset) const {
+    if (offset < released)
+        throw std::out_of_range("download handler: bytes before offset " + std::to_string(released) +
+                                " were released, " + std::to_string(offset) + " asked");
+    if (offset >= Received()) return {};
+    return std::span<const std::uint8_t>(data).subspan(static_cast<std::size_t>(offset - released));
+}
+
+void DownloadHandler::Release(std::uint64_t offset) {
+    if (offset <= released) return;
+    const auto drop = static_cast<std::size_t>(std::min<std::uint64_t>(offset - released, data.size()));
+    data.erase(data.begin(), data.begin() + static_cast<std::ptrdiff_t>(drop));
+    released += drop;
+}
+
+void DownloadHandler::Append(const void* bytes, std::size_t count) {
+    const auto* p = static_cast<const std::uint8_t*>(bytes);
+    data.insert(data.end(), p, p + count);
+}
+
+void DownloadHandler::Clear() {
+    data.clear();
+    released = 0;
+}
+
+WebRequest::WebRequest(std::string method, std::string uri) : state(std::make_shared<WebRequestState>()) {
+    state->method = std::move(method);
+    state->uri = std::move(uri);
+}
+
+WebRequest WebRequest::Get(std::string uri) { return WebRequest("GET", std::move(uri)); }
+WebRequest WebRequest::Head(std::string uri) { return WebRequest("HEAD", std::move(uri)); }
+
+WebRequest::WebRequest(WebRequest&&) noexcept = default;
+WebRequest& WebRequest::operator=(WebRequest&& other) noexcept {
+    if (this != &other) {
+        Abort();
+        state = std::move(other.state);
+    }
+    return *this;
+}
+WebRequest::~WebRequest() { Abort(); }
+
+void WebRequest::SetRequestHeader(const std::string& name, const std::string& value) {
+    if (state->sent) throw std::logic_error(state->method + " " + state->uri + ": headers are set before sending");
+    std::erase_if(state->requestHeaders, [&](const auto& h) { return Lower(h.first) == Lower(name); });
+    state->requestHeaders.emplace_back(name, value);
+}
+
+void WebRequest::SetTimeout(double seconds) { state->timeoutMs = static_cast<long>(std::max(0.0, seconds) * 1000); }
+void WebRequest::SetConnectTimeout(double seconds) {
+    state->connectTimeoutMs = static_cast<long>(std::max(0.0, seconds) * 1000);
+}
+
+void WebRequest::SendWebRequest() {
+    WebRequestState& s = *state;
+    if (s.sent) return;
+    s.sent = true;
+    const bool network = StartsWith(s.uri, "http://") || StartsWith(s.uri, "https://");
+    if (!network) {
+        if (s.uri.find("://") != std::string::npos && !StartsWith(s.uri, "file://")) {
+            s.Fail(RequestResult::ConnectionError, "only http, https and local files are served");
+            return;
+        }
+        s.ReadLocalFile(s.uri);
+        return;
+    }
+    InitialiseCurl();
+    s.easy = curl_easy_init();
+    if (!s.easy) {
+        s.Fail(RequestResult::ConnectionError, "libcurl gave no handle");
+        return;
+    }
+    CURL* e = s.easy;
+    curl_easy_setopt(e, CURLOPT_URL, s.uri.c_str());
+    // A redirect never leads to a local file or another protocol.
+    curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(e, CURLOPT_MAXREDIRS, 10L);
+    curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(e, CURLOPT_BUFFERSIZE, RECEIVE_BUFFER_BYTES);
+    if (s.method == "HEAD") curl_easy_setopt(e, CURLOPT_NOBODY, 1L);
+    curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &WebRequestState::OnBody);
+    curl_easy_setopt(e, CURLOPT_WRITEDATA, &s);
+    curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, &WebRequestState::OnHeader);
+    curl_easy_setopt(e, CURLOPT_HEADERDATA, &s);
+    curl_easy_setopt(e, CURLOPT_ERRORBUFFER, s.errorBuffer);
+    if (s.timeoutMs > 0) curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, s.timeoutMs);
+    if (s.connectTimeoutMs > 0) curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, s.connectTimeoutMs);
+    for (const auto& [name, value] : s.requestHeaders) {
+        std::string line = name + ": " + value;
+        s.headerList = curl_slist_append(s.headerList, line.c_str());
+    }
+    if (s.headerList) curl_easy_setopt(e, CURLOPT_HTTPHEADER, s.headerList);
+    Transfers::Instance().Add(state);
+}
+
+void WebRequest::Abort() {
+    if (state && state->easy) Transfers::Instance().Abort(*state);
+}
+
+bool WebRequest::IsDone() const { return state->result != RequestResult::InProgress; }
+RequestResult WebRequest::Result() const { return state->result; }
+const std::string& WebRequest::Error() const { return state->error; }
+const std::string& WebRequest::Uri() const { return state->uri; }
+const std::string& WebRequest::Method() const { return state->method; }
+long WebRequest::ResponseCode() const { return state->code; }
+
+std::optional<std::string> WebRequest::GetResponseHeader(const std::string& name) const {
+    auto it = state->headers.find(Lower(name));
+    if (it == state->headers.end()) return std::nullopt;
+    return it->second;
+}
+
+const std::map<std::string, std::string>& WebRequest::ResponseHeaders() const { return state->headers; }
+
+float WebRequest::DownloadProgress() const {
+    if (IsDone()) return 1.0f;
+    if (!state->expectedLength || *state->expectedLength == 0) return 0.0f;
+    double part = static_cast<double>(state->handler.Received()) / static_cast<double>(*state->expectedLength);
+    return static_cast<float>(std::min(part, 1.0));
+}
+
+const DownloadHandler& WebRequest::downloadHandler() const { return state->handler; }
+DownloadHandler& WebRequest::downloadHandler() { return state->handler; }
+
+void WebRequest::PollAll() { Transfers::Instance().Poll(); }
+std::size_t WebRequest::RunningCount() { return Transfers::Instance().Count(); }
+
+void WebRequest::AttachTo(EngineHost& host) {
+    host.AddPhaseHandler(FramePhase::Continuations, -200, [] { PollAll(); });
 }
 
 }  // namespace slidekit::platform
