@@ -8,14 +8,13 @@
 #include "core/Errors.h"
 #include "core/modules/GameLauncher.h"
 #include "core/modules/InstanceFactory.h"
-#include "core/modules/ModuleManager.h"
 #include "platform/ApplicationInfo.h"
 #include "persistence/SeedDatabases.h"
 #include "platform/LogConsole.h"
 #include "platform/scene/SceneManager.h"
 #include "runtime/InstallGlue.h"
+#include "runtime/ProcessState.h"
 #include "runtime/SystemRegistry.h"
-#include "script/EncryptionUtility.h"
 #include "script/GamePacker.h"
 #include "script/LuaScriptManager.h"
 
@@ -72,6 +71,7 @@ void ApplyBuildSettings(const std::string& gameDir) {
 }  // namespace
 
 RunResult RunGame(const RunOptions& options) {
+    ResetProcessState();  // nothing of an earlier run in this process
     RunResult result;
     PackedCopy packed;
     std::string gameDir = options.gameDir;
@@ -91,9 +91,7 @@ RunResult RunGame(const RunOptions& options) {
     ApplyBuildSettings(gameDir);
     // Empty means the per-game default, found from the identifier when first used.
     platform::ApplicationInfo::Current().persistentDataPath = options.dataDir.value_or("");
-    script::LuaScriptManager::SetScriptKey(key.value_or(script::EncryptionUtility::DEFAULT_128_64STRING_KEY));
-    core::ModuleManager::Reset();
-    platform::SceneManager::Instance().Reset();  // nothing of an earlier run in this process
+    if (key) script::LuaScriptManager::SetScriptKey(*key);
     if (options.registry) core::InstanceFactory::SetRegistryProvider(options.registry);
     else InstallSystemRegistry();
     InstallScriptGlue();

@@ -1,6 +1,7 @@
 #pragma once
 // Runs one game headless: one engine host, one launcher, a number of frames,
-// pause and resume at given frames, then the launcher's destruction.
+// pause and resume at given frames, then the launcher's destruction. Each run
+// starts from the process state of a new process (ResetProcessState).
 #include <cstdint>
 #include <optional>
 #include <string>

@@ -1,6 +1,6 @@
 #pragma once
 // Points the game's packaged and writable data folders at a fresh temporary
-// folder for one test, and puts them back afterwards.
+// folder for one test, in a process as fresh as a new one.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -10,13 +10,14 @@
 #include "persistence/DbValue.h"
 #include "persistence/Sqlite.h"
 #include "platform/ApplicationInfo.h"
+#include "support/FreshProcess.h"
 #include "support/TempDir.h"
 
 namespace slidekit::persistence::testing {
 
-class DataFoldersTest : public ::testing::Test {
+class DataFoldersTest : public slidekit::testing::FreshProcessTest {
 protected:
-    DataFoldersTest() : saved(platform::ApplicationInfo::Current()) {
+    DataFoldersTest() {
         packaged = (dir / "game" / "StreamingAssets").string();
         writable = (dir / "data").string();
         std::filesystem::create_directories(packaged);
@@ -24,7 +25,6 @@ protected:
         info.streamingAssetsPath = packaged;
         info.persistentDataPath = writable;
     }
-    ~DataFoldersTest() override { platform::ApplicationInfo::Current() = saved; }
 
     // Makes a database file by running `sql` on a new file.
     static void MakeDatabase(const std::string& path, const std::string& sql, std::vector<DbValue> values = {}) {
@@ -46,9 +46,6 @@ protected:
     slidekit::testing::TempDir dir;
     std::string packaged;
     std::string writable;
-
-private:
-    platform::ApplicationInfo saved;
 };
 
 }  // namespace slidekit::persistence::testing

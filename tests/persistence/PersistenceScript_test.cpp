@@ -45,23 +45,20 @@ protected:
         MakeDatabase(PackagedFile("levelsData"),
                      "CREATE TABLE Level (id INT, name TEXT, best INT);"
                      "INSERT INTO Level VALUES (1, 'one', 10), (2, 'two', NULL), (3, 'three', 30)");
-        core::ModuleManager::Reset();
         core::InstanceFactory::SetRegistryProvider([] {
             return std::vector<core::TypeInfo>{core::ConcreteType<DatabaseManager>(
                 "DatabaseManager", "slidekit::persistence::DatabaseManager", "ModuleBase", {"IModule"})};
         });
         core::ModuleManager::Load();
         core::ModuleManager::UpdateModules();  // the database manager's load step
-        script::ClearScriptGlue();
         script::AddScriptGlue(script::OpenModules);
         script::AddScriptGlue(OpenPersistence);
         env = std::make_unique<script::ScriptEnv>();
     }
+    // The script's objects go before the modules, and the modules before the folders.
     ~PersistenceScriptTest() override {
         env.reset();
-        script::ClearScriptGlue();
-        core::ModuleManager::Reset();
-        core::InstanceFactory::SetRegistryProvider(nullptr);
+        ResetProcess();
     }
     ScriptValues Run(const std::string& chunk) { return env->DoString(chunk, "test"); }
     // The message of the error a chunk raises.
@@ -238,7 +235,6 @@ class ScriptHostTable : public testing::DataFoldersTest {};
 
 TEST_F(ScriptHostTable, ReaderToLuaTableUsesTheRunningScriptHost) {
     MakeDatabase(PackagedFile("levelsData"), "CREATE TABLE T (a); INSERT INTO T VALUES (7)");
-    core::ModuleManager::Reset();
     core::InstanceFactory::SetRegistryProvider([] {
         return std::vector<core::TypeInfo>{core::ConcreteType<script::LuaScriptManager>(
             "LuaScriptManager", "slidekit::script::LuaScriptManager", "ModuleBase", {"ILuaScriptManager", "IModule"})};
@@ -257,8 +253,8 @@ TEST_F(ScriptHostTable, ReaderToLuaTableUsesTheRunningScriptHost) {
     auto* host = core::ModuleManager::GetModule<script::ILuaScriptManager>();
     host->ScriptEnv().Global().Set("rows", *table);
     EXPECT_EQ(Show(host->ScriptEnv().DoString("return rows[1].a", "test")), Shown{"7"});
-    core::ModuleManager::Reset();
-    core::InstanceFactory::SetRegistryProvider(nullptr);
+    table.reset();
+    ResetProcess();
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "platform/ApplicationInfo.h"
+#include "support/FreshProcess.h"
 #include "support/TempDir.h"
 
 namespace slidekit::platform {
@@ -48,8 +49,8 @@ TEST(DataFolders, TheDefaultWritableFolderIsPerGameUnderTheUsersDataDirectory) {
 }
 
 TEST(DataFolders, TheWritableFolderIsCreatedAndAnEmptySettingTakesTheDefault) {
+    testing::FreshProcess fresh;
     testing::TempDir dir;
-    ApplicationInfo saved = ApplicationInfo::Current();
     auto& info = ApplicationInfo::Current();
 
     info.persistentDataPath = (dir / "given" / "deeper").string();
@@ -62,7 +63,6 @@ TEST(DataFolders, TheWritableFolderIsCreatedAndAnEmptySettingTakesTheDefault) {
     EXPECT_EQ(WritableDataFolder(), (dir / "slidekit" / "com.test.game").string());
     EXPECT_EQ(info.persistentDataPath, (dir / "slidekit" / "com.test.game").string());
     EXPECT_TRUE(std::filesystem::is_directory(dir / "slidekit" / "com.test.game"));
-    ApplicationInfo::Current() = saved;
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "platform/EngineHost.h"
 #include "platform/scene/SceneManager.h"
 #include "platform/store/StoreAssets.h"
+#include "support/FreshProcess.h"
 #include "support/TempDir.h"
 
 namespace slidekit::platform {
@@ -52,10 +53,9 @@ std::string Wav(int channels, int rate, int bits, int frames) {
     return s;
 }
 
-class Store : public ::testing::Test {
+class Store : public testing::FreshProcessTest {
 protected:
     void SetUp() override {
-        SceneManager::Instance().Reset();
         dir.Write("R/UI/icon.png", Png(3, 2));
         dir.Write("R/UI/Panel.prefab", R"({"name": "Panel", "children": [{"name": "@Title"}]})");
         dir.Write("R/UI/Broken.prefab", R"({"name": 5})");
@@ -67,7 +67,7 @@ protected:
         dir.Write("R/Video/intro.mp4", std::string(1234, 'v'));
         store.SetRoot((dir.Path() / "R").string());
     }
-    void TearDown() override { SceneManager::Instance().Reset(); }
+    void TearDown() override { ResetProcess(); }  // the scenes hold what the store made
     testing::TempDir dir;
     ResourceStore store;
 };

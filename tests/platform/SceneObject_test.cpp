@@ -9,11 +9,12 @@
 
 #include <glm/gtc/epsilon.hpp>
 
+#include "platform/ApplicationInfo.h"
 #include "platform/EngineHost.h"
 #include "platform/scene/ComponentRegistry.h"
 #include "platform/scene/SceneManager.h"
-#include "platform/ApplicationInfo.h"
 #include "platform/scene/TemplateReader.h"
+#include "support/FreshProcess.h"
 #include "support/LogCapture.h"
 #include "support/TempDir.h"
 
@@ -37,10 +38,8 @@ struct Recorder : ComponentOf<Recorder, Behaviour> {
     void OnDestroy() override { Note("destroy"); }
 };
 
-class SceneTree : public ::testing::Test {
+class SceneTree : public testing::FreshProcessTest {
 protected:
-    void SetUp() override { SceneManager::Instance().Reset(); }
-    void TearDown() override { SceneManager::Instance().Reset(); }
 
     Recorder* AddRecorder(SceneObject& o, std::string tag) {
         auto r = std::make_shared<Recorder>();
@@ -348,7 +347,6 @@ TEST_F(SceneTree, SceneFilesOfTheGameFolderLoadTheirRoots) {
     testing::TempDir game;
     game.Write("Scenes/Start.scene", R"({"objects": [{"name": "Canvas", "children": [{"name": "Logo"}]}, {"name": "Camera"}]})");
     game.Write("Scenes/Broken.scene", R"({"objects": [{"name": "X", "oops": 1}]})");
-    auto saved = ApplicationInfo::Current();
     ApplicationInfo::SetGameFolder(game.Path().string());
     auto& scenes = SceneManager::Instance();
     ASSERT_TRUE(scenes.LoadScene("Start", LoadSceneMode::Single));
@@ -379,7 +377,6 @@ TEST_F(SceneTree, SceneFilesOfTheGameFolderLoadTheirRoots) {
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_NE(errors.back().find("'Broken' failed to load"), std::string::npos) << errors.back();
     EXPECT_EQ(scenes.ActiveScene().Name(), "Start");
-    ApplicationInfo::Current() = saved;
 }
 
 // Makes an object when it is destroyed, as a "closed" effect would.

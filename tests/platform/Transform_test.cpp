@@ -4,18 +4,18 @@
 
 #include "platform/scene/SceneManager.h"
 #include "platform/scene/SceneObject.h"
+#include "support/FreshProcess.h"
 
 namespace slidekit::platform {
 namespace {
 
-class RectLayout : public ::testing::Test {
+class RectLayout : public testing::FreshProcessTest {
 protected:
     void SetUp() override {
-        SceneManager::Instance().Reset();
         parent = SceneObject::Create("parent", true);
         parent->GetRectTransform()->SetSizeDelta({400, 200});
     }
-    void TearDown() override { SceneManager::Instance().Reset(); }
+    void TearDown() override { ResetProcess(); }
     std::shared_ptr<SceneObject> parent;
 };
 

@@ -4,6 +4,7 @@
 
 #include "platform/scene/SceneManager.h"
 #include "platform/scene/SceneObject.h"
+#include "support/FreshProcess.h"
 #include "support/LogCapture.h"
 
 namespace slidekit::resources {
@@ -11,10 +12,9 @@ namespace {
 
 using platform::SceneObject;
 
-class AssetRequires : public ::testing::Test {
+class AssetRequires : public testing::FreshProcessTest {
 protected:
-    void SetUp() override { platform::SceneManager::Instance().Reset(); }
-    void TearDown() override { platform::SceneManager::Instance().Reset(); }
+    void TearDown() override { ResetProcess(); }
     Asset asset;
 };
 

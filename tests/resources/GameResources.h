@@ -10,6 +10,8 @@
 #include "platform/scene/SceneManager.h"
 #include "platform/store/ResourceStore.h"
 #include "resources/ResourcesManager.h"
+#include "runtime/ProcessState.h"
+#include "support/FreshProcess.h"
 #include "support/TempDir.h"
 
 namespace slidekit::resources::testing {
@@ -27,14 +29,14 @@ inline std::string MappingJson(const std::vector<std::pair<std::string, std::str
 class GameResources {
 public:
     explicit GameResources(const std::vector<std::pair<std::string, std::string>>& mapping) : scheduler(host) {
-        platform::SceneManager::Instance().Reset();
         dir.Write("Resources/GameSetting/AssetsNameMapping.asset", MappingJson(mapping));
         store.SetRoot((dir.Path() / "Resources").string());
         store.AttachTo(host);
         manager.SetStore(&store);
         manager.OnLoad();
     }
-    ~GameResources() { platform::SceneManager::Instance().Reset(); }
+    // The scenes go before the store, the host and the manager they use.
+    ~GameResources() { runtime::ResetProcessState(); }
 
     void Write(const std::string& storeFile, const std::string& text) const { dir.Write("Resources/" + storeFile, text); }
     // Runs frames until done() holds (at most `limit`); returns how many ran.
@@ -48,6 +50,7 @@ public:
         return frames;
     }
 
+    slidekit::testing::FreshProcess fresh;  // made first, so the reset comes before the rest
     slidekit::testing::TempDir dir;
     platform::EngineHost host;
     core::AsyncScheduler scheduler;

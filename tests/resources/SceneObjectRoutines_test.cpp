@@ -6,6 +6,7 @@
 #include "core/async/Waits.h"
 #include "platform/EngineHost.h"
 #include "platform/scene/SceneManager.h"
+#include "support/FreshProcess.h"
 
 namespace slidekit::resources {
 namespace {
@@ -20,10 +21,9 @@ core::Task<void> CountFrames(int* frames) {
     }
 }
 
-class ObjectRoutines : public ::testing::Test {
+class ObjectRoutines : public testing::FreshProcessTest {
 protected:
-    void SetUp() override { platform::SceneManager::Instance().Reset(); }
-    void TearDown() override { platform::SceneManager::Instance().Reset(); }
+    void TearDown() override { ResetProcess(); }
     platform::EngineHost host;
     core::AsyncScheduler scheduler{host};
 };

@@ -4,6 +4,7 @@
 
 #include "core/modules/ModuleBase.h"
 #include "core/modules/ModuleManager.h"
+#include "support/FreshProcess.h"
 #include "support/LogCapture.h"
 #include "support/TempDir.h"
 
@@ -39,6 +40,7 @@ std::vector<core::TypeInfo> OneModule() {
 }
 
 TEST(GameRunner, AnErrorLeavingAFrameEndsTheRunWithTheTearDownTheManagerAllows) {
+    testing::FreshProcess fresh;
     testing::LogCapture log;
     testing::TempDir game;
     struct Case {
@@ -70,10 +72,10 @@ TEST(GameRunner, AnErrorLeavingAFrameEndsTheRunWithTheTearDownTheManagerAllows) 
         EXPECT_EQ(result.origin, c.origin);
         EXPECT_EQ(tearDowns, c.tearDowns);
     }
-    core::ModuleManager::Reset();
 }
 
 TEST(GameRunner, WithoutAFrameCountItStopsAtTheDefaultLimit) {
+    testing::FreshProcess fresh;
     testing::LogCapture log;
     testing::TempDir game;
     failIn = FailIn::Nothing;
@@ -81,7 +83,6 @@ TEST(GameRunner, WithoutAFrameCountItStopsAtTheDefaultLimit) {
     options.gameDir = game.Path().string();
     options.registry = OneModule;
     EXPECT_EQ(RunGame(options).framesRun, MAX_DEFAULT_FRAMES);
-    core::ModuleManager::Reset();
 }
 
 }  // namespace

@@ -6,10 +6,11 @@
 #include "platform/scene/SceneManager.h"
 #include "platform/wrap_Platform.h"
 #include "resources/wrap_Resources.h"
+#include "script/GlueList.h"
 #include "script/LuaBind.h"
 #include "script/LuaScriptManager.h"
-#include "script/GlueList.h"
 #include "script/wrap_Script.h"
+#include "support/FreshProcess.h"
 #include "support/LogCapture.h"
 
 namespace slidekit::script {
@@ -20,22 +21,20 @@ using platform::SceneObject;
 struct Marker : platform::ComponentOf<Marker> {};
 struct Other : platform::ComponentOf<Other> {};
 
-class LuaBehaviourTest : public ::testing::Test {
+class LuaBehaviourTest : public testing::FreshProcessTest {
 protected:
     LuaBehaviourTest() {
-        platform::SceneManager::Instance().Reset();
         platform::ComponentRegistry::Register<Marker>("Marker");
         platform::ComponentRegistry::Register<Other>("Other");
         LuaBehaviour::RegisterKind();
-        ClearScriptGlue();
         for (auto glue : {platform::OpenSceneObject, OpenLuaScriptManager, resources::OpenResourceCollector, OpenLuaBehaviour})
             AddScriptGlue(glue);
         host = std::make_unique<LuaScriptManager>();
     }
+    // The behaviours hand back what they hold to the host, so the scenes go first.
     ~LuaBehaviourTest() override {
-        platform::SceneManager::Instance().Reset();
+        ResetProcess();
         host.reset();
-        ClearScriptGlue();
     }
 
     // Builds `names` as children of `parent` (a name with children: {"a", {"b"}} is not needed here).

@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "script/GlueList.h"
+#include "support/FreshProcess.h"
 
 namespace slidekit::script {
 namespace {
@@ -102,14 +103,12 @@ void OpenCounter(lua_State* L) {
     RegisterClass<NamedCounter, Counter>(L, ClassDef{"NamedCounter", namedMethods});
 }
 
-class LuaBindTest : public ::testing::Test {
+class LuaBindTest : public testing::FreshProcessTest {
 protected:
     LuaBindTest() {
-        ClearScriptGlue();
         AddScriptGlue(OpenCounter);
         env = std::make_unique<ScriptEnv>();
     }
-    ~LuaBindTest() override { ClearScriptGlue(); }
 
     std::string ErrorOf(const std::string& chunk) {
         try {

@@ -8,6 +8,7 @@
 #include "core/containers/OrderedDictionary.h"
 #include "script/EncryptionUtility.h"
 #include "script/GlueList.h"
+#include "support/FreshProcess.h"
 #include "support/LogCapture.h"
 
 namespace slidekit::script {
@@ -30,10 +31,9 @@ struct ScriptStore {
     }
 };
 
-class LuaScriptManagerTest : public ::testing::Test {
+class LuaScriptManagerTest : public testing::FreshProcessTest {
 protected:
     LuaScriptManagerTest() {
-        ClearScriptGlue();
         LuaScriptManager::SetTextAssetLoader([this](const std::string& name) -> std::optional<std::string> {
             ++store.reads[name];
             auto it = store.assets.find(name);
@@ -41,7 +41,8 @@ protected:
             return it->second;
         });
     }
-    ~LuaScriptManagerTest() override { LuaScriptManager::SetTextAssetLoader(nullptr); }
+    // The loader reads `store`, so it goes first.
+    ~LuaScriptManagerTest() override { ResetProcess(); }
 
     LuaScriptManager& Host() {
         if (!host) host = std::make_unique<LuaScriptManager>();

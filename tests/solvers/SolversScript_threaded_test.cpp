@@ -7,11 +7,12 @@
 #include <thread>
 
 #include "core/modules/ThreadManager.h"
-#include "script/ScriptEnv.h"
 #include "script/GlueList.h"
+#include "script/ScriptEnv.h"
 #include "script/wrap_Script.h"
 #include "solvers/AISystem.h"
 #include "solvers/wrap_Solvers.h"
+#include "support/FreshProcess.h"
 #include "support/LogCapture.h"
 
 namespace slidekit::solvers {
@@ -19,10 +20,9 @@ namespace {
 
 using script::ScriptValues;
 
-class SolversScriptTest : public ::testing::Test {
+class SolversScriptTest : public slidekit::testing::FreshProcessTest {
 protected:
     SolversScriptTest() {
-        script::ClearScriptGlue();
         script::AddScriptGlue(script::OpenModules);
         script::AddScriptGlue(OpenSolvers);
         env = std::make_unique<script::ScriptEnv>();
@@ -31,10 +31,8 @@ protected:
     ~SolversScriptTest() override {
         // Let outstanding searches finish before the dispatcher goes.
         while (core::ThreadManager::NumThreads() > 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        AISystem::GetInstance().SetThreadManager(nullptr);
-        AISystem::GetInstance().Reset();
+        ResetProcess();  // drops the dispatcher before it goes
         env.reset();
-        script::ClearScriptGlue();
     }
     ScriptValues Run(const std::string& chunk) { return env->DoString(chunk, "test"); }
     std::string RunText(const std::string& chunk) {

@@ -37,7 +37,8 @@ concept HasArgsFields = requires { ArgsFields<T>::List(); };
 class ArgsPool {
 public:
     // Most bags the pool holds.
-    static inline std::int32_t MaxCount = 100;
+    static constexpr std::int32_t DEFAULT_MAX_COUNT = 100;
+    static inline std::int32_t MaxCount = DEFAULT_MAX_COUNT;
 
     // The bag pushed last, unchanged, or a new empty bag.
     static std::shared_ptr<Args> Pop();

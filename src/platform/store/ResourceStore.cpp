@@ -159,6 +159,13 @@ void ResourceStore::SetRoot(std::string value) {
 
 void ResourceStore::ClearCache() { cache.clear(); }
 
+void ResourceStore::Reset() {
+    pending.clear();
+    cache.clear();
+    root.clear();
+    rootFromApplication = true;
+}
+
 void ResourceStore::RegisterLoader(std::vector<std::string> extensions, AssetType produces, Loader loader, bool readsBytes) {
     for (auto& e : extensions) e = Lower(e);
     loaders.push_back({std::move(extensions), produces, std::move(loader), readsBytes});

@@ -87,6 +87,9 @@ public:
     void PumpRequests();
     void AttachTo(EngineHost& host);
     void ClearCache();
+    // Back to the state of a new process: nothing cached or pending, the root
+    // following the running game again. Loaders stay registered.
+    void Reset();
 
 private:
     struct LoaderEntry {

@@ -7,14 +7,15 @@
 #include <string>
 #include <vector>
 
-#include "core/modules/GameLauncher.h"
-#include "core/modules/ModuleManager.h"
 #include "core/async/AsyncScheduler.h"
 #include "core/async/RoutineOwner.h"
 #include "core/async/Task.h"
 #include "core/async/TaskCompletionSource.h"
 #include "core/async/Waits.h"
+#include "core/modules/GameLauncher.h"
+#include "core/modules/ModuleManager.h"
 #include "platform/EngineHost.h"
+#include "support/FreshProcess.h"
 #include "support/LogCapture.h"
 
 namespace slidekit::core {
@@ -496,6 +497,7 @@ TEST_F(TaskTest, MoveOnlyValuesAndAlreadyFinishedTasks) {
 }
 
 TEST(TaskOnLauncher, TheLauncherDrivesAsyncWorkAndOwnsRoutinesUntilItGoes) {
+    testing::FreshProcess fresh;
     testing::LogCapture log;
     platform::EngineHost host;
     int ticks = 0;
@@ -515,7 +517,6 @@ TEST(TaskOnLauncher, TheLauncherDrivesAsyncWorkAndOwnsRoutinesUntilItGoes) {
     EXPECT_EQ(destroyed, 1);
     EXPECT_TRUE(routine.IsCancelled());
     EXPECT_EQ(AsyncScheduler::Current(), nullptr);
-    ModuleManager::Reset();
 }
 
 TEST(TaskWithoutScheduler, WaitsFailClearlyAndFinishedTasksStillComplete) {

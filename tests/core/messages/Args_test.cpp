@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/messages/ArgsPool.h"
+#include "support/FreshProcess.h"
 #include "support/LogCapture.h"
 
 namespace slidekit::core {
@@ -30,14 +31,7 @@ namespace {
 
 constexpr const char* DISPOSED_READ = "尝试获取一个已经被放回对象池的Args的参数";
 
-class ArgsTest : public ::testing::Test {
-protected:
-    void SetUp() override { ArgsPool::Clear(); }
-    void TearDown() override {
-        ArgsPool::Clear();
-        ArgsPool::MaxCount = 100;
-    }
-};
+class ArgsTest : public testing::FreshProcessTest {};
 
 TEST_F(ArgsTest, EachKindHasItsOwnMapAndReadsItsDefaultWhenAbsent) {
     Args args;

@@ -8,6 +8,7 @@
 
 #include "core/messages/ArgsPool.h"
 #include "core/messages/MessageType.h"
+#include "support/FreshProcess.h"
 
 namespace slidekit::core {
 namespace {
@@ -29,17 +30,8 @@ struct Recorder {
     Listener Listen() { return Listener::Bind(this, &Recorder::On); }
 };
 
-class MessageCenterTest : public ::testing::Test {
+class MessageCenterTest : public testing::FreshProcessTest {
 protected:
-    void SetUp() override {
-        MessageCenter::Center().Clear();
-        ArgsPool::Clear();
-    }
-    void TearDown() override {
-        MessageCenter::Center().Clear();
-        ArgsPool::Clear();
-        ArgsPool::MaxCount = 100;
-    }
     Bag BagWith(int n) {
         auto args = ArgsPool::Pop();
         args->SetInt("n", n);

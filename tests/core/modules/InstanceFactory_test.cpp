@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/FreshProcess.h"
 #include "support/LogCapture.h"
 
 namespace slidekit::core {
@@ -27,10 +28,9 @@ std::vector<TypeInfo> Registry() {
     };
 }
 
-class Factory : public ::testing::Test {
+class Factory : public testing::FreshProcessTest {
 protected:
     void SetUp() override { InstanceFactory::SetRegistryProvider(Registry); }
-    void TearDown() override { InstanceFactory::SetRegistryProvider(nullptr); }
     testing::LogCapture log;
 };
 

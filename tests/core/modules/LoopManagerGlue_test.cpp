@@ -6,12 +6,13 @@
 #include "script/GlueList.h"
 #include "script/LuaBind.h"
 #include "script/wrap_Script.h"
+#include "support/FreshProcess.h"
 
 namespace slidekit::script {
 namespace {
 
 TEST(LoopManagerGlue, TheSameFunctionRemovesWhatItAddedAndErrorsReachTheFrame) {
-    ClearScriptGlue();
+    testing::FreshProcess fresh;
     AddScriptGlue(OpenModules);
     AddScriptGlue(core::OpenLoopManager);
     {
@@ -40,7 +41,6 @@ TEST(LoopManagerGlue, TheSameFunctionRemovesWhatItAddedAndErrorsReachTheFrame) {
         EXPECT_THROW(env.DoString("loop:AddUpdate(42)"), ScriptError);
         loop.OnTearDown();
     }
-    ClearScriptGlue();
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "core/modules/InstanceFactory.h"
 #include "core/modules/ModuleBase.h"
 #include "platform/EngineHost.h"
+#include "support/FreshProcess.h"
 #include "support/LogCapture.h"
 
 namespace slidekit::core {
@@ -88,18 +89,16 @@ std::vector<std::string> CallsIn(const std::string& call) {
     return names;
 }
 
-class ModuleLifecycle : public ::testing::Test {
+class ModuleLifecycle : public testing::FreshProcessTest {
 protected:
     void SetUp() override {
         Journal().clear();
-        ModuleManager::Reset();
         InstanceFactory::SetRegistryProvider(ThirteenModules);
         host.SetApplication(&launcher);
     }
     void TearDown() override {
         host.SetApplication(nullptr);
-        ModuleManager::Reset();
-        InstanceFactory::SetRegistryProvider(nullptr);
+        ResetProcess();  // the modules go while the host is still there
     }
     void Frames(int n) {
         for (int i = 0; i < n; ++i) host.RunFrame();
@@ -211,8 +210,8 @@ TEST_F(ModuleLifecycle, TicksBeforeLoadDoNothingAndStartUpRunsWhenLoadComes) {
 }
 
 TEST(ModuleLookup, GetModuleBeforeLoadLogsAndReturnsNone) {
+    testing::FreshProcess fresh;
     testing::LogCapture log;
-    ModuleManager::Reset();
     EXPECT_EQ(ModuleManager::GetModule<IProbe>(), nullptr);
     EXPECT_EQ(log->Messages(platform::LogLevel::Error), std::vector<std::string>{"Moduel还没有加载完成！！！！"});
 }
@@ -238,8 +237,8 @@ public:
 };
 
 TEST(ModuleLookup, OnInitFindsAModuleThatIsNotInitialisedYet) {
+    testing::FreshProcess fresh;
     testing::LogCapture log;
-    ModuleManager::Reset();
     InstanceFactory::SetRegistryProvider([] {
         return std::vector<TypeInfo>{ConcreteType<Later>("Later", "test::Later", "ModuleBase", {"IModule", "ILater"}),
                                      ConcreteType<Asker>("Asker", "test::Asker", "ModuleBase", {"IModule"})};
@@ -249,13 +248,11 @@ TEST(ModuleLookup, OnInitFindsAModuleThatIsNotInitialisedYet) {
     EXPECT_NE(Asker::found, nullptr);
     EXPECT_EQ(dynamic_cast<IModule*>(Asker::found), ModuleManager::Modules().back());
     EXPECT_FALSE(Asker::foundWasInitialised);
-    ModuleManager::Reset();
-    InstanceFactory::SetRegistryProvider(nullptr);
 }
 
 TEST(ModuleLookup, GetModuleRules) {
+    testing::FreshProcess fresh;
     testing::LogCapture log;
-    ModuleManager::Reset();
     InstanceFactory::SetRegistryProvider(ThirteenModules);
     ModuleManager::Load();
 
@@ -272,8 +269,6 @@ TEST(ModuleLookup, GetModuleRules) {
     ASSERT_NE(found, nullptr);
     EXPECT_EQ(ModuleManager::TypeOf(found)->name, "M5");
     EXPECT_EQ(ModuleManager::GetModule(*InstanceFactory::GetTypeByName("IModule")), nullptr);
-    ModuleManager::Reset();
-    InstanceFactory::SetRegistryProvider(nullptr);
 }
 
 }  // namespace

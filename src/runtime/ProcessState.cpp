@@ -1,0 +1,45 @@
+#include "runtime/ProcessState.h"
+
+#include "core/messages/ArgsPool.h"
+#include "core/messages/MessageCenter.h"
+#include "core/modules/InstanceFactory.h"
+#include "core/modules/ModuleManager.h"
+#include "persistence/StringBuilderPool.h"
+#include "platform/ApplicationInfo.h"
+#include "platform/LogConsole.h"
+#include "platform/scene/SceneManager.h"
+#include "platform/scene/Transform.h"
+#include "platform/store/ResourceStore.h"
+#include "script/EncryptionUtility.h"
+#include "script/GlueList.h"
+#include "script/LuaScriptManager.h"
+#include "solvers/AISystem.h"
+#include "solvers/NumberBlockAISystem.h"
+
+namespace slidekit::runtime {
+
+void ResetProcessState() {
+    // The modules go first: tearing down the scenes may still reach them.
+    // One line per piece of process-wide state; add a new singleton's here.
+    core::ModuleManager::Reset();
+    platform::SceneManager::Instance().Reset();
+    platform::ResourceStore::Instance().Reset();
+    core::InstanceFactory::SetRegistryProvider(nullptr);
+    core::MessageCenter::Center().Clear();
+    core::ArgsPool::Clear();
+    core::ArgsPool::MaxCount = core::ArgsPool::DEFAULT_MAX_COUNT;
+    persistence::StringBuilders::Dispose();
+    script::ClearScriptGlue();
+    script::LuaScriptManager::SetScriptKey(script::EncryptionUtility::DEFAULT_128_64STRING_KEY);
+    script::LuaScriptManager::SetTextAssetLoader(nullptr);
+    solvers::AISystem::GetInstance().Reset();
+    solvers::AISystem::GetInstance().SetThreadManager(nullptr);
+    solvers::AISystem::GetInstance().SetLimits({});
+    solvers::NumberBlockAISystem::Instance().SetLimits({});
+    platform::ApplicationInfo::Current() = {};
+    platform::Screen() = {};
+    platform::LogConsole::Instance().SetFrameSource(nullptr);
+    platform::LogConsole::Instance().SetEnabled(true);
+}
+
+}  // namespace slidekit::runtime
