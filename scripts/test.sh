@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs the whole test suite: once plainly,
 # once under AddressSanitizer + UndefinedBehaviorSanitizer, and the threaded
-# tests under ThreadSanitizer.
+# tests under ThreadSanitizer; then every fuzz target briefly
+# (SLIDEKIT_FUZZ_SECONDS each, default 20; 0 skips them).
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 bash scripts/install-deps.sh
@@ -13,3 +14,8 @@ for preset in default asan tsan; do
   echo "== $preset tests"
   ctest --preset "$preset" -j "$jobs"
 done
+fuzz_seconds="${SLIDEKIT_FUZZ_SECONDS:-20}"
+if [ "$fuzz_seconds" != 0 ]; then
+  echo "== fuzz targets"
+  SLIDEKIT_DEPS_DONE=1 bash scripts/fuzz.sh all "$fuzz_seconds"
+fi

@@ -91,18 +91,20 @@ bool IsGameSource(const fs::path& folder) {
     return fs::is_regular_file(folder / SOURCE_SETTINGS_FILE, ec) && fs::is_directory(folder / "scripts", ec);
 }
 
-BuildSettings ReadBuildSettings(const fs::path& file) {
+BuildSettings ReadBuildSettings(const fs::path& file) { return ParseBuildSettings(ReadFile(file), file.string()); }
+
+BuildSettings ParseBuildSettings(std::string_view content, const std::string& fileName) {
     BuildSettings settings;
     nlohmann::json json;
     try {
-        json = nlohmann::json::parse(ReadFile(file));
+        json = nlohmann::json::parse(content);
     } catch (const nlohmann::json::exception& e) {
-        throw PackError("'" + file.string() + "' is not valid JSON: " + e.what());
+        throw PackError("'" + fileName + "' is not valid JSON: " + e.what());
     }
-    if (!json.is_object()) throw PackError("'" + file.string() + "' must hold a JSON object");
+    if (!json.is_object()) throw PackError("'" + fileName + "' must hold a JSON object");
     auto text = [&](const char* key, std::string& into) {
         if (!json.contains(key)) return;
-        if (!json[key].is_string()) throw PackError("'" + file.string() + "': \"" + key + "\" must be a string");
+        if (!json[key].is_string()) throw PackError("'" + fileName + "': \"" + key + "\" must be a string");
         into = json[key].get<std::string>();
     };
     text("name", settings.name);

@@ -15,6 +15,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 namespace slidekit::script {
 
@@ -45,6 +46,8 @@ bool IsGameSource(const std::filesystem::path& folder);
 
 // Reads game.json or BuildSettings.json; throws PackError naming the file.
 BuildSettings ReadBuildSettings(const std::filesystem::path& file);
+// The same from the file's content; `fileName` names it in errors.
+BuildSettings ParseBuildSettings(std::string_view content, const std::string& fileName);
 
 // Packs `source` into `output`. The output folder must be absent, empty or an
 // earlier packed game (whose Resources and StreamingAssets are replaced).

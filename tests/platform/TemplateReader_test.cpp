@@ -128,11 +128,14 @@ TEST_F(Templates, NestingBeyondTheDepthLimitIsATemplateError) {
 }
 
 TEST_F(Templates, MalformedJsonIsATemplateError) {
-    try {
-        ReadTemplate("{\"name\": ", "broken.prefab");
-        FAIL() << "accepted";
-    } catch (const TemplateError& e) {
-        EXPECT_EQ(std::string(e.what()).rfind("template 'broken.prefab': malformed JSON", 0), 0u) << e.what();
+    // A number no type can hold is malformed too, not an error of another kind.
+    for (const char* text : {"{\"name\": ", R"({"name": "P", "transform": {"scale": [1e99999, 1, 1]}})"}) {
+        try {
+            ReadTemplate(text, "broken.prefab");
+            ADD_FAILURE() << "accepted " << text;
+        } catch (const TemplateError& e) {
+            EXPECT_EQ(std::string(e.what()).rfind("template 'broken.prefab': malformed JSON", 0), 0u) << e.what();
+        }
     }
 }
 

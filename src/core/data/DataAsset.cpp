@@ -163,7 +163,7 @@ Json ParseRoot(std::string_view text, std::string_view where) {
     Json root;
     try {
         root = Json::parse(text);
-    } catch (const Json::parse_error& e) {
+    } catch (const Json::exception& e) {  // a parse error, or a number beyond range
         Fail(where, "", std::string("not valid JSON: ") + e.what());
     }
     if (!root.is_object()) Fail(where, "", "expected an object at the top, found " + Describe(root));

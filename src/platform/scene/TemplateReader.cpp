@@ -128,7 +128,7 @@ public:
     json Parse(std::string_view text) const {
         try {
             return json::parse(text);
-        } catch (const json::parse_error& e) {
+        } catch (const json::exception& e) {  // a parse error, or a number beyond range
             Fail("", std::string("malformed JSON: ") + e.what());
         }
     }

@@ -212,6 +212,7 @@ TEST(DataAsset, MalformedFilesAreReportedWithTheFileAndThePlace) {
         const char* message;  // the error's whole text, or its start when it ends in "..."
     } cases[] = {
         {"not JSON", "{\"type\": ", "lvl.asset: not valid JSON: ..."},
+        {"number beyond any type", R"({"type":"LevelSettings","speed":1e99999})", "lvl.asset: not valid JSON: ..."},
         {"top is a list", "[]", "lvl.asset: expected an object at the top, found a list"},
         {"no type", "{}", "lvl.asset: the member \"type\" is missing"},
         {"type not a text", "{\"type\": 3}", "lvl.asset: at type: expected a text, found an integer"},
