@@ -6,6 +6,7 @@
 #include "platform/headless/FramePacers.h"
 #include "platform/scene/SceneManager.h"
 #include "platform/store/ResourceStore.h"
+#include "platform/tween/TweenEngine.h"
 
 namespace slidekit::platform {
 
@@ -35,6 +36,7 @@ EngineHost::EngineHost(HostSettings s, std::shared_ptr<IFramePacer> framePacer)
     SceneManager::Instance().AttachTo(*this);
     ResourceStore::Instance().AttachTo(*this);
     WebRequest::AttachTo(*this);
+    TweenEngine::Instance().AttachTo(*this);
 }
 
 EngineHost::~EngineHost() {

@@ -4,7 +4,8 @@
 //   2. PhysicsStep: as many fixed steps as the scaled time owes, each calling the
 //      application's OnPhysicsStep, then the PhysicsStep handlers;
 //   3. FrameTick: the application's OnFrame, then the FrameTick handlers
-//      (scene behaviours: start of new ones, then their frame tick);
+//      (scene behaviours: start of new ones, then their frame tick; then the
+//      tween update, see tween/TweenEngine.h);
 //   4. Continuations: main-thread continuations of asynchronous work;
 //   5. AfterFrameTick: the application's OnAfterFrame, then the handlers;
 //   6. EndOfFrame: work deferred to the end of the frame (late destruction).
