@@ -10,6 +10,7 @@
 #include "platform/scene/SceneManager.h"
 #include "platform/scene/Transform.h"
 #include "platform/store/ResourceStore.h"
+#include "platform/tween/TweenEngine.h"
 #include "script/EncryptionUtility.h"
 #include "script/GlueList.h"
 #include "script/LuaScriptManager.h"
@@ -22,6 +23,7 @@ void ResetProcessState() {
     // The modules go first: tearing down the scenes may still reach them.
     // One line per piece of process-wide state; add a new singleton's here.
     core::ModuleManager::Reset();
+    platform::TweenEngine::Instance().Reset();
     platform::SceneManager::Instance().Reset();
     platform::ResourceStore::Instance().Reset();
     core::InstanceFactory::SetRegistryProvider(nullptr);

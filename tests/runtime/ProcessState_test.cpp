@@ -18,6 +18,7 @@
 #include "platform/scene/SceneObject.h"
 #include "platform/scene/Transform.h"
 #include "platform/store/ResourceStore.h"
+#include "platform/tween/TweenEngine.h"
 #include "runtime/GameRunner.h"
 #include "script/EncryptionUtility.h"
 #include "script/GamePacker.h"
@@ -72,6 +73,14 @@ TEST(ProcessState, EveryPieceOfProcessWideStateIsBackToItsStart) {
          [] { return !core::ModuleManager::Loaded(); }},
         {"scenes", [] { platform::SceneObject::Create("left over"); },
          [] { return platform::SceneManager::Instance().ActiveScene().RootCount() == 0; }},
+        {"tweens",
+         [] {
+             platform::TweenSpec spec;
+             spec.target = &platform::SceneObject::Create("mover")->GetTransform();
+             spec.duration = 1.0f;
+             platform::TweenEngine::Instance().To(spec);
+         },
+         [] { return platform::TweenEngine::Instance().ActiveCount() == 0; }},
         {"resource store root", [] { platform::ResourceStore::Instance().SetRoot("/elsewhere"); },
          [] { return platform::ResourceStore::Instance().Root().empty(); }},
         {"class registry", [] { core::InstanceFactory::SetRegistryProvider(IdleModule); },
