@@ -16,41 +16,31 @@
 
 namespace slidekit::runtime {
 
-using core::AbstractType;
-using core::ConcreteType;
+using core::AbstractTypeOf;
+using core::ConcreteTypeOf;
+using core::IModule;
+using core::ModuleBase;
 
 std::vector<core::TypeInfo> SystemTypes() {
     // The module classes keep this order among themselves: it decides the start
-    // order of modules of equal priority.
+    // order of modules of equal priority. A module lists the interface named after
+    // it once that interface exists.
     return {
-        AbstractType("IModule", "slidekit::core::IModule", true),
-        AbstractType("ModuleBase", "slidekit::core::ModuleBase", false, "", {"IModule"}),
-        ConcreteType<core::TimerManager>("TimerManager", "slidekit::core::TimerManager", "ModuleBase", {"IModule"}),
-        ConcreteType<core::ThreadManager>("ThreadManager", "slidekit::core::ThreadManager", "ModuleBase",
-                                          {"IThreadManager", "IModule"}),
-        ConcreteType<core::LoopManager>("LoopManager", "slidekit::core::LoopManager", "ModuleBase",
-                                        {"ILoopManager", "IModule"}),
-        ConcreteType<resources::ResourcesManager>("ResourcesManager", "slidekit::resources::ResourcesManager",
-                                                  "ModuleBase", {"IResourceManager", "IModule"}),
-        ConcreteType<resources::SceneObjectPoolManager>("SceneObjectPoolManager",
-                                                        "slidekit::resources::SceneObjectPoolManager", "ModuleBase",
-                                                        {"ISceneObjectPoolManager", "IModule"}),
-        ConcreteType<network::NetworkManager>("NetworkManager", "slidekit::network::NetworkManager", "ModuleBase",
-                                              {"INetworkManager", "IModule"}),
-        ConcreteType<script::LuaScriptManager>("LuaScriptManager", "slidekit::script::LuaScriptManager", "ModuleBase",
-                                               {"ILuaScriptManager", "IModule"}),
-        ConcreteType<core::FSMManager>("FSMManager", "slidekit::core::FSMManager", "ModuleBase",
-                                       {"IFSMManager", "IModule"}),
-        ConcreteType<core::DebuggerManager>("DebuggerManager", "slidekit::core::DebuggerManager", "ModuleBase",
-                                            {"IDebugManager", "IModule"}),
-        ConcreteType<persistence::DatabaseManager>("DatabaseManager", "slidekit::persistence::DatabaseManager",
-                                                   "ModuleBase", {"IDatabaseManager", "IModule"}),
-        ConcreteType<audio::AudioManager>("AudioManager", "slidekit::audio::AudioManager", "ModuleBase",
-                                          {"IAudioManager", "IModule"}),
-        ConcreteType<services::AnalyticsManager>("AnalyticsManager", "slidekit::services::AnalyticsManager",
-                                                 "ModuleBase", {"IAnalyticsManager", "IModule"}),
-        ConcreteType<ads::AdsManager>("AdsManager", "slidekit::ads::AdsManager", "ModuleBase",
-                                      {"IAdsManager", "IModule"}),
+        AbstractTypeOf<IModule>(true),
+        AbstractTypeOf<ModuleBase, IModule>(false),
+        ConcreteTypeOf<core::TimerManager, ModuleBase, IModule>(),
+        ConcreteTypeOf<core::ThreadManager, ModuleBase, core::IThreadManager, IModule>(),
+        ConcreteTypeOf<core::LoopManager, ModuleBase, core::ILoopManager, IModule>(),
+        ConcreteTypeOf<resources::ResourcesManager, ModuleBase, resources::IResourceManager, IModule>(),
+        ConcreteTypeOf<resources::SceneObjectPoolManager, ModuleBase, resources::ISceneObjectPoolManager, IModule>(),
+        ConcreteTypeOf<network::NetworkManager, ModuleBase, IModule>(),
+        ConcreteTypeOf<script::LuaScriptManager, ModuleBase, script::ILuaScriptManager, IModule>(),
+        ConcreteTypeOf<core::FSMManager, ModuleBase, IModule>(),
+        ConcreteTypeOf<core::DebuggerManager, ModuleBase, core::IDebugManager, IModule>(),
+        ConcreteTypeOf<persistence::DatabaseManager, ModuleBase, persistence::IDatabaseManager, IModule>(),
+        ConcreteTypeOf<audio::AudioManager, ModuleBase, IModule>(),
+        ConcreteTypeOf<services::AnalyticsManager, ModuleBase, IModule>(),
+        ConcreteTypeOf<ads::AdsManager, ModuleBase, IModule>(),
     };
 }
 

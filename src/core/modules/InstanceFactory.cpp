@@ -1,6 +1,10 @@
 #include "core/modules/InstanceFactory.h"
 
+#include <cxxabi.h>
+
+#include <cstdlib>
 #include <map>
+#include <memory>
 #include <stdexcept>
 
 #include "platform/LogConsole.h"
@@ -29,6 +33,19 @@ TypeInfo AbstractType(std::string name, std::string fullName, bool isInterface, 
     t.directBase = std::move(directBase);
     t.interfaces = std::move(interfaces);
     return t;
+}
+
+std::string QualifiedTypeName(const std::type_info& type) {
+    int status = 0;
+    std::unique_ptr<char, decltype(&std::free)> name(abi::__cxa_demangle(type.name(), nullptr, nullptr, &status),
+                                                     &std::free);
+    return status == 0 && name ? std::string(name.get()) : std::string(type.name());
+}
+
+std::string SimpleTypeName(const std::type_info& type) {
+    std::string qualified = QualifiedTypeName(type);
+    auto colons = qualified.rfind("::");
+    return colons == std::string::npos ? qualified : qualified.substr(colons + 2);
 }
 
 void InstanceFactory::SetRegistryProvider(RegistryProvider provider) {

@@ -6,6 +6,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <typeinfo>
 #include <vector>
 
 #include "core/Object.h"
@@ -89,5 +91,26 @@ TypeInfo ConcreteType(std::string name, std::string fullName, std::string direct
 // Registry entry for an abstract class or an interface.
 TypeInfo AbstractType(std::string name, std::string fullName, bool isInterface, std::string directBase = {},
                       std::vector<std::string> interfaces = {});
+
+// The namespace-qualified name of a class as the compiler spells it
+// ("slidekit::core::TimerManager"), and its last part ("TimerManager").
+std::string QualifiedTypeName(const std::type_info& type);
+std::string SimpleTypeName(const std::type_info& type);
+
+// The same entries with every name taken from the types themselves, so a name
+// cannot drift from its class, and every listed base checked at compile time.
+template <typename T, typename Base, typename... Interfaces>
+TypeInfo ConcreteTypeOf() {
+    static_assert(std::is_base_of_v<Base, T>, "the direct base must be a base of the class");
+    static_assert((std::is_base_of_v<Interfaces, T> && ...), "every listed interface must be a base of the class");
+    return ConcreteType<T>(SimpleTypeName(typeid(T)), QualifiedTypeName(typeid(T)), SimpleTypeName(typeid(Base)),
+                           {SimpleTypeName(typeid(Interfaces))...});
+}
+template <typename T, typename... Interfaces>
+TypeInfo AbstractTypeOf(bool isInterface) {
+    static_assert((std::is_base_of_v<Interfaces, T> && ...), "every listed interface must be a base of the class");
+    return AbstractType(SimpleTypeName(typeid(T)), QualifiedTypeName(typeid(T)), isInterface, {},
+                        {SimpleTypeName(typeid(Interfaces))...});
+}
 
 }  // namespace slidekit::core

@@ -1,6 +1,7 @@
 #include "core/modules/ModuleManager.h"
 
 #include <algorithm>
+#include <string>
 
 #include "platform/EngineHost.h"
 #include "platform/LogConsole.h"
@@ -9,7 +10,7 @@ namespace slidekit::core {
 
 namespace {
 const TypeInfo& IModuleType() {
-    static const TypeInfo type = AbstractType("IModule", "slidekit::core::IModule", true);
+    static const TypeInfo type = AbstractTypeOf<IModule>(true);
     return type;
 }
 }  // namespace
@@ -43,31 +44,30 @@ void ModuleManager::Load() {
     }
 }
 
+void ModuleManager::StartStep(std::deque<Slot>& queue, const char* stepName, void (IModule::*start)(),
+                              bool (IModule::*complete)() const) {
+    auto& s = State();
+    if (!s.currentOperateModule) {
+        Slot next = queue.front();
+        queue.pop_front();
+        s.currentOperateModule = next.module.get();
+        platform::Log::Info(std::string("<color=blue>") + stepName + "=>" + next.type->name + "</color>");
+        (next.module.get()->*start)();
+    }
+    if (s.currentOperateModule && (s.currentOperateModule->*complete)()) s.currentOperateModule = nullptr;
+}
+
 void ModuleManager::LoadStep() {
     auto& s = State();
     if (s.loadQueue.empty()) return;
-    if (!s.currentOperateModule) {
-        Slot next = s.loadQueue.front();
-        s.loadQueue.pop_front();
-        s.currentOperateModule = next.module.get();
-        platform::Log::Info("<color=blue>LoadModule=>" + next.type->name + "</color>");
-        next.module->OnLoad();
-    }
-    if (s.currentOperateModule && s.currentOperateModule->LoadComplete()) s.currentOperateModule = nullptr;
+    StartStep(s.loadQueue, "LoadModule", &IModule::OnLoad, &IModule::LoadComplete);
 }
 
 void ModuleManager::InitStep() {
     auto& s = State();
     if (!s.initQueue.empty()) {
         if (!s.loadQueue.empty()) return;
-        if (!s.currentOperateModule) {
-            Slot next = s.initQueue.front();
-            s.initQueue.pop_front();
-            s.currentOperateModule = next.module.get();
-            platform::Log::Info("<color=blue>InitModule=>" + next.type->name + "</color>");
-            next.module->OnInit();
-        }
-        if (s.currentOperateModule && s.currentOperateModule->InitComplete()) s.currentOperateModule = nullptr;
+        StartStep(s.initQueue, "InitModule", &IModule::OnInit, &IModule::InitComplete);
     } else {
         s.initComplete = true;
         platform::Log::Info("<color=blue>------------------InitModulesComplete-----------------</color>");

@@ -55,6 +55,10 @@ private:
     static bool CheckLoaded();
     static void LoadStep();
     static void InitStep();
+    // Takes the next module of a non-empty `queue` when none is in progress and
+    // calls `start` on it; it stays in progress until `complete` holds.
+    static void StartStep(std::deque<Slot>& queue, const char* stepName, void (IModule::*start)(),
+                          bool (IModule::*complete)() const);
 };
 
 }  // namespace slidekit::core
