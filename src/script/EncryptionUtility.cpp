@@ -66,59 +66,32 @@ std::string Crypt(std::string_view input, std::string_view key, bool encrypt) {
     return out;
 }
 
-constexpr const char* ALPHABET = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-
 std::string ToBase64(const std::string& bytes) {
-    std::string out;
-    out.reserve(4 * ((bytes.size() + 2) / 3));
-    std::size_t i = 0;
-    for (; i + 2 < bytes.size(); i += 3) {
-        unsigned v = (static_cast<unsigned char>(bytes[i]) << 16) | (static_cast<unsigned char>(bytes[i + 1]) << 8) |
-                     static_cast<unsigned char>(bytes[i + 2]);
-        out += ALPHABET[(v >> 18) & 63];
-        out += ALPHABET[(v >> 12) & 63];
-        out += ALPHABET[(v >> 6) & 63];
-        out += ALPHABET[v & 63];
-    }
-    if (std::size_t rest = bytes.size() - i; rest > 0) {
-        unsigned v = static_cast<unsigned char>(bytes[i]) << 16;
-        if (rest == 2) v |= static_cast<unsigned char>(bytes[i + 1]) << 8;
-        out += ALPHABET[(v >> 18) & 63];
-        out += ALPHABET[(v >> 12) & 63];
-        out += rest == 2 ? ALPHABET[(v >> 6) & 63] : '=';
-        out += '=';
-    }
+    std::string out(4 * ((bytes.size() + 2) / 3), '\0');
+    int written = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()),
+                                  reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<int>(bytes.size()));
+    out.resize(static_cast<std::size_t>(written));
     return out;
 }
 
-int Sextet(char c) {
-    if (c >= 'A' && c <= 'Z') return c - 'A';
-    if (c >= 'a' && c <= 'z') return c - 'a' + 26;
-    if (c >= '0' && c <= '9') return c - '0' + 52;
-    if (c == '+') return 62;
-    if (c == '/') return 63;
-    return -1;
+bool InAlphabet(char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' || c == '/';
 }
 
-// Strict: whole quads, padding only at the end, nothing outside the alphabet.
+// Strict: whole quads, padding only at the end, nothing outside the alphabet
+// (the decoder itself would skip surrounding white space).
 std::string FromBase64(std::string_view text) {
     if (text.size() % 4 != 0) throw std::runtime_error("Base64: length is not a multiple of 4");
-    std::string out;
-    out.reserve(text.size() / 4 * 3);
-    for (std::size_t i = 0; i < text.size(); i += 4) {
-        bool last = i + 4 == text.size();
-        int pad = 0;
-        if (last && text[i + 3] == '=') pad = text[i + 2] == '=' ? 2 : 1;
-        unsigned v = 0;
-        for (int k = 0; k < 4; ++k) {
-            int s = k >= 4 - pad ? 0 : Sextet(text[i + k]);
-            if (s < 0) throw std::runtime_error("Base64: invalid character");
-            v = (v << 6) | static_cast<unsigned>(s);
-        }
-        out += static_cast<char>((v >> 16) & 0xFF);
-        if (pad < 2) out += static_cast<char>((v >> 8) & 0xFF);
-        if (pad < 1) out += static_cast<char>(v & 0xFF);
-    }
+    std::size_t pad = 0;
+    if (!text.empty() && text.back() == '=') pad = text[text.size() - 2] == '=' ? 2 : 1;
+    for (std::size_t i = 0; i + pad < text.size(); ++i)
+        if (!InAlphabet(text[i])) throw std::runtime_error("Base64: invalid character");
+    std::string out(text.size() / 4 * 3, '\0');
+    int decoded = EVP_DecodeBlock(reinterpret_cast<unsigned char*>(out.data()),
+                                  reinterpret_cast<const unsigned char*>(text.data()), static_cast<int>(text.size()));
+    if (decoded < 0 || static_cast<std::size_t>(decoded) != out.size())
+        throw std::runtime_error("Base64: invalid character");
+    out.resize(out.size() - pad);  // the decoder counts the padding as zero bytes
     return out;
 }
 

@@ -69,6 +69,10 @@ TEST(EncryptionUtility, BadInputRaisesAnError) {
         "QUJD",                 // valid Base64, 3 bytes: not a whole block
         "",                     // no block at all
         "SGDD=IL024hc+ewKodVXqA==",  // padding inside
+        "    " + good,          // white space, which a lenient decoder skips
+        good + "\r\n\r\n",
+        good.substr(0, good.size() - 3) + "=A=",  // padding before the last character
+        good.substr(0, good.size() - 4) + "A===",  // three padding characters
     };
     for (const auto& data : bad) EXPECT_THROW(EncryptionUtility::AESDecryptToBytes(data, KEY), std::runtime_error) << data;
     // A wrong key almost always leaves invalid padding in the last block.
