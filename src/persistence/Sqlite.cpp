@@ -3,12 +3,9 @@
 #include <sqlite3.h>
 
 #include <algorithm>
-#include <charconv>
-#include <cmath>
-#include <cstdio>
-#include <cstdlib>
 #include <filesystem>
-#include <limits>
+
+#include "persistence/TextConversions.h"
 
 namespace slidekit::persistence {
 
@@ -33,13 +30,6 @@ std::string EngineMessage(sqlite3* db, int code) {
     return "sqlite error " + std::to_string(code) + " (" + sqlite3_errstr(code) + "): " + text;
 }
 
-bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-        auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; };
-        return lower(x) == lower(y);
-    });
-}
-
 bool Contains(std::string_view upper, std::string_view needle) { return upper.find(needle) != std::string_view::npos; }
 
 // Whether only blanks, semicolons and comments follow `from`: no statement is left.
@@ -62,105 +52,9 @@ bool NothingFollows(std::string_view text, std::size_t from) {
     return true;
 }
 
-std::u16string Utf8ToUtf16(std::string_view text) {
-    std::u16string out;
-    out.reserve(text.size());
-    for (std::size_t i = 0; i < text.size();) {
-        auto c = static_cast<unsigned char>(text[i]);
-        char32_t cp = 0xFFFD;
-        std::size_t length = 1;
-        auto continuation = [&](std::size_t k) {
-            return i + k < text.size() && (static_cast<unsigned char>(text[i + k]) & 0xC0) == 0x80;
-        };
-        if (c < 0x80) {
-            cp = c;
-        } else if ((c & 0xE0) == 0xC0 && continuation(1)) {
-            cp = ((c & 0x1Fu) << 6) | (text[i + 1] & 0x3F);
-            length = 2;
-        } else if ((c & 0xF0) == 0xE0 && continuation(1) && continuation(2)) {
-            cp = ((c & 0x0Fu) << 12) | ((text[i + 1] & 0x3Fu) << 6) | (text[i + 2] & 0x3F);
-            length = 3;
-        } else if ((c & 0xF8) == 0xF0 && continuation(1) && continuation(2) && continuation(3)) {
-            cp = ((c & 0x07u) << 18) | ((text[i + 1] & 0x3Fu) << 12) | ((text[i + 2] & 0x3Fu) << 6) |
-                 (text[i + 3] & 0x3F);
-            length = 4;
-        }
-        if (cp >= 0x10000 && cp <= 0x10FFFF) {
-            cp -= 0x10000;
-            out.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
-            out.push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
-        } else {
-            out.push_back(cp > 0x10FFFF ? u'\uFFFD' : static_cast<char16_t>(cp));
-        }
-        i += length;
-    }
-    return out;
-}
-
-template <typename T>
-bool ParseWhole(std::string_view text, T& out) {
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
-    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
-    return ec == std::errc() && end == text.data() + text.size() && !text.empty();
-}
-
-int HexDigit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
-// "YYYY-MM-DD", optionally followed by " HH:MM[:SS[.fff]]" (or 'T' for the blank) and 'Z'.
-bool ParseDateTime(const std::string& text, DateTime& out) {
-    using namespace std::chrono;
-    int y = 0, mo = 0, d = 0, h = 0, mi = 0, consumed = 0;
-    if (std::sscanf(text.c_str(), "%4d-%2d-%2d%n", &y, &mo, &d, &consumed) != 3) return false;
-    year_month_day date{year(y), month(static_cast<unsigned>(mo)), day(static_cast<unsigned>(d))};
-    if (!date.ok()) return false;
-    std::string_view rest(text.c_str() + consumed);
-    microseconds time{0};
-    if (!rest.empty() && (rest.front() == ' ' || rest.front() == 'T')) {
-        std::string clock(rest.substr(1));
-        double seconds = 0;
-        int used = 0;
-        int fields = std::sscanf(clock.c_str(), "%2d:%2d%n", &h, &mi, &used);
-        if (fields != 2 || h > 23 || mi > 59 || h < 0 || mi < 0) return false;
-        std::string_view after(clock.c_str() + used);
-        if (!after.empty() && after.front() == ':') {
-            int more = 0;
-            if (std::sscanf(clock.c_str() + used + 1, "%lf%n", &seconds, &more) != 1 || !(seconds >= 0 && seconds < 61))
-                return false;
-            after.remove_prefix(1 + static_cast<std::size_t>(more));
-        }
-        if (!after.empty() && (after == "Z" || after == "z")) after = {};
-        if (!after.empty()) return false;
-        time = hours(h) + minutes(mi) + microseconds(std::llround(seconds * 1e6));
-    } else if (!rest.empty()) {
-        return false;
-    }
-    out = DateTime(sys_days(date).time_since_epoch() + time);
-    return true;
-}
-
 }  // namespace
 
 SqliteError::SqliteError(int code, const std::string& message) : std::runtime_error(message), code(code) {}
-
-std::string Guid::ToString() const {
-    std::string out;
-    static const char* digits = "0123456789abcdef";
-    for (std::size_t i = 0; i < bytes.size(); ++i) {
-        if (i == 4 || i == 6 || i == 8 || i == 10) out += '-';
-        out += digits[bytes[i] >> 4];
-        out += digits[bytes[i] & 0xF];
-    }
-    return out;
-}
-
-// ---- connection and command
 
 SqliteConnection::SqliteConnection(std::string path)
     : path(std::move(path)), handle(std::make_shared<detail::SqliteHandle>()) {}
@@ -210,8 +104,6 @@ std::shared_ptr<SqliteStatementReader> SqliteCommand::ExecuteReader() {
 void SqliteCommand::Cancel() {
     if (auto reader = lastReader.lock()) reader->Cancel();
 }
-
-// ---- reader
 
 SqliteStatementReader::SqliteStatementReader(std::shared_ptr<detail::SqliteHandle> handle, sqlite3* db,
                                              std::string text, std::vector<DbValue> parameters)
@@ -452,208 +344,6 @@ int SqliteStatementReader::GetValues(std::span<DbValue> values) const {
 
 bool SqliteStatementReader::IsDBNull(int i) const { return Current("IsDBNull", i).IsNull(); }
 
-namespace {
-[[noreturn]] void Mismatch(const char* operation, int i, const DbValue& value, const char* wanted) {
-    throw SqliteError(SQLITE_MISMATCH, std::string(operation) + ": column " + std::to_string(i) + " holds " +
-                                           (value.IsNull() ? std::string("NULL")
-                                                           : std::string(ValueKindName(value.Kind())) + " '" +
-                                                                 value.ToDisplayText() + "'") +
-                                           ", which is not " + wanted);
-}
-
-std::int64_t ToInteger(const char* operation, int i, const DbValue& v, std::int64_t low, std::int64_t high,
-                       const char* wanted) {
-    std::int64_t result = 0;
-    switch (v.Kind()) {
-        case ValueKind::Integer: result = v.Integer(); break;
-        case ValueKind::Real: {
-            double d = v.Real();
-            if (!(std::trunc(d) == d && d >= -9.2233720368547758e18 && d < 9.2233720368547758e18))
-                Mismatch(operation, i, v, wanted);
-            result = static_cast<std::int64_t>(d);
-            break;
-        }
-        case ValueKind::Text:
-            if (!ParseWhole(v.Text(), result)) Mismatch(operation, i, v, wanted);
-            break;
-        default: Mismatch(operation, i, v, wanted);
-    }
-    if (result < low || result > high) Mismatch(operation, i, v, wanted);
-    return result;
-}
-
-double ToReal(const char* operation, int i, const DbValue& v, const char* wanted) {
-    double result = 0;
-    switch (v.Kind()) {
-        case ValueKind::Integer: return static_cast<double>(v.Integer());
-        case ValueKind::Real: return v.Real();
-        case ValueKind::Text:
-            if (!ParseWhole(v.Text(), result)) Mismatch(operation, i, v, wanted);
-            return result;
-        default: Mismatch(operation, i, v, wanted);
-    }
-}
-}  // namespace
-
-bool SqliteStatementReader::GetBoolean(int i) const {
-    const DbValue& v = Current("GetBoolean", i);
-    switch (v.Kind()) {
-        case ValueKind::Integer: return v.Integer() != 0;
-        case ValueKind::Real: return v.Real() != 0;
-        case ValueKind::Text:
-            if (EqualsIgnoreCase(v.Text(), "true") || v.Text() == "1") return true;
-            if (EqualsIgnoreCase(v.Text(), "false") || v.Text() == "0") return false;
-            [[fallthrough]];
-        default: Mismatch("GetBoolean", i, v, "a boolean");
-    }
-}
-
-std::uint8_t SqliteStatementReader::GetByte(int i) const {
-    return static_cast<std::uint8_t>(ToInteger("GetByte", i, Current("GetByte", i), 0, 255, "a byte"));
-}
-
-std::int16_t SqliteStatementReader::GetInt16(int i) const {
-    return static_cast<std::int16_t>(ToInteger("GetInt16", i, Current("GetInt16", i),
-                                               std::numeric_limits<std::int16_t>::min(),
-                                               std::numeric_limits<std::int16_t>::max(), "a 16-bit integer"));
-}
-
-std::int32_t SqliteStatementReader::GetInt32(int i) const {
-    return static_cast<std::int32_t>(ToInteger("GetInt32", i, Current("GetInt32", i),
-                                               std::numeric_limits<std::int32_t>::min(),
-                                               std::numeric_limits<std::int32_t>::max(), "a 32-bit integer"));
-}
-
-std::int64_t SqliteStatementReader::GetInt64(int i) const {
-    return ToInteger("GetInt64", i, Current("GetInt64", i), std::numeric_limits<std::int64_t>::min(),
-                     std::numeric_limits<std::int64_t>::max(), "a 64-bit integer");
-}
-
-float SqliteStatementReader::GetFloat(int i) const {
-    return static_cast<float>(ToReal("GetFloat", i, Current("GetFloat", i), "a number"));
-}
-
-double SqliteStatementReader::GetDouble(int i) const { return ToReal("GetDouble", i, Current("GetDouble", i), "a number"); }
-
-long double SqliteStatementReader::GetDecimal(int i) const {
-    const DbValue& v = Current("GetDecimal", i);
-    if (v.Kind() == ValueKind::Integer) return static_cast<long double>(v.Integer());
-    if (v.Kind() == ValueKind::Text) {
-        // Text keeps every digit a REAL would round away.
-        char* end = nullptr;
-        long double result = std::strtold(v.Text().c_str(), &end);
-        if (!v.Text().empty() && end && *end == '\0') return result;
-    }
-    return ToReal("GetDecimal", i, v, "a decimal number");
-}
-
-std::string SqliteStatementReader::GetString(int i) const {
-    const DbValue& v = Current("GetString", i);
-    switch (v.Kind()) {
-        case ValueKind::Text: return v.Text();
-        case ValueKind::Integer:
-        case ValueKind::Real: return v.ToDisplayText();
-        case ValueKind::Blob: return std::string(v.Bytes().begin(), v.Bytes().end());
-        default: Mismatch("GetString", i, v, "a string");
-    }
-}
-
-char16_t SqliteStatementReader::GetChar(int i) const {
-    const DbValue& v = Current("GetChar", i);
-    if (v.Kind() == ValueKind::Text) {
-        std::u16string units = Utf8ToUtf16(v.Text());
-        if (!units.empty()) return units.front();
-    }
-    if (v.Kind() == ValueKind::Integer && v.Integer() >= 0 && v.Integer() <= 0xFFFF)
-        return static_cast<char16_t>(v.Integer());
-    Mismatch("GetChar", i, v, "a character");
-}
-
-DateTime SqliteStatementReader::GetDateTime(int i) const {
-    using namespace std::chrono;
-    const DbValue& v = Current("GetDateTime", i);
-    DateTime result;
-    switch (v.Kind()) {
-        case ValueKind::Text:
-            if (ParseDateTime(v.Text(), result)) return result;
-            break;
-        case ValueKind::Integer:  // Unix time in seconds, within what microseconds can hold
-            if (constexpr auto limit = std::numeric_limits<std::int64_t>::max() / 1000000;
-                v.Integer() >= -limit && v.Integer() <= limit)
-                return DateTime(seconds(v.Integer()));
-            break;
-        case ValueKind::Real: {  // Julian day number
-            double since = (v.Real() - 2440587.5) * 86400e6;
-            if (std::isfinite(since) && std::fabs(since) < 9.2e18) return DateTime(microseconds(std::llround(since)));
-            break;
-        }
-        default: break;
-    }
-    Mismatch("GetDateTime", i, v, "a date and time");
-}
-
-Guid SqliteStatementReader::GetGuid(int i) const {
-    const DbValue& v = Current("GetGuid", i);
-    Guid guid;
-    if (v.Kind() == ValueKind::Blob && v.Bytes().size() == 16) {
-        std::copy(v.Bytes().begin(), v.Bytes().end(), guid.bytes.begin());
-        return guid;
-    }
-    if (v.Kind() == ValueKind::Text) {
-        std::string hex;
-        std::string_view text = v.Text();
-        if (text.size() == 38 && text.front() == '{' && text.back() == '}') text = text.substr(1, 36);
-        bool dashed = text.size() == 36;
-        for (std::size_t k = 0; k < text.size(); ++k) {
-            if (dashed && (k == 8 || k == 13 || k == 18 || k == 23)) {
-                if (text[k] != '-') Mismatch("GetGuid", i, v, "a GUID");
-                continue;
-            }
-            hex += text[k];
-        }
-        if (hex.size() == 32) {
-            bool ok = true;
-            for (std::size_t k = 0; k < 16 && ok; ++k) {
-                int high = HexDigit(hex[2 * k]), low = HexDigit(hex[2 * k + 1]);
-                ok = high >= 0 && low >= 0;
-                guid.bytes[k] = static_cast<std::uint8_t>(high * 16 + low);
-            }
-            if (ok) return guid;
-        }
-    }
-    Mismatch("GetGuid", i, v, "a GUID");
-}
-
-namespace {
-template <typename Unit, typename Source>
-std::int64_t CopyRange(const Source& source, std::int64_t fieldOffset, std::span<Unit> buffer, std::size_t bufferOffset,
-                       std::size_t length) {
-    if (buffer.empty()) return static_cast<std::int64_t>(source.size());
-    if (fieldOffset < 0 || bufferOffset > buffer.size())
-        throw SqliteError(SQLITE_RANGE, "GetBytes/GetChars: offset out of range");
-    auto from = static_cast<std::size_t>(fieldOffset);
-    if (from >= source.size()) return 0;
-    std::size_t count = std::min({length, source.size() - from, buffer.size() - bufferOffset});
-    std::copy_n(source.begin() + static_cast<std::ptrdiff_t>(from), count,
-                buffer.begin() + static_cast<std::ptrdiff_t>(bufferOffset));
-    return static_cast<std::int64_t>(count);
-}
-}  // namespace
-
-std::int64_t SqliteStatementReader::GetBytes(int i, std::int64_t fieldOffset, std::span<std::uint8_t> buffer,
-                                             std::size_t bufferOffset, std::size_t length) const {
-    const DbValue& v = Current("GetBytes", i);
-    if (v.Kind() == ValueKind::Blob) return CopyRange(v.Bytes(), fieldOffset, buffer, bufferOffset, length);
-    if (v.Kind() == ValueKind::Text) return CopyRange(v.Text(), fieldOffset, buffer, bufferOffset, length);
-    Mismatch("GetBytes", i, v, "a blob");
-}
-
-std::int64_t SqliteStatementReader::GetChars(int i, std::int64_t fieldOffset, std::span<char16_t> buffer,
-                                             std::size_t bufferOffset, std::size_t length) const {
-    const DbValue& v = Current("GetChars", i);
-    if (v.Kind() != ValueKind::Text) Mismatch("GetChars", i, v, "text");
-    return CopyRange(Utf8ToUtf16(v.Text()), fieldOffset, buffer, bufferOffset, length);
-}
 
 SchemaTable SqliteStatementReader::GetSchemaTable() const {
     CheckOpen("GetSchemaTable");

@@ -16,7 +16,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 constexpr std::uint8_t UNKNOWN = 0xFF;
 
-// ---- Orders 2 and 3: the distance of every layout, by permutation rank.
+// Orders 2 and 3: the distance of every layout, by permutation rank.
 
 std::uint32_t Factorial(int n) {
     std::uint32_t f = 1;
@@ -92,7 +92,7 @@ const std::vector<std::uint8_t>& DistanceTable(int order) {
     return tables[k];
 }
 
-// ---- Order 4: three additive pattern databases of five tiles each. An entry is
+// Order 4: three additive pattern databases of five tiles each. An entry is
 // the least number of moves of its five tiles that brings them home, wherever the
 // other tiles are; moves of other tiles are free, so the three entries add up to
 // an admissible estimate.
@@ -231,7 +231,7 @@ const PatternDatabases& Databases() {
     return databases;
 }
 
-// ---- IDA*: depth-first with a growing bound on moves + estimate. The estimate is
+// IDA*: depth-first with a growing bound on moves + estimate. The estimate is
 // updated as each move is made and restored as it is taken back.
 
 // The databases' estimate of one board.

@@ -232,6 +232,13 @@ TEST_F(SqliteLayer, GetBytesAndGetCharsCopyPiecesOrReportTheLength) {
     EXPECT_EQ(units[0], 0xD83D);
     EXPECT_EQ(units[1], 0xDE00);
     EXPECT_THROW(reader->GetChars(0, 0, units, 0, 1), SqliteError);
+
+    // Stored bytes that are not UTF-8 count as replacement characters, never as what they seem to spell.
+    auto odd = Run("SELECT CAST(X'C0AF41' AS TEXT), CAST(X'EDA080' AS TEXT)");
+    ASSERT_TRUE(odd->Read());
+    EXPECT_EQ(odd->GetChars(0, 0, {}, 0, 0), 3);
+    EXPECT_EQ(odd->GetChar(0), u'\uFFFD');
+    EXPECT_EQ(odd->GetChar(1), u'\uFFFD');
 }
 
 TEST_F(SqliteLayer, TheSchemaTableDescribesTableColumnsAndExpressions) {
