@@ -40,6 +40,7 @@ struct Recorder : ComponentOf<Recorder, Behaviour> {
 
 class SceneTree : public testing::FreshProcessTest {
 protected:
+    void TearDown() override { ResetProcess(); }  // the recorders still write to the journal
 
     Recorder* AddRecorder(SceneObject& o, std::string tag) {
         auto r = std::make_shared<Recorder>();
