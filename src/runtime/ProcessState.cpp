@@ -7,6 +7,7 @@
 #include "persistence/StringBuilderPool.h"
 #include "platform/ApplicationInfo.h"
 #include "platform/LogConsole.h"
+#include "platform/Random.h"
 #include "platform/scene/SceneManager.h"
 #include "platform/scene/Transform.h"
 #include "platform/store/ResourceStore.h"

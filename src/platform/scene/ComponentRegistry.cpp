@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "platform/scene/Transform.h"
+#include "platform/tween/TweenAnimation.h"
 
 namespace slidekit::platform {
 
@@ -23,6 +24,10 @@ Registry& TheRegistry() {
                             [](const Component& c) { return dynamic_cast<const Transform*>(&c) != nullptr; }});
         r->kinds.push_back({"RectTransform", std::type_index(typeid(RectTransform)), nullptr,
                             [](const Component& c) { return dynamic_cast<const RectTransform*>(&c) != nullptr; }});
+        // The engine's own components that templates place.
+        r->kinds.push_back({"TweenAnimation", std::type_index(typeid(TweenAnimation)),
+                            [] { return std::make_shared<TweenAnimation>(); },
+                            [](const Component& c) { return dynamic_cast<const TweenAnimation*>(&c) != nullptr; }});
         return r;
     }();
     return *registry;
