@@ -22,6 +22,8 @@ void InstallScriptGlue() {
     script::AddScriptGlue(platform::OpenSceneObject);
     script::AddScriptGlue(script::OpenLuaScriptManager);
     script::AddScriptGlue(script::OpenLuaBehaviour);
+    script::AddScriptGlue(script::OpenTweens);
+    script::AddScriptGlue(script::OpenRandomFall);
     script::LuaBehaviour::RegisterKind();
     // One line per subsystem glue entry point goes below (see docs/scripting.md).
     script::AddScriptGlue(persistence::OpenPersistence);

@@ -41,6 +41,7 @@ void ResetProcessState() {
     solvers::NumberBlockAISystem::Instance().SetLimits({});
     platform::ApplicationInfo::Current() = {};
     platform::Screen() = {};
+    platform::Random::Reseed();
     platform::LogConsole::Instance().SetFrameSource(nullptr);
     platform::LogConsole::Instance().SetEnabled(true);
 }

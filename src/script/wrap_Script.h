@@ -14,4 +14,10 @@ void OpenLuaScriptManager(lua_State* L);
 // `LuaBehaviour` and its members; needs Component and LuaScriptManager first.
 void OpenLuaBehaviour(lua_State* L);
 
+// The tween functions on LuaBehaviour (DOLocalMove, ...) and the class `Tween`
+// of the sequences they return; needs LuaBehaviour first.
+void OpenTweens(lua_State* L);
+// `RandomFall.Play(behaviour, OnComplate, functionOwner)`.
+void OpenRandomFall(lua_State* L);
+
 }  // namespace slidekit::script
