@@ -1,5 +1,6 @@
 #include "runtime/InstallGlue.h"
 
+#include "ads/wrap_Ads.h"
 #include "core/wrap_Core.h"
 #include "persistence/wrap_Persistence.h"
 #include "platform/wrap_Platform.h"
@@ -28,6 +29,7 @@ void InstallScriptGlue() {
     // One line per subsystem glue entry point goes below (see docs/scripting.md).
     script::AddScriptGlue(persistence::OpenPersistence);
     script::AddScriptGlue(solvers::OpenSolvers);
+    script::AddScriptGlue(ads::OpenAds);
 }
 
 }  // namespace slidekit::runtime

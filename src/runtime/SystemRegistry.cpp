@@ -40,7 +40,10 @@ std::vector<core::TypeInfo> SystemTypes() {
         ConcreteTypeOf<persistence::DatabaseManager, ModuleBase, persistence::IDatabaseManager, IModule>(),
         ConcreteTypeOf<audio::AudioManager, ModuleBase, IModule>(),
         ConcreteTypeOf<services::AnalyticsManager, ModuleBase, IModule>(),
-        ConcreteTypeOf<ads::AdsManager, ModuleBase, IModule>(),
+        ConcreteTypeOf<ads::AdsManager, ModuleBase, ads::IAdsManager, IModule>(),
+        // Ad channels are created by name when a script adds one.
+        AbstractTypeOf<ads::IAdChannel>(true),
+        core::AbstractType("ChannelTemplate", "slidekit::ads::ChannelTemplate", false, "", {"IAdChannel"}),
     };
 }
 
