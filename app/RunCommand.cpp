@@ -1,13 +1,16 @@
 // slidekit run GAME_DIR: runs a game headless.
 #include <CLI/CLI.hpp>
 
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <unistd.h>
 
 #include "CliChecks.h"
 #include "Commands.h"
+#include "SignalQuit.h"
 #include "platform/LogConsole.h"
 #include "platform/headless/LogSinks.h"
 #include "runtime/GameRunner.h"
@@ -30,7 +33,19 @@ struct RunArgs {
     bool noLog = false;
     std::uint64_t pauseAt = 0;
     std::uint64_t resumeAt = 0;
+    double frameTimeout = 0;
+    std::size_t scriptMemory = 0;
 };
+
+// The default of --frame-timeout: SLIDEKIT_FRAME_TIMEOUT (seconds), which test
+// harnesses set so that a looping game cannot hang them; else off.
+double DefaultFrameTimeout() {
+    const char* text = std::getenv("SLIDEKIT_FRAME_TIMEOUT");
+    if (!text || !*text) return 0;
+    char* end = nullptr;
+    double seconds = std::strtod(text, &end);
+    return *end == '\0' && seconds > 0 ? seconds : 0;
+}
 
 int Run(const RunArgs& args, CLI::App& cmd) {
     namespace fs = std::filesystem;
@@ -70,6 +85,12 @@ int Run(const RunArgs& args, CLI::App& cmd) {
     if (cmd.count("--pause-at")) options.pauseAt = args.pauseAt;
     if (cmd.count("--resume-at")) options.resumeAt = args.resumeAt;
 
+    options.frameTimeout = std::chrono::milliseconds(static_cast<std::int64_t>(args.frameTimeout * 1000));
+    options.scriptMemoryBytes = args.scriptMemory << 20;
+    SignalQuit::Install();
+    options.quitRequested = [] { return SignalQuit::Received() != 0; };
+    options.onTemporaryCopy = [](const std::string& folder) { SignalQuit::SetTemporaryFolder(folder); };
+
     if (cmd.count("--key")) options.scriptKey = args.key;
     if (cmd.count("--data-dir")) options.dataDir = std::filesystem::absolute(args.dataDir).string();
 
@@ -86,6 +107,7 @@ int Run(const RunArgs& args, CLI::App& cmd) {
         std::fprintf(stderr, "slidekit run: error in %s: %s\n", result.origin.c_str(), result.error.c_str());
         if (!result.traceback.empty()) std::fprintf(stderr, "%s\n", result.traceback.c_str());
     }
+    if (int signal = SignalQuit::Received()) return 128 + signal;
     return result.exitCode;
 }
 
@@ -109,6 +131,12 @@ void AddRunCommand(CLI::App& app, int& exitCode) {
     cmd->add_option("--pause-at", args->pauseAt, "Pause the application before this frame")
         ->check(AtLeast(1));
     cmd->add_option("--resume-at", args->resumeAt, "Resume the application before this frame")
+        ->check(AtLeast(1));
+    args->frameTimeout = DefaultFrameTimeout();
+    cmd->add_option("--frame-timeout", args->frameTimeout,
+                    "End a frame whose scripts run longer than SECONDS with an error (default: off, or $SLIDEKIT_FRAME_TIMEOUT)")
+        ->check(CLI::NonNegativeNumber);
+    cmd->add_option("--script-memory", args->scriptMemory, "Most megabytes the scripts may hold (default: no limit)")
         ->check(AtLeast(1));
     cmd->callback([args, cmd, &exitCode] { exitCode = Run(*args, *cmd); });
 }

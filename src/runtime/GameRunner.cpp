@@ -17,6 +17,7 @@
 #include "runtime/SystemRegistry.h"
 #include "script/GamePacker.h"
 #include "script/LuaScriptManager.h"
+#include "script/ScriptLimits.h"
 
 namespace slidekit::runtime {
 
@@ -43,20 +44,38 @@ void RunStage(RunResult& result, Origin origin, Stage stage) {
 // The packed copy of a source folder, removed when the run ends.
 class PackedCopy {
 public:
+    explicit PackedCopy(const std::function<void(const std::string&)>& announce) : announce(announce) {}
     ~PackedCopy() {
+        if (folder.empty()) return;
         std::error_code ec;
-        if (!folder.empty()) std::filesystem::remove_all(folder, ec);
+        std::filesystem::remove_all(folder, ec);
+        if (announce) announce("");
     }
     std::string Create() {
         std::string pattern = (std::filesystem::temp_directory_path() / "slidekit-run-XXXXXX").string();
         if (!mkdtemp(pattern.data())) throw script::PackError("cannot create a folder to pack the game into");
         folder = pattern;
+        if (announce) announce(folder);
         return folder;
     }
 
 private:
+    const std::function<void(const std::string&)>& announce;
     std::string folder;
 };
+
+// Arms the script watchdog for one stage of the run.
+template <typename Stage>
+void Watched(Stage stage) {
+    script::ScriptLimits::Arm();
+    try {
+        stage();
+    } catch (...) {
+        script::ScriptLimits::Disarm();
+        throw;
+    }
+    script::ScriptLimits::Disarm();
+}
 
 // Version and identifier from the packed build settings, where there are some.
 void ApplyBuildSettings(const std::string& gameDir) {
@@ -72,8 +91,10 @@ void ApplyBuildSettings(const std::string& gameDir) {
 
 RunResult RunGame(const RunOptions& options) {
     ResetProcessState();  // nothing of an earlier run in this process
+    script::ScriptLimits::SetTimeout(options.frameTimeout);
+    script::ScriptLimits::SetMemoryLimit(options.scriptMemoryBytes);
     RunResult result;
-    PackedCopy packed;
+    PackedCopy packed(options.onTemporaryCopy);
     std::string gameDir = options.gameDir;
     std::optional<std::string> key = options.scriptKey;
     if (script::IsGameSource(gameDir)) {
@@ -105,20 +126,23 @@ RunResult RunGame(const RunOptions& options) {
 
     const std::uint64_t limit = options.frames.value_or(MAX_DEFAULT_FRAMES);
     const auto tearDown = [] { return std::string("tear-down"); };
-    RunStage(result, [] { return std::string("creation"); }, [&] { host.Start(); });
+    RunStage(result, [] { return std::string("creation"); }, [&] { Watched([&] { host.Start(); }); });
     RunStage(
         result, [&] { return "frame " + std::to_string(host.Clock().frameCount); },
         [&] {
             if (options.fps) host.SetTargetFrameRate(*options.fps);
-            while (result.exitCode == 0 && result.framesRun < limit && !host.QuitRequested()) {
+            while (result.exitCode == 0 && result.framesRun < limit && !host.QuitRequested() &&
+                   !(options.quitRequested && options.quitRequested())) {
                 std::uint64_t next = host.Clock().frameCount + 1;
-                if (options.pauseAt && *options.pauseAt == next) host.Pause(true);
-                if (options.resumeAt && *options.resumeAt == next) host.Pause(false);
-                host.RunFrame();
+                Watched([&] {
+                    if (options.pauseAt && *options.pauseAt == next) host.Pause(true);
+                    if (options.resumeAt && *options.resumeAt == next) host.Pause(false);
+                    host.RunFrame();
+                });
                 ++result.framesRun;
             }
         });
-    RunStage(result, tearDown, [&] { host.Destroy(); });
+    RunStage(result, tearDown, [&] { Watched([&] { host.Destroy(); }); });
     // The engine destroys what is left in the scenes after the launcher: their
     // behaviours hand back what they hold.
     RunStage(result, tearDown, [] { platform::SceneManager::Instance().Reset(); });

@@ -2,7 +2,10 @@
 // Runs one game headless: one engine host, one launcher, a number of frames,
 // pause and resume at given frames, then the launcher's destruction. Each run
 // starts from the process state of a new process (ResetProcessState).
+#include <chrono>
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -22,6 +25,10 @@ struct RunOptions {
     std::optional<std::uint64_t> pauseAt;
     std::optional<std::uint64_t> resumeAt;
     core::InstanceFactory::RegistryProvider registry;  // empty: the system's own classes
+    std::chrono::milliseconds frameTimeout{0};  // scripts running longer in one frame (or the creation, or the tear-down) end it with an error; 0: no limit
+    std::size_t scriptMemoryBytes = 0;          // what the Lua allocator may hold; 0: no limit
+    std::function<bool()> quitRequested;        // asked before each frame: true ends the frames, the tear-down still runs
+    std::function<void(const std::string&)> onTemporaryCopy;  // told the packed copy's folder when made, "" once removed
 };
 
 struct RunResult {

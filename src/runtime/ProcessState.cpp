@@ -15,6 +15,7 @@
 #include "script/EncryptionUtility.h"
 #include "script/GlueList.h"
 #include "script/LuaScriptManager.h"
+#include "script/ScriptLimits.h"
 #include "solvers/AISystem.h"
 #include "solvers/NumberBlockAISystem.h"
 
@@ -35,6 +36,7 @@ void ResetProcessState() {
     script::ClearScriptGlue();
     script::LuaScriptManager::SetScriptKey(script::EncryptionUtility::DEFAULT_128_64STRING_KEY);
     script::LuaScriptManager::SetTextAssetLoader(nullptr);
+    script::ScriptLimits::Reset();
     solvers::AISystem::GetInstance().Reset();
     solvers::AISystem::GetInstance().SetThreadManager(nullptr);
     solvers::AISystem::GetInstance().SetLimits({});

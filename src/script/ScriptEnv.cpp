@@ -2,11 +2,15 @@
 
 #include <lua.hpp>
 
+#include <chrono>
 #include <climits>
+#include <cstdio>
+#include <cstdlib>
 
 #include "platform/LogConsole.h"
 #include "script/LuaBind.h"
 #include "script/GlueList.h"
+#include "script/ScriptLimits.h"
 
 namespace slidekit::script {
 
@@ -16,8 +20,16 @@ constexpr const char* TRACEBACK_KEY = "slidekit.traceback";
 }  // namespace
 
 // The environment's state, shared by the environment; handles watch it weakly.
+// What the allocator of one environment holds, against ScriptLimits::MemoryLimit.
+struct MemoryBudget {
+    std::size_t used = 0;
+    std::size_t limit = 0;  // 0: none
+};
+
 struct LuaState {
+    MemoryBudget memory;  // declared first: lua_close still frees through it
     lua_State* L = nullptr;
+    bool watchdogExpired = false;  // the watchdog hook runs at every instruction
     std::weak_ptr<LuaState> self;  // what handles hold
     std::vector<ScriptEnv::ModuleLoader> loaders;
     ~LuaState() {
@@ -27,8 +39,55 @@ struct LuaState {
 
 namespace {
 
+// Lua's allocator contract: nsize 0 frees; with no block, osize is not a size.
+void* BudgetAlloc(void* ud, void* block, std::size_t osize, std::size_t nsize) {
+    auto* budget = static_cast<MemoryBudget*>(ud);
+    std::size_t old = block ? osize : 0;
+    if (nsize == 0) {
+        std::free(block);
+        budget->used -= old;
+        return nullptr;
+    }
+    if (budget->limit && nsize > old && budget->used - old + nsize > budget->limit) return nullptr;
+    void* resized = std::realloc(block, nsize);
+    if (resized) budget->used = budget->used - old + nsize;
+    return resized;
+}
+
+int Panic(lua_State* L) {
+    const char* message = lua_tostring(L, -1);
+    std::fprintf(stderr, "slidekit: unprotected error in the script environment: %s\n",
+                 message ? message : "(error object is not a string)");
+    return 0;  // Lua aborts
+}
+
 LuaState* StateOf(lua_State* L) {
     return *static_cast<LuaState**>(lua_getextraspace(L));
+}
+
+// Every few thousand instructions while the watchdog is armed: a script past its
+// time ends with an error at the line it was running.
+constexpr int WATCHDOG_INSTRUCTIONS = 10'000;
+
+void WatchdogHook(lua_State* L, lua_Debug*) {
+    bool& expired = StateOf(L)->watchdogExpired;
+    if (!ScriptLimits::Expired()) {
+        if (expired) lua_sethook(L, WatchdogHook, LUA_MASKCOUNT, WATCHDOG_INSTRUCTIONS), expired = false;
+        return;
+    }
+    // From now on every instruction raises the error again, so a script that catches
+    // it still ends at the first instruction outside its pcall.
+    if (!expired) lua_sethook(L, WatchdogHook, LUA_MASKCOUNT, 1), expired = true;
+    // No C++ object may be alive here: lua_error does not return through this frame.
+    char seconds[32];
+    std::snprintf(seconds, sizeof seconds, "%g", std::chrono::duration<double>(ScriptLimits::Timeout()).count());
+    lua_Debug here;
+    if (lua_getstack(L, 0, &here) && lua_getinfo(L, "Sl", &here) && here.currentline > 0)
+        lua_pushfstring(L, "%s:%d: scripts ran longer than %s s (the frame timeout)", here.short_src, here.currentline,
+                        seconds);
+    else
+        lua_pushfstring(L, "scripts ran longer than %s s (the frame timeout)", seconds);
+    lua_error(L);
 }
 
 // Message handler of every protected call: keeps the message as it is and files
@@ -129,6 +188,9 @@ void ProtectedCall(lua_State* L, int nargs, int nresults) {
     int status = lua_pcall(L, nargs, nresults, base);
     if (status != LUA_OK) {
         std::string message = lua_type(L, -1) == LUA_TSTRING ? lua_tostring(L, -1) : "(error without a message)";
+        if (status == LUA_ERRMEM && StateOf(L)->memory.limit)
+            message += " (scripts may hold at most " + platform::NumberText(StateOf(L)->memory.limit / 1048576.0) +
+                       " MB)";
         std::string traceback = TakeTraceback(L);
         lua_settop(L, base - 1);
         throw ScriptError(message, traceback);
@@ -335,9 +397,12 @@ ScriptValues ScriptFunction::Call(const ScriptValues& args) const {
 }
 
 ScriptEnv::ScriptEnv() : state(std::make_shared<LuaState>()) {
-    lua_State* L = luaL_newstate();
+    state->memory.limit = ScriptLimits::MemoryLimit();
+    lua_State* L = lua_newstate(BudgetAlloc, &state->memory);
     if (!L) throw std::runtime_error("cannot create the Lua environment: out of memory");
+    lua_atpanic(L, Panic);
     state->L = L;
+    if (ScriptLimits::Timeout().count() > 0) lua_sethook(L, WatchdogHook, LUA_MASKCOUNT, WATCHDOG_INSTRUCTIONS);
     *static_cast<LuaState**>(lua_getextraspace(L)) = state.get();
     luaL_openlibs(L);
 

@@ -1,7 +1,9 @@
 // The slidekit program as a developer calls it.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <vector>
 
@@ -138,6 +140,90 @@ TEST(RunCommand, AnErrorInTheGameExitsOneNamingWhereItHappened) {
         EXPECT_EQ(r.exitCode, 1) << c.main << ": " << r.err;
         EXPECT_NE(r.err.find(c.origin), std::string::npos) << c.main << ": " << r.err;
         EXPECT_NE(r.err.find("no board"), std::string::npos) << r.err;
+    }
+}
+
+// A game source in a temporary folder whose Main.lua is `main`.
+struct ScratchGame {
+    explicit ScratchGame(const std::string& main) {
+        EXPECT_EQ(RunProgram(EXE + " new " + ShellQuote(game.string())).exitCode, 0);
+        std::ofstream(game / "scripts" / "Main.lua") << "Main = {}\n" << main << "\n";
+    }
+    std::string Run(const std::string& args) const {
+        return EXE + " run " + ShellQuote(game.string()) + " --data-dir " + ShellQuote((dir / "data").string()) + " " +
+               args;
+    }
+    TempDir dir;
+    std::filesystem::path game = dir / "game";
+};
+
+TEST(RunCommand, WatchdogsEndALoopingAndARunawayScriptNamingTheFrame) {
+    struct Case {
+        const char* main;
+        const char* args;
+        std::vector<std::string> mentions;
+    } cases[] = {
+        {"function Main:Init() end\nfunction Main:OnUpdate()\n  local n = 0\n  while true do n = n + 1 end\nend",
+         "--frame-timeout 0.3", {"error in frame 27: ", "Main:5: scripts ran longer than 0.3 s"}},
+        // Catching the error does not keep the frame alive.
+        {"function Main:Init()\n  while true do pcall(function() while true do end end) end\nend",
+         "--frame-timeout 0.3", {"error in frame 25: ", "scripts ran longer than 0.3 s"}},
+        {"function Main:OnTearDown() while true do end end\nfunction Main:Init() end", "--frames 30 --frame-timeout 0.3",
+         {"error in tear-down: ", "scripts ran longer than 0.3 s"}},
+        {"local hoard = {}\nfunction Main:Init() end\n"
+         "function Main:OnUpdate() for i = 1, 1e8 do hoard[i] = string.rep('x', 40) .. i end end",
+         "--script-memory 32", {"error in frame 27: ", "not enough memory (scripts may hold at most 32 MB)"}},
+    };
+    for (const auto& c : cases) {
+        ScratchGame game(c.main);
+        auto r = RunProgram(game.Run(c.args));
+        EXPECT_EQ(r.exitCode, 1) << c.main << ": " << r.err;
+        for (const auto& m : c.mentions) EXPECT_NE(r.err.find(m), std::string::npos) << c.main << ": " << r.err;
+    }
+    // Test harnesses turn the watchdog on for every run through the environment.
+    ScratchGame looping("function Main:Init() while true do end end");
+    auto r = RunProgram("SLIDEKIT_FRAME_TIMEOUT=0.3 " + looping.Run(""));
+    EXPECT_EQ(r.exitCode, 1) << r.err;
+    EXPECT_NE(r.err.find("Main:2: scripts ran longer than 0.3 s"), std::string::npos) << r.err;
+    // A script that keeps to its bounds runs as before.
+    ScratchGame calm("local n = 0\nfunction Main:Init() end\nfunction Main:OnUpdate() n = n + 1 end");
+    EXPECT_EQ(RunProgram(calm.Run("--frames 40 --frame-timeout 5 --script-memory 64")).exitCode, 0);
+}
+
+// Ctrl-C or SIGTERM: the first ends the run after its frame with the tear-down (where games
+// save) and no temporary copy left; a second ends it at once, still without the copy.
+TEST(RunCommand, SignalsEndTheRunWithTheTearDownAndNoTemporaryCopy) {
+    struct Case {
+        const char* main;
+        const char* signals;  // the kill commands, after the game has printed "ready"
+        int exitCode;
+        bool tornDown;
+    } cases[] = {
+        {"function Main:Init() end\nlocal said = false\n"
+         "function Main:OnUpdate() if not said then print('ready'); said = true end end\n"
+         "function Main:OnTearDown() print('saved') end",
+         "kill -INT $pid", 130, true},
+        {"function Main:Init() end\nlocal said = false\n"
+         "function Main:OnUpdate() if not said then print('ready'); said = true end end\n"
+         "function Main:OnTearDown() print('saved') end",
+         "kill -TERM $pid", 143, true},
+        // A frame that never ends: the second signal stops it.
+        {"function Main:Init() print('ready')\n while true do end end\nfunction Main:OnTearDown() print('saved') end",
+         "kill -INT $pid; sleep 0.2; kill -INT $pid", 130, false},
+    };
+    for (const auto& c : cases) {
+        ScratchGame game(c.main);
+        TempDir tmp;
+        const std::string log = (game.dir / "out.txt").string();
+        auto r = RunProgram("export TMPDIR=" + ShellQuote(tmp.Path().string()) + "; " + game.Run("--realtime --frames 100000") +
+                            " >" + ShellQuote(log) + " 2>&1 & pid=$!; " +
+                            "for i in $(seq 200); do grep -q ready " + ShellQuote(log) + " && break; sleep 0.05; done; " +
+                            c.signals + "; wait $pid; echo $?");
+        std::ifstream in(log);
+        std::string out((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_EQ(r.out, std::to_string(c.exitCode) + "\n") << c.signals << ": " << out;
+        EXPECT_EQ(out.find("saved") != std::string::npos, c.tornDown) << c.signals << ": " << out;
+        EXPECT_TRUE(std::filesystem::is_empty(tmp.Path())) << c.signals << ": the temporary copy was left";
     }
 }
 
