@@ -1,6 +1,6 @@
 // The loop manager as scripts see it (Modules.loopManager): frame callbacks.
 // A Lua function is one callback identity, so Remove takes the function given
-// to Add.
+// to Add; nil adds and removes nothing.
 #include <lua.hpp>
 
 #include "core/modules/ILoopManager.h"
@@ -12,7 +12,10 @@ namespace slidekit::core {
 
 namespace {
 
+// A nil or missing callback is a none action, which the lists ignore: a tear-down
+// that removes a handler it never set stays silent.
 core::Action ActionOf(lua_State* L, const script::Args& args) {
+    if (args.IsNil(2)) return {};
     script::ScriptFunction function = args.Function(2, "callback");
     const void* identity = lua_topointer(L, 2);
     return core::Action::WithKey([function] { function.Call(); },

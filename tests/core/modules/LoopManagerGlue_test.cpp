@@ -38,7 +38,22 @@ TEST(LoopManagerGlue, TheSameFunctionRemovesWhatItAddedAndErrorsReachTheFrame) {
 
         env.DoString("loop:AddFixedUpdate(function() error('physics broke') end)");
         EXPECT_THROW(loop.OnFixedUpdate(), ScriptError);
-        EXPECT_THROW(env.DoString("loop:AddUpdate(42)"), ScriptError);
+        loop.OnTearDown();
+
+        // Nil or nothing adds and removes nothing; any other non-function is an error.
+        env.DoString("kept = function() calls.a = calls.a + 1 end loop:AddUpdate(kept)");
+        for (const char* method :
+             {"AddUpdate", "RemoveUpdate", "AddLateUpdate", "RemoveLateUpdate", "AddFixedUpdate", "RemoveFixedUpdate"}) {
+            std::string name = method;
+            EXPECT_NO_THROW(env.DoString("loop:" + name + "(nil) loop:" + name + "()")) << name;
+            for (const char* wrong : {"42", "'text'", "{}", "true"})
+                EXPECT_THROW(env.DoString("loop:" + name + "(" + wrong + ")"), ScriptError) << name << " " << wrong;
+        }
+        loop.OnUpdate();
+        loop.OnLateUpdate();
+        loop.OnFixedUpdate();
+        EXPECT_EQ(std::get<std::int64_t>(calls.Get("a")), 2);  // kept, once, still there
+        EXPECT_EQ(std::get<std::int64_t>(calls.Get("late")), 1);
         loop.OnTearDown();
     }
 }
