@@ -32,8 +32,14 @@ void LuaBehaviour::OnDestroy() {
     if (collector) collector->Release();
 }
 
+std::string LuaBehaviour::ObjectName() const {
+    const platform::SceneObject* own = GetSceneObject();
+    return own ? own->Name() : std::string();
+}
+
 ScriptEnv& LuaBehaviour::Env() const {
-    if (!scriptManager) throw std::logic_error("LuaBehaviour on '" + Name() + "': no script host to make tables with");
+    if (!scriptManager)
+        throw std::logic_error("LuaBehaviour on '" + ObjectName() + "': no script host to make tables with");
     return scriptManager->ScriptEnv();
 }
 
@@ -51,7 +57,8 @@ void LuaBehaviour::Index(platform::SceneObject& object, const std::string& rootN
 
 void LuaBehaviour::BindSceneObject() {
     if (!luaScriptTable)
-        throw std::logic_error("LuaBehaviour on '" + Name() + "': BindSceneObject needs a bound script table (BindScript)");
+        throw std::logic_error("LuaBehaviour on '" + ObjectName() +
+                               "': BindSceneObject needs a bound script table (BindScript)");
     if (!idTable || !nameTable) {
         ScriptEnv& env = Env();
         idTable = env.NewTable();
@@ -66,8 +73,7 @@ void LuaBehaviour::BindSceneObject() {
 platform::SceneObject* LuaBehaviour::GetSceneObject(std::int32_t id) {
     auto it = indexOf.find(id);
     if (it == indexOf.end()) {
-        const platform::SceneObject* own = GetSceneObject();
-        platform::Log::ErrorFormat("{0}没有找到id为{1}的sceneObject", {own ? own->Name() : Name(), id});
+        platform::Log::ErrorFormat("{0}没有找到id为{1}的sceneObject", {ObjectName(), id});
         return nullptr;
     }
     return sceneObjects[it->second].second.Get();

@@ -101,6 +101,8 @@ private:
 
     void Index(platform::SceneObject& object, const std::string& rootName, bool isRoot);
     ScriptEnv& Env() const;
+    // The name of the object the behaviour sits on, for messages (empty once it is gone).
+    std::string ObjectName() const;
 };
 
 }  // namespace slidekit::script

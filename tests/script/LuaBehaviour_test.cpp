@@ -199,7 +199,14 @@ TEST_F(LuaBehaviourTest, ScriptsCallItAsMethodsWithOutResultsAndCheckedArguments
         }
     }
     behaviour->UnbindScript();
-    EXPECT_THROW(Env().DoString("behaviour:BindSceneObject()"), ScriptError);  // needs a bound table
+    try {  // needs a bound table, and says which object's behaviour has none
+        Env().DoString("behaviour:BindSceneObject()", "=view");
+        ADD_FAILURE() << "BindSceneObject without a bound table";
+    } catch (const ScriptError& err) {
+        EXPECT_NE(std::string(err.what()).find("LuaBehaviour on 'Dialog(Clone)': BindSceneObject needs a bound script table"),
+                  std::string::npos)
+            << err.what();
+    }
 
     // A script still holding a destroyed behaviour gets an error, not a crash.
     SceneObject::DestroyImmediate(root.get());
