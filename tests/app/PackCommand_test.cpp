@@ -1,4 +1,4 @@
-// The content pipeline and script errors, as a developer meets them on the command line.
+// The content pipeline, as a developer meets it on the command line.
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -8,6 +8,7 @@
 #include <sstream>
 #include <sys/stat.h>
 
+#include "Slidekit.h"
 #include "support/RunProgram.h"
 #include "support/TempDir.h"
 
@@ -15,7 +16,6 @@ namespace slidekit::testing {
 namespace {
 
 namespace fs = std::filesystem;
-const std::string EXE = SLIDEKIT_EXE;
 
 // The game's own lines ("demo: ..."), in order.
 std::vector<std::string> GameLines(const std::string& out, const std::string& prefix) {
@@ -26,14 +26,6 @@ std::vector<std::string> GameLines(const std::string& out, const std::string& pr
     return lines;
 }
 
-std::string ReadText(const fs::path& file) {
-    std::ifstream in(file);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-ProgramResult Slidekit(const std::string& args) { return RunProgram(EXE + " " + args); }
 
 TEST(PackCommand, APackedDemoRunsTheSameGameAsItsSourceFolder) {
     TempDir tmp;
@@ -61,8 +53,8 @@ TEST(PackCommand, APackedDemoRunsTheSameGameAsItsSourceFolder) {
     EXPECT_TRUE(fs::exists(tmp / "out/Resources/Scripts/8g1eOitI2QQg3L+d+rjZpA==.txt"));  // module "Main"
     for (const auto& entry : fs::recursive_directory_iterator(tmp / "out"))
         if (entry.is_regular_file()) {
-            EXPECT_EQ(ReadText(entry.path()).find("function Main"), std::string::npos) << entry.path();
-            EXPECT_EQ(ReadText(entry.path()).find("ZHVuZWxpZ2h0c3BhcnJvdw"), std::string::npos) << entry.path();
+            EXPECT_EQ(ReadFile(entry.path()).find("function Main"), std::string::npos) << entry.path();
+            EXPECT_EQ(ReadFile(entry.path()).find("ZHVuZWxpZ2h0c3BhcnJvdw"), std::string::npos) << entry.path();
         }
 }
 
@@ -115,7 +107,7 @@ TEST(PackCommand, PackingErrorsNameTheFileAtFault) {
     tmp.Write("precious/notes.txt", "keep me");
     auto r = Slidekit("pack examples/demo " + ShellQuote((tmp / "precious").string()));
     EXPECT_EQ(r.exitCode, 1);
-    EXPECT_EQ(ReadText(tmp / "precious/notes.txt"), "keep me");
+    EXPECT_EQ(ReadFile(tmp / "precious/notes.txt"), "keep me");
 }
 
 TEST(PackCommand, AGamePackedWithItsOwnKeyRunsOnlyWithThatKey) {
@@ -130,54 +122,6 @@ TEST(PackCommand, AGamePackedWithItsOwnKeyRunsOnlyWithThatKey) {
     EXPECT_EQ(without.exitCode, 1);
     EXPECT_EQ(without.out.find("my own key"), std::string::npos);
     EXPECT_EQ(without.err.find("my own key"), std::string::npos);
-}
-
-TEST(NewCommand, WritesAGameThatRunsAndRefusesAFullFolder) {
-    TempDir tmp;
-    // The folder name becomes the game's name in its settings, quotes and backslashes too.
-    for (const std::string name : {"mygame", "say \"hi\" \\ game"}) {
-        std::string dir = ShellQuote((tmp / name).string());
-        auto made = Slidekit("new " + dir);
-        ASSERT_EQ(made.exitCode, 0) << made.err;
-        EXPECT_NE(ReadText(tmp / name / "game.json").find("\"name\": " + nlohmann::json(name).dump()), std::string::npos)
-            << ReadText(tmp / name / "game.json");
-        auto log = tmp / (name + ".log");
-        auto r = Slidekit("run " + dir + " --frames 30 --log-file " + ShellQuote(log.string()) + " --data-dir " +
-                          ShellQuote((tmp / (name + "-data")).string()));
-        EXPECT_EQ(r.exitCode, 0) << name << ": " << r.err;
-        EXPECT_NE(ReadText(log).find("Hello from Main:Init"), std::string::npos) << name;  // print reaches the log
-        EXPECT_EQ(Slidekit("new " + dir).exitCode, 2);
-    }
-}
-
-TEST(RunCommand, ScriptErrorsReportTheModuleLineAndTraceback) {
-    TempDir tmp;
-    struct Case {
-        std::string name;
-        std::string main;
-        std::vector<std::string> mentions;
-    } cases[] = {
-        {"init", "Main = {}\nfunction Main:Init()\n  local t = nil\n  return t.x\nend\n",
-         {"Main:4:", "stack traceback:"}},
-        {"syntax", "Main = {}\nfunction Main:Init(\n", {"Main:3:"}},
-        {"update", "Main = {}\nfunction Main:Init() end\nfunction Main:OnUpdate() error('tick failed') end\n"
-                   "function Main:OnTearDown() print('torn down') end\n",
-         {"Main:3: tick failed", "stack traceback:"}},
-        {"module", "require 'game.Missing'\nMain = {}\nfunction Main:Init() end\n", {"game.Missing"}},
-    };
-    for (const auto& c : cases) {
-        tmp.Write(c.name + "/game.json", "{}");
-        tmp.Write(c.name + "/streaming/userData.db", "");
-        tmp.Write(c.name + "/streaming/levelsData.db", "");
-        tmp.Write(c.name + "/scripts/Main.lua", c.main);
-        auto r = Slidekit("run " + ShellQuote((tmp / c.name).string()) + " --frames 40 --data-dir " +
-                          ShellQuote((tmp / (c.name + "-data")).string()));
-        EXPECT_EQ(r.exitCode, 1) << c.name;
-        for (const auto& m : c.mentions) EXPECT_NE(r.err.find(m), std::string::npos) << c.name << ": " << r.err;
-        if (c.name == "update") {
-            EXPECT_NE(r.out.find("torn down"), std::string::npos) << r.out;
-        }
-    }
 }
 
 }  // namespace

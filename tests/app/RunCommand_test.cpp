@@ -7,6 +7,7 @@
 #include <sstream>
 #include <vector>
 
+#include "Slidekit.h"
 #include "support/RunProgram.h"
 #include "support/TempDir.h"
 
@@ -225,6 +226,66 @@ TEST(RunCommand, SignalsEndTheRunWithTheTearDownAndNoTemporaryCopy) {
         EXPECT_EQ(out.find("saved") != std::string::npos, c.tornDown) << c.signals << ": " << out;
         EXPECT_TRUE(std::filesystem::is_empty(tmp.Path())) << c.signals << ": the temporary copy was left";
     }
+}
+
+TEST(RunCommand, ScriptErrorsReportTheModuleLineAndTraceback) {
+    TempDir tmp;
+    struct Case {
+        std::string name;
+        std::string main;
+        std::vector<std::string> mentions;
+    } cases[] = {
+        {"init", "Main = {}\nfunction Main:Init()\n  local t = nil\n  return t.x\nend\n",
+         {"Main:4:", "stack traceback:"}},
+        {"syntax", "Main = {}\nfunction Main:Init(\n", {"Main:3:"}},
+        {"update", "Main = {}\nfunction Main:Init() end\nfunction Main:OnUpdate() error('tick failed') end\n"
+                   "function Main:OnTearDown() print('torn down') end\n",
+         {"Main:3: tick failed", "stack traceback:"}},
+        {"module", "require 'game.Missing'\nMain = {}\nfunction Main:Init() end\n", {"game.Missing"}},
+    };
+    for (const auto& c : cases) {
+        tmp.Write(c.name + "/game.json", "{}");
+        tmp.Write(c.name + "/streaming/userData.db", "");
+        tmp.Write(c.name + "/streaming/levelsData.db", "");
+        tmp.Write(c.name + "/scripts/Main.lua", c.main);
+        auto r = Slidekit("run " + ShellQuote((tmp / c.name).string()) + " --frames 40 --data-dir " +
+                          ShellQuote((tmp / (c.name + "-data")).string()));
+        EXPECT_EQ(r.exitCode, 1) << c.name;
+        for (const auto& m : c.mentions) EXPECT_NE(r.err.find(m), std::string::npos) << c.name << ": " << r.err;
+        if (c.name == "update") {
+            EXPECT_NE(r.out.find("torn down"), std::string::npos) << r.out;
+        }
+    }
+}
+
+// An error in an asynchronous operation a script started leaves no frame: it is
+// logged and the game goes on, where the same error in a frame callback ends the run.
+TEST(RunCommand, AnErrorInAnAsynchronousCallbackIsLoggedAndTheGameGoesOn) {
+    TempDir tmp;
+    tmp.Write("game/game.json", "{}");
+    tmp.Write("game/streaming/userData.db", "");
+    tmp.Write("game/streaming/levelsData.db", "");
+    tmp.Write("game/resources/UI/Panel.prefab", R"({"name": "Panel"})");
+    tmp.Write("game/scripts/Main.lua", R"(Main = {}
+local frames = 0
+function Main:Init()
+  Modules.resourceManager:InstantiateSceneObjectWithCallback("Panel", function(object)
+    error("callback failed on " .. object.name)
+  end)
+end
+function Main:OnUpdate()
+  frames = frames + 1
+  if frames == 20 then print("still running at 20") end
+end
+)");
+    auto r = Slidekit("run " + ShellQuote((tmp / "game").string()) + " --frames 60 --data-dir " +
+                      ShellQuote((tmp / "data").string()));
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    const std::string all = r.out + r.err;
+    EXPECT_NE(all.find("Unhandled asynchronous error: "), std::string::npos) << all;
+    EXPECT_NE(all.find("Main:5: callback failed on Panel"), std::string::npos) << all;
+    EXPECT_NE(all.find("stack traceback:"), std::string::npos) << all;
+    EXPECT_NE(r.out.find("still running at 20"), std::string::npos) << r.out;
 }
 
 }  // namespace

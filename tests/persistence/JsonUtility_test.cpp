@@ -16,10 +16,7 @@
 namespace slidekit::persistence {
 namespace {
 
-std::string ReadFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+using slidekit::testing::ReadFile;
 
 TEST(JsonUtility, WritesTheTextIntoANewFolder) {
     testing::TempDir dir;

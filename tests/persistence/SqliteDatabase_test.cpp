@@ -19,10 +19,7 @@ namespace {
 
 using platform::LogLevel;
 
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+using slidekit::testing::ReadFile;
 
 class SqliteDatabaseTest : public testing::DataFoldersTest {
 protected:

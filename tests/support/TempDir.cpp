@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <stdexcept>
 #include <unistd.h>
 
@@ -24,6 +25,11 @@ std::filesystem::path TempDir::Write(const std::string& relative, const std::str
     std::ofstream out(file, std::ios::binary);
     out << text;
     return file;
+}
+
+std::string ReadFile(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 }  // namespace slidekit::testing

@@ -21,4 +21,7 @@ private:
     std::filesystem::path path;
 };
 
+// The whole content of a file, byte for byte; empty when it cannot be read.
+std::string ReadFile(const std::filesystem::path& file);
+
 }  // namespace slidekit::testing
