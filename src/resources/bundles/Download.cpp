@@ -173,7 +173,7 @@ void Download::Finish() {
     if (completed) completed();
 }
 
-void Download::Fail(const std::string& reason) {
+void Download::Fail(std::string reason) {
     errorText = reason;
     done = true;
     request.reset();

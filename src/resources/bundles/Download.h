@@ -65,7 +65,7 @@ private:
     void StepBody();
     void WriteBuffer();
     void Finish();
-    void Fail(const std::string& reason);
+    void Fail(std::string reason);  // by value: the text may belong to the request it drops
     void CloseFile();
 
     std::optional<platform::WebRequest> request;
