@@ -8,5 +8,7 @@ namespace slidekit::resources {
 void OpenResourceCollector(lua_State* L);
 // `ResourcesManager` and Modules.resourceManager.
 void OpenResourcesManager(lua_State* L);
+// `Download` (resumable downloads, updated by the engine) and `DownloadState`.
+void OpenDownload(lua_State* L);
 
 }  // namespace slidekit::resources

@@ -30,6 +30,7 @@ void InstallScriptGlue() {
     script::AddScriptGlue(persistence::OpenPersistence);
     script::AddScriptGlue(solvers::OpenSolvers);
     script::AddScriptGlue(ads::OpenAds);
+    script::AddScriptGlue(resources::OpenDownload);
 }
 
 }  // namespace slidekit::runtime

@@ -28,7 +28,7 @@ namespace slidekit::resources {
 
 enum class DownloadState : std::int32_t { HeadRequest = 0, BodyRequest = 1, FinishRequest = 2, Completed = 3 };
 
-class Download {
+class Download : public std::enable_shared_from_this<Download> {
 public:
     Download() = default;
     Download(std::string url, std::string savePath, std::string version);

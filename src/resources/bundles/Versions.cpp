@@ -48,10 +48,11 @@ Record& Current() {
 
 }  // namespace
 
-std::string Versions::FilePath() {
-    return platform::WritableDataFolder() + "/AssetBundles/" + platform::ApplicationInfo::Current().platform +
-           "/download.txt";
+std::string Versions::UpdateFolder() {
+    return platform::WritableDataFolder() + "/AssetBundles/" + platform::ApplicationInfo::Current().platform + "/";
 }
+
+std::string Versions::FilePath() { return UpdateFolder() + "download.txt"; }
 
 std::optional<std::string> Versions::Get(const std::string& key) {
     Record& record = Current();

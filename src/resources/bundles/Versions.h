@@ -19,6 +19,8 @@ public:
     // the line format cannot hold (a line break, or "=" in the path) is kept in
     // memory only; a record that cannot be written logs a warning and stays in memory.
     static void Set(const std::string& key, const std::string& value);
+    // The update folder of the running game, with a trailing "/".
+    static std::string UpdateFolder();
     // The record's file for the running game.
     static std::string FilePath();
     // Forgets the in-memory record; the next use reads the file again.
