@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
@@ -46,8 +47,11 @@ void InitialiseCurl() {
     (void)initialised;
 }
 
-// Large reads per poll: a frame drains what the socket holds instead of 16 KiB.
+// Large reads per perform, and a frame's poll performs again while bytes arrive,
+// up to a budget that keeps the frame's time in hand.
 constexpr long RECEIVE_BUFFER_BYTES = 512 * 1024;
+constexpr auto POLL_BUDGET = std::chrono::milliseconds(2);
+constexpr int MAX_PERFORMS_PER_POLL = 64;
 
 }  // namespace
 
@@ -142,8 +146,15 @@ public:
 
     void Poll() {
         if (running.empty()) return;
-        int stillRunning = 0;
-        curl_multi_perform(multi, &stillRunning);
+        // One perform reads at most one buffer per transfer; go on while bytes keep
+        // arriving, within a budget, so a paced frame drains what the sockets hold.
+        const auto deadline = std::chrono::steady_clock::now() + POLL_BUDGET;
+        for (int pass = 0; pass < MAX_PERFORMS_PER_POLL; ++pass) {
+            const std::uint64_t before = ReceivedByAll();
+            int stillRunning = 0;
+            curl_multi_perform(multi, &stillRunning);
+            if (ReceivedByAll() == before || std::chrono::steady_clock::now() >= deadline) break;
+        }
         int left = 0;
         while (CURLMsg* message = curl_multi_info_read(multi, &left)) {
             if (message->msg != CURLMSG_DONE) continue;
@@ -157,6 +168,15 @@ public:
     }
 
     std::size_t Count() const { return running.size(); }
+
+private:
+    std::uint64_t ReceivedByAll() const {
+        std::uint64_t total = 0;
+        for (const auto& state : running) total += state->handler.Received();
+        return total;
+    }
+
+public:
 
 private:
     Transfers() {
