@@ -12,6 +12,7 @@
 #include "platform/scene/Transform.h"
 #include "platform/store/ResourceStore.h"
 #include "platform/tween/TweenEngine.h"
+#include "resources/bundles/Versions.h"
 #include "script/EncryptionUtility.h"
 #include "script/GlueList.h"
 #include "script/LuaScriptManager.h"
@@ -28,6 +29,7 @@ void ResetProcessState() {
     platform::TweenEngine::Instance().Reset();
     platform::SceneManager::Instance().Reset();
     platform::ResourceStore::Instance().Reset();
+    resources::Versions::Reset();
     core::InstanceFactory::SetRegistryProvider(nullptr);
     core::MessageCenter::Center().Clear();
     core::ArgsPool::Clear();
