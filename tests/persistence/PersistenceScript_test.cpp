@@ -12,9 +12,9 @@
 #include "persistence/SqliteDatabase.h"
 #include "persistence/wrap_Persistence.h"
 #include "script/LuaScriptManager.h"
-#include "script/GlueList.h"
 #include "script/wrap_Script.h"
 #include "support/LogCapture.h"
+#include "support/ScriptFixture.h"
 
 namespace slidekit::persistence {
 namespace {
@@ -51,27 +51,16 @@ protected:
         });
         core::ModuleManager::Load();
         core::ModuleManager::UpdateModules();  // the database manager's load step
-        script::AddScriptGlue(script::OpenModules);
-        script::AddScriptGlue(OpenPersistence);
-        env = std::make_unique<script::ScriptEnv>();
     }
     // The script's objects go before the modules, and the modules before the folders.
     ~PersistenceScriptTest() override {
-        env.reset();
+        lua.Close();
         ResetProcess();
     }
-    ScriptValues Run(const std::string& chunk) { return env->DoString(chunk, "test"); }
-    // The message of the error a chunk raises.
-    std::string ErrorOf(const std::string& chunk) {
-        try {
-            Run(chunk);
-        } catch (const script::ScriptError& e) {
-            return e.what();
-        }
-        return "(no error)";
-    }
+    ScriptValues Run(const std::string& chunk) { return lua.Run(chunk); }
+    std::string ErrorOf(const std::string& chunk) { return lua.ErrorOf(chunk); }
 
-    std::unique_ptr<script::ScriptEnv> env;
+    slidekit::testing::ScriptFixture lua{{script::OpenModules, OpenPersistence}};
 };
 
 TEST_F(PersistenceScriptTest, AScriptBuildsRunsAndReadsQueriesThroughTheModule) {
@@ -216,13 +205,13 @@ TEST_F(PersistenceScriptTest, ScriptsSaveJsonFiles) {
 TEST_F(PersistenceScriptTest, ReaderToLuaTableInTheHostKeepsTheLaterOfTwoColumnsOfOneName) {
     auto database = core::ModuleManager::GetModule<DatabaseManager>()->GetDatabase("levelsData");
     database->Connect();
-    auto table = ReaderToLuaTable(*env, database->ExecuteString("SELECT id, name AS id FROM Level ORDER BY 1").get());
+    auto table = ReaderToLuaTable(lua.Env(), database->ExecuteString("SELECT id, name AS id FROM Level ORDER BY 1").get());
     ASSERT_TRUE(table.has_value());
     EXPECT_EQ(table->Length(), 3);
     EXPECT_EQ(table->GetTable("1"), std::nullopt);  // keys are integers
     auto first = std::get<script::ScriptTable>(table->Get(std::int64_t{1}));
     EXPECT_EQ(Show(first.Get("id")), "\"one\"");
-    EXPECT_FALSE(ReaderToLuaTable(*env, database->ExecuteString("SELECT 1 WHERE 0").get()).has_value());
+    EXPECT_FALSE(ReaderToLuaTable(lua.Env(), database->ExecuteString("SELECT 1 WHERE 0").get()).has_value());
 }
 
 }  // namespace

@@ -299,11 +299,14 @@ TEST_F(SqliteDatabaseTest, AWriteWaitsForAnotherProcessHoldingTheDatabase) {
     slidekit::testing::LogCapture log;
     EXPECT_NE(database->ExecuteString("INSERT INTO Level VALUES (4, 'mine')"), nullptr);
     EXPECT_TRUE(log->Messages(LogLevel::Error).empty());
+    // Seen before the other process is waited for: the write went in only after its
+    // commit, so its row is there. A write that had not waited would miss row 3.
+    EXPECT_EQ(Scalar(*database, "SELECT group_concat(id) FROM (SELECT id FROM Level ORDER BY id)"), DbValue("1,2,3,4"));
     int status = 0;
     ::waitpid(child, &status, 0);
     ::close(ready[0]);
     ::close(ready[1]);
-    EXPECT_EQ(Scalar(*database, "SELECT group_concat(id) FROM (SELECT id FROM Level ORDER BY id)"), DbValue("1,2,3,4"));
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
 
 TEST(SqliteDatabaseName, ANameThatIsNotAPlainFileNameIsRefused) {

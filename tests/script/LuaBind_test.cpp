@@ -8,6 +8,7 @@
 
 #include "script/GlueList.h"
 #include "support/FreshProcess.h"
+#include "support/ScriptFixture.h"
 
 namespace slidekit::script {
 namespace {
@@ -105,25 +106,13 @@ void OpenCounter(lua_State* L) {
 
 class LuaBindTest : public testing::FreshProcessTest {
 protected:
-    LuaBindTest() {
-        AddScriptGlue(OpenCounter);
-        env = std::make_unique<ScriptEnv>();
-    }
+    std::string ErrorOf(const std::string& chunk) { return lua.ErrorOf(chunk); }
 
-    std::string ErrorOf(const std::string& chunk) {
-        try {
-            env->DoString(chunk, "=test");
-        } catch (const ScriptError& e) {
-            return e.what();
-        }
-        return "(no error)";
-    }
-
-    std::unique_ptr<ScriptEnv> env;
+    testing::ScriptFixture lua{{OpenCounter}, "=test"};
 };
 
 TEST_F(LuaBindTest, MethodsPropertiesStaticsAndOutParameters) {
-    auto r = env->DoString(R"(
+    auto r = lua.Run(R"(
         local c = Counter.Create()
         c:Add(2)
         local after = c:Add(40)
@@ -138,14 +127,14 @@ TEST_F(LuaBindTest, MethodsPropertiesStaticsAndOutParameters) {
 
     Counter held;
     held.marks["best"] = 9;
-    env->Global().Set("held", MakeHostObject(&held));
-    auto found = env->DoString("return held:TryGetMark('best')");
+    lua.Env().Global().Set("held", MakeHostObject(&held));
+    auto found = lua.Run("return held:TryGetMark('best')");
     EXPECT_EQ(std::get<bool>(found.at(0)), true);
     EXPECT_EQ(std::get<std::int64_t>(found.at(1)), 9);
     // A host object read back is the same object.
-    auto back = std::get<HostObject>(env->Global().Get("held"));
+    auto back = std::get<HostObject>(lua.Env().Global().Get("held"));
     EXPECT_EQ(back.pointer, &held);
-    EXPECT_EQ(std::get<bool>(env->DoString("return held == held")[0]), true);
+    EXPECT_EQ(std::get<bool>(lua.Run("return held == held")[0]), true);
 }
 
 TEST_F(LuaBindTest, ArgumentErrorsNameClassMethodPositionAndArgument) {
@@ -169,7 +158,7 @@ TEST_F(LuaBindTest, ArgumentErrorsNameClassMethodPositionAndArgument) {
 }
 
 TEST_F(LuaBindTest, DerivedObjectsUseBaseMethodsAndPassAsTheBase) {
-    auto r = env->DoString("local n = Counter.CreateNamed() n:Add(5) return n:Name(), n.value, n:Double()");
+    auto r = lua.Run("local n = Counter.CreateNamed() n:Add(5) return n:Name(), n.value, n:Double()");
     EXPECT_EQ(std::get<std::string>(r.at(0)), "named");
     EXPECT_EQ(std::get<std::int64_t>(r.at(1)), 5);
     EXPECT_EQ(std::get<std::int64_t>(r.at(2)), 10);  // a family method added before the derived class
@@ -178,11 +167,11 @@ TEST_F(LuaBindTest, DerivedObjectsUseBaseMethodsAndPassAsTheBase) {
 }
 
 TEST_F(LuaBindTest, HostErrorsCanBeCaughtByScriptsAndLeaveTheStackClean) {
-    int top = lua_gettop(env->State());
-    auto r = env->DoString("local ok, e = pcall(Counter.Create().Fail, Counter.Create()) return ok, e");
+    int top = lua_gettop(lua.Env().State());
+    auto r = lua.Run("local ok, e = pcall(Counter.Create().Fail, Counter.Create()) return ok, e");
     EXPECT_EQ(std::get<bool>(r.at(0)), false);
     EXPECT_NE(std::get<std::string>(r.at(1)).find("counter broke"), std::string::npos);
-    EXPECT_EQ(lua_gettop(env->State()), top);
+    EXPECT_EQ(lua_gettop(lua.Env().State()), top);
 }
 
 TEST_F(LuaBindTest, SharedObjectsLiveWhileAScriptHoldsThem) {
@@ -190,13 +179,13 @@ TEST_F(LuaBindTest, SharedObjectsLiveWhileAScriptHoldsThem) {
     {
         auto c = std::make_shared<Counter>();
         watch = c;
-        lua_State* L = env->State();
+        lua_State* L = lua.Env().State();
         PushShared(L, c);
         lua_setglobal(L, "kept");
     }
-    env->DoString("collectgarbage()");
+    lua.Run("collectgarbage()");
     EXPECT_FALSE(watch.expired());
-    env->DoString("kept = nil collectgarbage() collectgarbage()");
+    lua.Run("kept = nil collectgarbage() collectgarbage()");
     EXPECT_TRUE(watch.expired());
 }
 
@@ -205,10 +194,10 @@ TEST_F(LuaBindTest, AScriptRunningTheFinaliserItselfGetsErrorsNotAFreedObject) {
     {
         auto c = std::make_shared<Counter>();
         watch = c;
-        PushShared(env->State(), c);
-        lua_setglobal(env->State(), "kept");
+        PushShared(lua.Env().State(), c);
+        lua_setglobal(lua.Env().State(), "kept");
     }
-    auto r = env->DoString(R"(
+    auto r = lua.Run(R"(
         local mt = debug.getmetatable(kept)
         mt.__gc(kept)
         mt.__gc(kept)  -- a second time does nothing
@@ -216,8 +205,7 @@ TEST_F(LuaBindTest, AScriptRunningTheFinaliserItselfGetsErrorsNotAFreedObject) {
         local okAdd, errAdd = pcall(kept.Add, kept, 1)
         local okValue, errValue = pcall(function() return kept.value end)
         return tostring(kept), mt.__tostring(42), okAdd, errAdd, okValue, errValue
-    )",
-                           "=test");
+    )");
     EXPECT_TRUE(watch.expired());  // Lua held the only reference
     ASSERT_EQ(r.size(), 6u);
     EXPECT_EQ(std::get<std::string>(r[0]), "Counter: released");
@@ -228,8 +216,8 @@ TEST_F(LuaBindTest, AScriptRunningTheFinaliserItselfGetsErrorsNotAFreedObject) {
     EXPECT_EQ(std::get<bool>(r[4]), false);
     EXPECT_NE(std::get<std::string>(r[5]).find("got released Counter"), std::string::npos) << std::get<std::string>(r[5]);
     // Read back, a released object is nil; the real collection later is harmless.
-    EXPECT_TRUE(std::holds_alternative<std::monostate>(env->Global().Get("kept")));
-    env->DoString("kept = nil collectgarbage() collectgarbage()");
+    EXPECT_TRUE(std::holds_alternative<std::monostate>(lua.Env().Global().Get("kept")));
+    lua.Run("kept = nil collectgarbage() collectgarbage()");
 }
 
 }  // namespace

@@ -1,15 +1,15 @@
 // Find hands the search to a worker and the moves back to the main thread.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <memory>
 #include <optional>
 #include <thread>
 #include <vector>
 
 #include "core/modules/ThreadManager.h"
-#include "support/LogCapture.h"
 #include "solvers/AISystem.h"
+#include "support/LogCapture.h"
+#include "support/Ticking.h"
 
 namespace slidekit::solvers {
 namespace {
@@ -19,13 +19,13 @@ using Steps = std::vector<BlockStep>;
 // Ticks the dispatcher on this (the main) thread until `done` holds, for at most ten seconds.
 template <typename Done>
 bool TickUntil(core::ThreadManager& dispatcher, Done done) {
-    auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > giveUp) return false;
-        dispatcher.OnUpdate();
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
+    return slidekit::testing::TickUntil([&] { dispatcher.OnUpdate(); }, done);
+}
+
+// Waits, without ticking, until no worker action is left: a search has ended and
+// queued its result.
+bool WorkersDone() {
+    return slidekit::testing::TickUntil([] {}, [] { return core::ThreadManager::NumThreads() == 0; });
 }
 
 TEST(AISystemThreaded, MovesArriveOnTheMainThreadAtATick) {
@@ -39,8 +39,8 @@ TEST(AISystemThreaded, MovesArriveOnTheMainThreadAtATick) {
         received = steps;
         calledOn = std::this_thread::get_id();
     });
-    // Nothing is delivered outside a tick, however long the worker takes.
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    // The worker has ended and queued the moves, yet nothing is delivered outside a tick.
+    ASSERT_TRUE(WorkersDone());
     EXPECT_FALSE(received);
     ASSERT_TRUE(TickUntil(dispatcher, [&] { return received.has_value(); }));
     EXPECT_EQ(calledOn, mainThread);
@@ -77,7 +77,8 @@ TEST(AISystemThreaded, OverlappingSearchesAndResetKeepEachResult) {
     ai.Find(level, 2, 100, nullptr);  // no callback: searched, nothing delivered
     ASSERT_TRUE(TickUntil(dispatcher, [&] { return delivered == 3; }));
     for (const Steps& steps : results) EXPECT_EQ(steps.size(), 2u);
-    TickUntil(dispatcher, [] { return core::ThreadManager::NumThreads() == 0; });
+    ASSERT_TRUE(WorkersDone());
+    dispatcher.OnUpdate();  // whatever the last worker queued
     EXPECT_EQ(delivered, 3);
 }
 
@@ -90,7 +91,7 @@ TEST(AISystemThreaded, SolverGoneBeforeItsSearchEndsDropsTheCallback) {
         ai.SetThreadManager(&dispatcher);
         ai.Find({3670276, 723, 2204}, 2, 100, [called](const Steps&) { *called = true; });
     }
-    ASSERT_TRUE(TickUntil(dispatcher, [] { return core::ThreadManager::NumThreads() == 0; }));
+    ASSERT_TRUE(WorkersDone());
     dispatcher.OnUpdate();  // whatever the worker queued last
     EXPECT_FALSE(*called);
 }

@@ -1,19 +1,17 @@
 // The solvers as scripts use them: real Lua, the real dispatcher.
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <memory>
 #include <string>
-#include <thread>
 
 #include "core/modules/ThreadManager.h"
-#include "script/GlueList.h"
 #include "script/ScriptEnv.h"
 #include "script/wrap_Script.h"
 #include "solvers/AISystem.h"
 #include "solvers/wrap_Solvers.h"
 #include "support/FreshProcess.h"
 #include "support/LogCapture.h"
+#include "support/ScriptFixture.h"
+#include "support/Ticking.h"
 
 namespace slidekit::solvers {
 namespace {
@@ -22,44 +20,25 @@ using script::ScriptValues;
 
 class SolversScriptTest : public slidekit::testing::FreshProcessTest {
 protected:
-    SolversScriptTest() {
-        script::AddScriptGlue(script::OpenModules);
-        script::AddScriptGlue(OpenSolvers);
-        env = std::make_unique<script::ScriptEnv>();
-        AISystem::GetInstance().SetThreadManager(&dispatcher);
-    }
+    SolversScriptTest() { AISystem::GetInstance().SetThreadManager(&dispatcher); }
     ~SolversScriptTest() override {
         // Let outstanding searches finish before the dispatcher goes.
-        while (core::ThreadManager::NumThreads() > 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        slidekit::testing::TickUntil([] {}, [] { return core::ThreadManager::NumThreads() == 0; });
         ResetProcess();  // drops the dispatcher before it goes
-        env.reset();
+        lua.Close();
     }
-    ScriptValues Run(const std::string& chunk) { return env->DoString(chunk, "test"); }
-    std::string RunText(const std::string& chunk) {
-        auto values = Run(chunk);
-        return values.empty() ? "" : std::get<std::string>(values[0]);
-    }
-    std::string ErrorOf(const std::string& chunk) {
-        try {
-            Run(chunk);
-        } catch (const script::ScriptError& e) {
-            return e.what();
-        }
-        return "(no error)";
-    }
+    ScriptValues Run(const std::string& chunk) { return lua.Run(chunk); }
+    std::string RunText(const std::string& chunk) { return lua.RunText(chunk); }
+    std::string ErrorOf(const std::string& chunk) { return lua.ErrorOf(chunk); }
     // Ticks the dispatcher until the script's global `done` is true (ten seconds at most).
     void TickUntilDone() {
-        auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (!std::get<bool>(Run("return done == true")[0])) {
-            ASSERT_LT(std::chrono::steady_clock::now(), giveUp);
-            dispatcher.OnUpdate();
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
+        ASSERT_TRUE(slidekit::testing::TickUntil([&] { dispatcher.OnUpdate(); },
+                                                 [&] { return std::get<bool>(Run("return done == true")[0]); }));
     }
 
     slidekit::testing::LogCapture log;
     core::ThreadManager dispatcher;
-    std::unique_ptr<script::ScriptEnv> env;
+    slidekit::testing::ScriptFixture lua{{script::OpenModules, OpenSolvers}};
 };
 
 // Steps as "nowX,nowY>nextX,nextY;..." for comparisons.
