@@ -12,6 +12,8 @@
 #include "Commands.h"
 #include "SignalQuit.h"
 #include "platform/LogConsole.h"
+#include "platform/audio/AudioLogFile.h"
+#include "platform/audio/WavFileWriter.h"
 #include "platform/headless/LogSinks.h"
 #include "runtime/GameRunner.h"
 #include "script/GamePacker.h"
@@ -35,6 +37,8 @@ struct RunArgs {
     std::uint64_t resumeAt = 0;
     double frameTimeout = 0;
     std::size_t scriptMemory = 0;
+    std::string audioOut;
+    std::string audioLog;
 };
 
 // The default of --frame-timeout: SLIDEKIT_FRAME_TIMEOUT (seconds), which test
@@ -90,6 +94,23 @@ int Run(const RunArgs& args, CLI::App& cmd) {
     SignalQuit::Install();
     options.quitRequested = [] { return SignalQuit::Received() != 0; };
     options.onTemporaryCopy = [](const std::string& folder) { SignalQuit::SetTemporaryFolder(folder); };
+    if (!args.audioOut.empty()) {
+        options.audioOut = std::make_shared<platform::WavFileWriter>(args.audioOut);
+        if (!options.audioOut->IsOpen()) {
+            console.ClearSinks();
+            std::fprintf(stderr, "slidekit run: cannot write the audio file '%s': %s\n", args.audioOut.c_str(),
+                         options.audioOut->OpenError().c_str());
+            return EXIT_USAGE;
+        }
+    }
+    if (!args.audioLog.empty()) {
+        options.audioLog = std::make_shared<platform::AudioLogFile>(args.audioLog);
+        if (!options.audioLog->IsOpen()) {
+            console.ClearSinks();
+            std::fprintf(stderr, "slidekit run: cannot write the audio log '%s'\n", args.audioLog.c_str());
+            return EXIT_USAGE;
+        }
+    }
 
     if (cmd.count("--key")) options.scriptKey = args.key;
     if (cmd.count("--data-dir")) options.dataDir = std::filesystem::absolute(args.dataDir).string();
@@ -138,6 +159,8 @@ void AddRunCommand(CLI::App& app, int& exitCode) {
         ->check(CLI::NonNegativeNumber);
     cmd->add_option("--script-memory", args->scriptMemory, "Most megabytes the scripts may hold (default: no limit)")
         ->check(AtLeast(1));
+    cmd->add_option("--audio-out", args->audioOut, "Write the whole mix of the run to this WAV file (16-bit stereo, 48 kHz)");
+    cmd->add_option("--audio-log", args->audioLog, "Write every play, stop and volume change as JSON lines to this file");
     cmd->callback([args, cmd, &exitCode] { exitCode = Run(*args, *cmd); });
 }
 

@@ -3,6 +3,7 @@
 #include "core/data/AssetsNameMapping.h"
 #include "core/async/Waits.h"
 #include "platform/LogConsole.h"
+#include "platform/audio/AudioDecoder.h"
 #include "platform/scene/SceneObject.h"
 #include "platform/scene/TemplateReader.h"
 #include "platform/store/ResourceStore.h"
@@ -52,6 +53,13 @@ std::string ResourcesManager::RemoveEx(std::string path) {
                                        std::string_view(".mp4"), std::string_view(".png"), std::string_view(".jpg"),
                                        platform::TEMPLATE_EXTENSION})
         ReplaceAll(path, extension, "");
+    // Sound files of the other kinds the store decodes lose their extension too
+    // (at the end only), or a mapped ".wav" or ".ogg" would never be found.
+    for (const auto& extension : platform::AudioExtensions())
+        if (path.size() > extension.size() && path.ends_with(extension)) {
+            path.resize(path.size() - extension.size());
+            break;
+        }
     return path;
 }
 

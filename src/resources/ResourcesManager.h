@@ -1,7 +1,8 @@
 #pragma once
 // Loads assets from the built-in resource store by logical asset name. The
 // name mapping "GameSetting/AssetsNameMapping" (read in OnLoad) turns a name
-// into a project path; the extensions are stripped from it (RemoveEx) and the
+// into a project path; the extensions are stripped from it (RemoveEx: the
+// listed ones anywhere, a sound file's at the end) and the
 // "Assets/Resources/" prefix is removed, which gives the store path.
 #include <memory>
 #include <stdexcept>

@@ -11,6 +11,10 @@
 #include "platform/ApplicationInfo.h"
 #include "persistence/SeedDatabases.h"
 #include "platform/LogConsole.h"
+#include "platform/audio/AudioLogFile.h"
+#include "platform/audio/AudioMixer.h"
+#include "platform/audio/WavFileWriter.h"
+#include "platform/headless/HeadlessAudioDevice.h"
 #include "platform/scene/SceneManager.h"
 #include "runtime/InstallGlue.h"
 #include "runtime/ProcessState.h"
@@ -121,6 +125,12 @@ RunResult RunGame(const RunOptions& options) {
     settings.pacing = options.pacing;
     platform::EngineHost host(settings);
     platform::LogConsole::Instance().SetFrameSource([&host] { return host.FrameNumber(); });
+    auto& mixer = platform::AudioMixer::Instance();
+    mixer.Reset();
+    if (options.audioLog) mixer.SetEventSink([log = options.audioLog](const platform::AudioEvent& e) { log->Write(e); });
+    platform::HeadlessAudioDevice audio(mixer);
+    audio.SetRecorder(options.audioOut);
+    audio.AttachTo(host);
     core::GameLauncher launcher(options.logEnabled);
     host.SetApplication(&launcher);
 
@@ -146,6 +156,10 @@ RunResult RunGame(const RunOptions& options) {
     // The engine destroys what is left in the scenes after the launcher: their
     // behaviours hand back what they hold.
     RunStage(result, tearDown, [] { platform::SceneManager::Instance().Reset(); });
+    audio.Detach();
+    mixer.Reset();
+    if (options.audioOut) options.audioOut->Close();
+    if (options.audioLog) options.audioLog->Close();
     host.SetApplication(nullptr);
     platform::LogConsole::Instance().SetFrameSource(nullptr);
     platform::LogConsole::Instance().SetEnabled(true);

@@ -6,11 +6,17 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
 #include "core/modules/InstanceFactory.h"
 #include "platform/EngineHost.h"
+
+namespace slidekit::platform {
+class AudioLogFile;
+class WavFileWriter;
+}  // namespace slidekit::platform
 
 namespace slidekit::runtime {
 
@@ -29,6 +35,8 @@ struct RunOptions {
     std::size_t scriptMemoryBytes = 0;          // what the Lua allocator may hold; 0: no limit
     std::function<bool()> quitRequested;        // asked before each frame: true ends the frames, the tear-down still runs
     std::function<void(const std::string&)> onTemporaryCopy;  // told the packed copy's folder when made, "" once removed
+    std::shared_ptr<platform::WavFileWriter> audioOut;  // receives the whole mix; closed when the run ends
+    std::shared_ptr<platform::AudioLogFile> audioLog;   // receives every play, stop and volume change
 };
 
 struct RunResult {

@@ -27,6 +27,10 @@ TEST(ResourcesManagerPaths, MappedPathsLoseTheirExtensionsAndPrefix) {
         {"Assets/Resources/UI/Panel.prefab", "UI/Panel.txt"},
         {"Sub/Assets/Resources/x.jpg", "Sub/x.txt"},
         {"Assets/Resources/Sound/a.mp3", "Sound/a.txt"},
+        // The other sound kinds lose their extension at the end only.
+        {"Assets/Resources/Sound/b.wav", "Sound/b.txt"},
+        {"Assets/Resources/Sound/c.flac", "Sound/c.txt"},
+        {"Assets/Resources/d.ogg/e.ogg", "d.ogg/e.txt"},
         // One extension after the other: removing ".txt" first leaves ".asset" to remove.
         {"Assets/Resources/Data/b.as.txtset", "Data/b.txt"},
     };

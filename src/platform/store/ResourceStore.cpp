@@ -12,6 +12,7 @@
 
 #include "platform/ApplicationInfo.h"
 #include "platform/EngineHost.h"
+#include "platform/audio/AudioDecoder.h"
 #include "platform/scene/SceneObject.h"
 #include "platform/scene/TemplateReader.h"
 #include "platform/store/StoreAssets.h"
@@ -51,44 +52,8 @@ std::shared_ptr<EngineObject> LoadPng(const ResourceStore::File& file) {
     return texture;
 }
 
-std::uint32_t Le(const std::string& b, size_t at, int bytes) {
-    std::uint32_t v = 0;
-    for (int i = bytes - 1; i >= 0; --i) v = (v << 8) | static_cast<std::uint8_t>(b[at + static_cast<size_t>(i)]);
-    return v;
-}
-
-std::shared_ptr<EngineObject> LoadWav(const ResourceStore::File& file) {
-    const std::string& b = file.bytes;
-    if (b.size() < 12 || b.compare(0, 4, "RIFF") != 0 || b.compare(8, 4, "WAVE") != 0)
-        Malformed(file, "not a RIFF WAVE file");
-    auto clip = std::make_shared<AudioClip>();
-    int blockAlign = 0;
-    bool haveFormat = false, haveData = false;
-    for (size_t at = 12; at + 8 <= b.size();) {
-        std::string id = b.substr(at, 4);
-        std::uint64_t size = Le(b, at + 4, 4);
-        size_t body = at + 8;
-        if (id == "fmt ") {
-            if (size < 16 || body + 16 > b.size()) Malformed(file, "truncated format chunk");
-            clip->channels = static_cast<int>(Le(b, body + 2, 2));
-            clip->frequency = static_cast<int>(Le(b, body + 4, 4));
-            blockAlign = static_cast<int>(Le(b, body + 12, 2));
-            clip->bitsPerSample = static_cast<int>(Le(b, body + 14, 2));
-            haveFormat = true;
-        } else if (id == "data") {
-            std::uint64_t available = std::min<std::uint64_t>(size, b.size() - body);
-            clip->data.assign(b.begin() + static_cast<std::ptrdiff_t>(body),
-                              b.begin() + static_cast<std::ptrdiff_t>(body + available));
-            haveData = true;
-        }
-        at = body + static_cast<size_t>(size) + (size & 1);
-        if (at < body) break;  // a size that wraps ends the walk
-    }
-    if (!haveFormat || !haveData) Malformed(file, "a WAVE file needs a format and a data chunk");
-    if (clip->channels <= 0 || clip->frequency <= 0 || blockAlign <= 0)
-        Malformed(file, "the format chunk gives no channels, rate or block size");
-    clip->samples = static_cast<std::int64_t>(clip->data.size() / static_cast<size_t>(blockAlign));
-    clip->length = static_cast<float>(static_cast<double>(clip->samples) / clip->frequency);
+std::shared_ptr<EngineObject> LoadAudio(const ResourceStore::File& file) {
+    auto clip = DecodeAudioClip(file.bytes, "resource '" + file.storePath + file.extension + "'");
     clip->SetName(fs::path(file.storePath).filename().string());
     return clip;
 }
@@ -203,7 +168,7 @@ void ResourceStore::RegisterBuiltIns() {
                        text->SetName(fs::path(f.storePath).filename().string());
                        return std::static_pointer_cast<EngineObject>(text);
                    });
-    RegisterLoader({".wav"}, AssetType::Of<AudioClip>(), plain(&LoadWav));
+    RegisterLoader(AudioExtensions(), AssetType::Of<AudioClip>(), plain(&LoadAudio));
     RegisterLoader({".anim"}, AssetType::Of<AnimationClip>(), plain(&LoadAnimation));
     RegisterLoader({".controller"}, AssetType::Of<AnimatorController>(), plain(&LoadController));
     RegisterLoader(

@@ -9,7 +9,8 @@
 //
 // File kinds: ".prefab" templates (SceneObject), ".png" (Texture2D and Sprite),
 // ".txt", ".json", ".xml", ".csv", ".bytes", ".lua", ".html", ".yaml", ".md"
-// (TextAsset), ".wav" (AudioClip), ".anim" (AnimationClip), ".controller"
+// (TextAsset), ".wav", ".ogg", ".flac", ".mp3" and the others of
+// audio/AudioDecoder.h (AudioClip, decoded when loaded), ".anim" (AnimationClip), ".controller"
 // (AnimatorController), ".mp4", ".webm", ".mov" (VideoClip); more with
 // RegisterLoader.
 #include <functional>

@@ -33,15 +33,15 @@ public:
     const std::string& Bytes() const { return text; }
 };
 
-// An uncompressed WAV sound; the samples stay in the file's own encoding.
+// A sound, decoded once when loaded and shared by every source that plays it
+// (see audio/AudioDecoder.h for the file kinds).
 class AudioClip : public EngineObject {
 public:
     int channels = 0;
-    int frequency = 0;        // samples per second
-    int bitsPerSample = 0;
+    int frequency = 0;        // samples per second, the file's own rate
     std::int64_t samples = 0; // per channel
     float length = 0.0f;      // seconds
-    std::vector<std::uint8_t> data;
+    std::vector<float> pcm;   // samples * channels values, interleaved, nominally -1..1
 };
 
 // ".anim": {"length": seconds, "frameRate": 60, "loop": false}

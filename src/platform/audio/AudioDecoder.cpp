@@ -1,0 +1,85 @@
+#include "platform/audio/AudioDecoder.h"
+
+#include <sndfile.h>
+
+#include <algorithm>
+#include <cstring>
+#include <stdexcept>
+
+namespace slidekit::platform {
+
+const std::vector<std::string>& AudioExtensions() {
+    static const std::vector<std::string> extensions = {".wav", ".ogg", ".oga", ".opus", ".flac", ".aif", ".aiff", ".mp3"};
+    return extensions;
+}
+
+namespace {
+
+// libsndfile reads from memory through these callbacks.
+struct MemoryFile {
+    const std::string* bytes;
+    sf_count_t at = 0;
+};
+
+sf_count_t Length(void* user) { return static_cast<sf_count_t>(static_cast<MemoryFile*>(user)->bytes->size()); }
+
+sf_count_t Seek(sf_count_t offset, int whence, void* user) {
+    auto* f = static_cast<MemoryFile*>(user);
+    sf_count_t size = static_cast<sf_count_t>(f->bytes->size());
+    sf_count_t to = whence == SEEK_SET ? offset : whence == SEEK_CUR ? f->at + offset : size + offset;
+    f->at = std::clamp<sf_count_t>(to, 0, size);
+    return f->at;
+}
+
+sf_count_t Read(void* out, sf_count_t count, void* user) {
+    auto* f = static_cast<MemoryFile*>(user);
+    sf_count_t size = static_cast<sf_count_t>(f->bytes->size());
+    sf_count_t n = std::clamp<sf_count_t>(count, 0, size - f->at);
+    std::memcpy(out, f->bytes->data() + f->at, static_cast<size_t>(n));
+    f->at += n;
+    return n;
+}
+
+sf_count_t Write(const void*, sf_count_t, void*) { return 0; }
+
+sf_count_t Tell(void* user) { return static_cast<MemoryFile*>(user)->at; }
+
+[[noreturn]] void Unreadable(const std::string& what, const std::string& reason) {
+    throw std::runtime_error(what + ": not a readable sound (" + reason + ")");
+}
+
+}  // namespace
+
+std::shared_ptr<AudioClip> DecodeAudioClip(const std::string& bytes, const std::string& what) {
+    SF_VIRTUAL_IO io{Length, Seek, Read, Write, Tell};
+    MemoryFile file{&bytes};
+    SF_INFO info{};
+    SNDFILE* sound = sf_open_virtual(&io, SFM_READ, &info, &file);
+    if (!sound) Unreadable(what, sf_strerror(nullptr));
+    auto clip = std::make_shared<AudioClip>();
+    clip->channels = info.channels;
+    clip->frequency = info.samplerate;
+    if (info.channels <= 0 || info.samplerate <= 0) {
+        sf_close(sound);
+        Unreadable(what, "no channels or no sample rate");
+    }
+    // Some formats (MP3, Ogg) report an estimate or nothing: read until the end.
+    std::vector<float> block(4096 * static_cast<size_t>(info.channels));
+    const sf_count_t blockFrames = 4096;
+    if (info.frames > 0 && info.frames < (1LL << 31))
+        clip->pcm.reserve(static_cast<size_t>(info.frames) * static_cast<size_t>(info.channels));
+    for (;;) {
+        sf_count_t got = sf_readf_float(sound, block.data(), blockFrames);
+        if (got <= 0) break;
+        clip->pcm.insert(clip->pcm.end(), block.begin(), block.begin() + got * info.channels);
+    }
+    int error = sf_error(sound);
+    std::string reason = error ? sf_strerror(sound) : "";
+    sf_close(sound);
+    if (error) Unreadable(what, reason);
+    clip->samples = static_cast<std::int64_t>(clip->pcm.size() / static_cast<size_t>(clip->channels));
+    clip->length = static_cast<float>(static_cast<double>(clip->samples) / clip->frequency);
+    return clip;
+}
+
+}  // namespace slidekit::platform

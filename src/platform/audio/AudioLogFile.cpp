@@ -1,0 +1,36 @@
+#include "platform/audio/AudioLogFile.h"
+
+#include <nlohmann/json.hpp>
+
+namespace slidekit::platform {
+
+AudioLogFile::AudioLogFile(const std::string& path) : file(std::fopen(path.c_str(), "w")) {}
+
+AudioLogFile::~AudioLogFile() { Close(); }
+
+std::string AudioLogFile::Line(const AudioEvent& event) {
+    static const char* const kinds[] = {"play", "stop", "volume"};
+    nlohmann::ordered_json line;
+    line["frame"] = event.frame;
+    line["event"] = kinds[static_cast<int>(event.kind)];
+    line["channel"] = event.channel >= 0 ? nlohmann::ordered_json(event.channel) : nlohmann::ordered_json();
+    line["clip"] = event.clip;
+    line["volume"] = event.volume;
+    if (event.kind == AudioEvent::Kind::Stop) line["reason"] = event.reason;
+    return line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+void AudioLogFile::Write(const AudioEvent& event) {
+    if (!file) return;
+    std::string text = Line(event) + "\n";
+    std::fwrite(text.data(), 1, text.size(), file);
+    std::fflush(file);
+}
+
+void AudioLogFile::Close() {
+    if (!file) return;
+    std::fclose(file);
+    file = nullptr;
+}
+
+}  // namespace slidekit::platform

@@ -1,0 +1,36 @@
+#pragma once
+// Writes the mix to a 16-bit stereo 48 kHz WAV file (--audio-out). Samples
+// beyond -1..1 are clipped. The file is complete once closed.
+#include <cstddef>
+#include <string>
+
+struct sf_private_tag;
+
+namespace slidekit::platform {
+
+class WavFileWriter {
+public:
+    // Check IsOpen(): a path that cannot be written gives a closed writer.
+    explicit WavFileWriter(const std::string& path);
+    ~WavFileWriter();
+    WavFileWriter(const WavFileWriter&) = delete;
+    WavFileWriter& operator=(const WavFileWriter&) = delete;
+
+    bool IsOpen() const { return file != nullptr; }
+    // Why it could not be opened, or empty.
+    const std::string& OpenError() const { return openError; }
+    const std::string& Path() const { return path; }
+
+    // `frames` stereo frames, interleaved.
+    void Write(const float* interleaved, std::size_t frames);
+    std::size_t FramesWritten() const { return framesWritten; }
+    void Close();
+
+private:
+    std::string path;
+    std::string openError;
+    sf_private_tag* file = nullptr;
+    std::size_t framesWritten = 0;
+};
+
+}  // namespace slidekit::platform

@@ -1,0 +1,41 @@
+#pragma once
+// The audio device without sound hardware: at the end of every frame the mixer
+// advances by exactly one frame's samples, 48000 / target frame rate (800 at
+// 60 fps; a remainder is carried, so every 48000 samples take exactly one
+// second of frames), and the block goes to the recorder. Runs are deterministic.
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "platform/EngineHost.h"
+#include "platform/audio/IAudioDevice.h"
+
+namespace slidekit::platform {
+
+class AudioMixer;
+
+class HeadlessAudioDevice : public IAudioDevice {
+public:
+    explicit HeadlessAudioDevice(AudioMixer& mixer);
+    ~HeadlessAudioDevice() override;
+
+    void AttachTo(EngineHost& host) override;
+    void Detach() override;
+    void SetRecorder(std::shared_ptr<WavFileWriter> value) override { recorder = std::move(value); }
+
+    // Stereo frames mixed since attached.
+    std::uint64_t FramesMixed() const { return framesMixed; }
+
+private:
+    void MixFrame();
+
+    AudioMixer& mixer;
+    EngineHost* host = nullptr;
+    EngineHost::HandlerId handler = 0;
+    std::shared_ptr<WavFileWriter> recorder;
+    std::vector<float> block;
+    std::uint64_t framesMixed = 0;
+    std::int64_t carried = 0;  // samples owed by earlier frames, times the frame rate
+};
+
+}  // namespace slidekit::platform

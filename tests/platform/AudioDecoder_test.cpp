@@ -1,0 +1,89 @@
+#include "platform/audio/AudioDecoder.h"
+
+#include <gtest/gtest.h>
+#include <sndfile.h>
+
+#include <cmath>
+#include <fstream>
+#include <numbers>
+
+#include "platform/store/ResourceStore.h"
+#include "support/SoundFiles.h"
+#include "support/TempDir.h"
+
+namespace slidekit::platform {
+namespace {
+
+std::vector<float> Sine(std::size_t frames, int channels, int rate, float amplitude) {
+    std::vector<float> v;
+    for (std::size_t f = 0; f < frames; ++f)
+        for (int c = 0; c < channels; ++c)
+            v.push_back(amplitude * static_cast<float>(std::sin(2 * std::numbers::pi * 440.0 * static_cast<double>(f) / rate + c)));
+    return v;
+}
+
+TEST(AudioDecoder, EveryKindTheStoreReadsDecodesToTheFilesSamples) {
+    struct Case {
+        const char* file;
+        int format;
+        int channels;
+        int rate;
+        std::size_t frames;
+        float tolerance;  // per sample; lossy kinds are compared by their peak only
+        bool lossy;
+    } cases[] = {
+        {"pcm16.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 2, 48000, 480, 1.0f / 16384, false},
+        {"pcm8.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_U8, 1, 22050, 2205, 1.0f / 64, false},
+        {"float.wav", SF_FORMAT_WAV | SF_FORMAT_FLOAT, 2, 44100, 441, 1e-6f, false},
+        {"mono.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 1, 16000, 1600, 1.0f / 16384, false},
+        {"both.aiff", SF_FORMAT_AIFF | SF_FORMAT_PCM_24, 2, 32000, 320, 1e-5f, false},
+        {"music.ogg", SF_FORMAT_OGG | SF_FORMAT_VORBIS, 2, 48000, 9600, 0.0f, true},
+    };
+    testing::TempDir dir;
+    ResourceStore store((dir.Path() / "R").string());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        auto written = Sine(c.frames, c.channels, c.rate, 0.5f);
+        testing::WriteSound(dir.Path() / "R" / "Sound" / c.file, c.format, c.channels, c.rate, written);
+        std::string path = std::string("Sound/") + std::filesystem::path(c.file).stem().string();
+        auto clip = store.Load<AudioClip>(path);
+        ASSERT_NE(clip, nullptr);
+        EXPECT_EQ(clip->channels, c.channels);
+        EXPECT_EQ(clip->frequency, c.rate);
+        EXPECT_EQ(clip->samples, static_cast<std::int64_t>(c.frames));
+        EXPECT_FLOAT_EQ(clip->length, static_cast<float>(c.frames) / static_cast<float>(c.rate));
+        ASSERT_EQ(clip->pcm.size(), written.size());
+        if (c.lossy) {
+            float peak = 0;
+            for (float s : clip->pcm) peak = std::max(peak, std::fabs(s));
+            EXPECT_NEAR(peak, 0.5f, 0.05f);
+            continue;
+        }
+        for (std::size_t i = 0; i < written.size(); ++i) ASSERT_NEAR(clip->pcm[i], written[i], c.tolerance) << i;
+    }
+}
+
+TEST(AudioDecoder, BytesThatAreNoSoundNameTheFileAndTheReason) {
+    for (std::string bytes : {std::string(), std::string("RIFFxxxxWAVE"), std::string(200, 'x')}) {
+        try {
+            DecodeAudioClip(bytes, "resource 'Sound/bad.wav'");
+            ADD_FAILURE() << bytes.size();
+        } catch (const std::runtime_error& e) {
+            EXPECT_EQ(std::string(e.what()).rfind("resource 'Sound/bad.wav': not a readable sound (", 0), 0u) << e.what();
+        }
+    }
+}
+
+TEST(AudioDecoder, AnEmptySoundIsAClipWithNoSamples) {
+    testing::TempDir dir;
+    testing::WriteSound(dir.Path() / "empty.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 1, 8000, {});
+    std::ifstream in(dir.Path() / "empty.wav", std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    auto clip = DecodeAudioClip(bytes, "empty");
+    EXPECT_EQ(clip->samples, 0);
+    EXPECT_EQ(clip->frequency, 8000);
+    EXPECT_TRUE(clip->pcm.empty());
+}
+
+}  // namespace
+}  // namespace slidekit::platform
