@@ -1,6 +1,7 @@
 #include "runtime/InstallGlue.h"
 
 #include "ads/wrap_Ads.h"
+#include "audio/wrap_Audio.h"
 #include "core/wrap_Core.h"
 #include "persistence/wrap_Persistence.h"
 #include "platform/wrap_Platform.h"
@@ -31,6 +32,7 @@ void InstallScriptGlue() {
     script::AddScriptGlue(solvers::OpenSolvers);
     script::AddScriptGlue(ads::OpenAds);
     script::AddScriptGlue(resources::OpenDownload);
+    script::AddScriptGlue(audio::OpenAudio);
 }
 
 }  // namespace slidekit::runtime

@@ -80,6 +80,8 @@ TEST(RunCommand, BadInvocationsExitTwoWithOneClearLine) {
         {"run examples/demo --frames zero", "--frames"},
         {"run examples/demo --frames 0", "--frames: must be at least 1, got 0"},
         {"run examples/demo --bogus", "--bogus"},
+        {"run examples/demo --audio-out /no/such/dir/out.wav", "cannot write the audio file '/no/such/dir/out.wav'"},
+        {"run examples/demo --audio-log /no/such/dir/audio.jsonl", "cannot write the audio log '/no/such/dir/audio.jsonl'"},
         {"run", "GAME_DIR"},
         {"", "subcommand"},
     };
@@ -89,6 +91,28 @@ TEST(RunCommand, BadInvocationsExitTwoWithOneClearLine) {
         EXPECT_EQ(CountLines(r.err), 1) << c.args << ": " << r.err;
         EXPECT_NE(r.err.find(c.mentions), std::string::npos) << c.args << ": " << r.err;
     }
+}
+
+TEST_F(DemoRun, AudioOutRecordsOneFramesSamplesPerFrameAsSixteenBitStereo) {
+    auto wav = (data.Path() / "out.wav").string();
+    auto log = (data.Path() / "audio.jsonl").string();
+    auto r = RunProgram(Run("--frames 30 --fps 50 --audio-out " + ShellQuote(wav) + " --audio-log " + ShellQuote(log)));
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    std::ifstream in(wav, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), {});
+    ASSERT_GE(bytes.size(), 44u);
+    auto le = [&](size_t at, int n) {
+        std::uint32_t v = 0;
+        for (int i = n - 1; i >= 0; --i) v = (v << 8) | static_cast<std::uint8_t>(bytes[at + static_cast<size_t>(i)]);
+        return v;
+    };
+    EXPECT_EQ(bytes.substr(0, 4), "RIFF");
+    EXPECT_EQ(le(22, 2), 2u);      // channels
+    EXPECT_EQ(le(24, 4), 48000u);  // rate
+    EXPECT_EQ(le(34, 2), 16u);     // bits
+    // 30 frames at 50 fps: 960 stereo frames of 4 bytes each.
+    EXPECT_EQ(bytes.size() - bytes.find("data") - 8, 30u * 960 * 4);
+    EXPECT_TRUE(std::filesystem::exists(log));
 }
 
 TEST(RunCommand, HelpOnEverySubcommandExitsZero) {
