@@ -126,7 +126,6 @@ RunResult RunGame(const RunOptions& options) {
     platform::EngineHost host(settings);
     platform::LogConsole::Instance().SetFrameSource([&host] { return host.FrameNumber(); });
     auto& mixer = platform::AudioMixer::Instance();
-    mixer.Reset();
     if (options.audioLog) mixer.SetEventSink([log = options.audioLog](const platform::AudioEvent& e) { log->Write(e); });
     platform::HeadlessAudioDevice audio(mixer);
     audio.SetRecorder(options.audioOut);

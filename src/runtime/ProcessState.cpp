@@ -8,6 +8,7 @@
 #include "platform/ApplicationInfo.h"
 #include "platform/LogConsole.h"
 #include "platform/Random.h"
+#include "platform/audio/AudioMixer.h"
 #include "platform/scene/SceneManager.h"
 #include "platform/scene/Transform.h"
 #include "platform/store/ResourceStore.h"
@@ -28,6 +29,7 @@ void ResetProcessState() {
     core::ModuleManager::Reset();
     platform::TweenEngine::Instance().Reset();
     platform::SceneManager::Instance().Reset();
+    platform::AudioMixer::Instance().Reset();
     platform::ResourceStore::Instance().Reset();
     resources::Versions::Reset();
     core::InstanceFactory::SetRegistryProvider(nullptr);

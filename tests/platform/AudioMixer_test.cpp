@@ -162,6 +162,7 @@ TEST_F(Mixer, PlaysStopsAndVolumeChangesAreReportedWithTheirFrame) {
     auto& s = Source(MakeClip(1, 48000, std::vector<float>(10, 0.5f), "a"), 1.0f);
     s.SetLogChannel(3);
     s.Play();
+    s.SetVolume(0.3f);  // written as the shortest decimal of the float
     s.SetVolume(0.5f);
     s.SetVolume(0.5f);  // no change, no line
     engine.RunFrame();
@@ -173,6 +174,7 @@ TEST_F(Mixer, PlaysStopsAndVolumeChangesAreReportedWithTheirFrame) {
     SceneObject::DestroyImmediate(&s);
     EXPECT_EQ(events, (std::vector<std::string>{
                           R"({"frame":1,"event":"play","channel":3,"clip":"a","volume":1.0})",
+                          R"({"frame":1,"event":"volume","channel":3,"clip":"a","volume":0.3})",
                           R"({"frame":1,"event":"volume","channel":3,"clip":"a","volume":0.5})",
                           R"({"frame":2,"event":"stop","channel":3,"clip":"a","volume":0.5,"reason":"replaced"})",
                           R"({"frame":2,"event":"play","channel":3,"clip":"b","volume":0.5})",

@@ -1,5 +1,8 @@
 #include "platform/audio/AudioLogFile.h"
 
+#include <charconv>
+#include <cstdlib>
+
 #include <nlohmann/json.hpp>
 
 namespace slidekit::platform {
@@ -8,6 +11,16 @@ AudioLogFile::AudioLogFile(const std::string& path) : file(std::fopen(path.c_str
 
 AudioLogFile::~AudioLogFile() { Close(); }
 
+namespace {
+// The float as the shortest decimal that reads back as it (0.3f is 0.3, not 0.30000001192092896).
+double Shortest(float value) {
+    char text[32];
+    auto end = std::to_chars(text, text + sizeof text - 1, value).ptr;
+    *end = '\0';
+    return std::strtod(text, nullptr);
+}
+}  // namespace
+
 std::string AudioLogFile::Line(const AudioEvent& event) {
     static const char* const kinds[] = {"play", "stop", "volume"};
     nlohmann::ordered_json line;
@@ -15,7 +28,7 @@ std::string AudioLogFile::Line(const AudioEvent& event) {
     line["event"] = kinds[static_cast<int>(event.kind)];
     line["channel"] = event.channel >= 0 ? nlohmann::ordered_json(event.channel) : nlohmann::ordered_json();
     line["clip"] = event.clip;
-    line["volume"] = event.volume;
+    line["volume"] = Shortest(event.volume);
     if (event.kind == AudioEvent::Kind::Stop) line["reason"] = event.reason;
     return line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
