@@ -79,7 +79,8 @@ void BM_DownloadWholePack(benchmark::State& state) {
         state.PauseTiming();
         std::filesystem::remove(f.savePath);  // a first download: no file to empty
         state.ResumeTiming();
-        resources::Download download(f.server.Url("/pack"), f.savePath, "v" + std::to_string(++run));
+        // A new version each time: the download starts from 0.
+        resources::Download download(f.server.Url("/pack"), f.savePath, std::to_string(++run));
         auto start = std::chrono::steady_clock::now();
         if (!RunToEnd(download, host, frames)) {
             state.SkipWithError(download.error().value_or("short file").c_str());

@@ -221,6 +221,7 @@ TEST_F(DownloadTest, FaultsEndWithAnErrorAndKeepThePartialFile) {
         {"HEAD with a negative length", {.contentLength = "-5"}, {}, false, "Content-Length", 50000, false},
         {"body answers 500", {}, {.status = 500}, false, "HTTP status 500", 50000, true},
         {"body cut", {}, {.cutAfter = 70000}, false, "GET http://127.0.0.1", 50000, true},
+        {"body from the wrong offset", {}, {.shiftRange = true}, false, "does not begin at 50000", 50000, true},
         {"body ends short", {}, {.cutAfter = 70000, .omitContentLength = true}, false, "the body ended at 120000 of 200000",
          120000, true},
     };
@@ -273,6 +274,19 @@ TEST_F(DownloadTest, AWholeFileAnswerToARangeRewritesFromTheStart) {
     EXPECT_EQ(outcome.completed, 1);
     EXPECT_EQ(BodyRanges(), std::vector<std::string>{"bytes=30000-100000"});
     EXPECT_EQ(download.len(), 100000);
+    EXPECT_TRUE(SavedFile() == source);
+}
+
+TEST_F(DownloadTest, ALocalSourceFileResumesLikeAServer) {
+    const std::string source = RandomBytes(70000, 10);
+    const std::string from = dir.Write("source/pack", source).string();
+    WriteSavedFile(source.substr(0, 25000));
+    Versions::Set(savePath, "v1");
+    Download download("file://" + from, savePath, "v1");
+    auto outcome = Fetch(download);
+    EXPECT_EQ(outcome.completed, 1);
+    EXPECT_FALSE(download.error()) << *download.error();
+    EXPECT_EQ(download.index(), 45000);  // only the missing bytes were read
     EXPECT_TRUE(SavedFile() == source);
 }
 

@@ -196,6 +196,7 @@ void HttpTestServer::Handle(int socket) {
             if (dash != std::string_view::npos && !Trim(spec.substr(dash + 1)).empty())
                 last = Number(Trim(spec.substr(dash + 1)));
             const std::uint64_t size = file->size();
+            if (first && f.shiftRange) *first += 1;
             if (first && *first >= size) {
                 status = 416;
                 extraHeaders += "Content-Range: bytes */" + std::to_string(size) + "\r\n";

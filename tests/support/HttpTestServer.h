@@ -25,6 +25,7 @@ public:
         int status = 0;                  // answer this status (with a short body) instead
         bool omitContentLength = false;  // no "Content-Length": the close ends the body
         bool ignoreRange = false;        // answer 200 with the whole file to a Range request
+        bool shiftRange = false;         // answer a Range from one byte later than asked
         std::string contentLength = {};  // when set, sent as "Content-Length" in place of the real one
         std::size_t chunkBytes = 0;      // send slowly: this many bytes at a time ...
         int chunkDelayMs = 0;            // ... with this pause between them
