@@ -71,6 +71,14 @@ TEST_F(DemoRun, WithoutAFrameCountTheRunLastsUntilTheGameQuits) {
     EXPECT_NE(last.find("\"frame\":86,"), std::string::npos) << last;
 }
 
+TEST_F(DemoRun, TheBoardPopsInWithATweenWhoseCompletionRunsOnce) {
+    auto r = RunProgram(Run("--frames 80 --log-raw"));
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    int completions = 0;
+    for (const auto& line : Lines(r.out)) completions += line == "demo: the board popped in (true)";
+    EXPECT_EQ(completions, 1) << r.out;
+}
+
 TEST(RunCommand, BadInvocationsExitTwoWithOneClearLine) {
     struct Case {
         std::string args;

@@ -23,6 +23,10 @@ function Main:Init()
         print("demo: level panel bound, parts " .. table.concat(panel:Parts(), ", "))
         local title = panel.behaviour:GetSceneObject(panel.ID.Title)
         print("demo: the title object is " .. title.name .. ", id " .. panel.NAME[panel.ID.Title])
+        -- the board pops in: up past its size and back, then the completion gets the bound table
+        panel.behaviour:DOScaleSequence(panel.ID.Board, {1.1, 0.2, 1.0, 0.2}, 0.5, 0.5, 1, 1, function(view)
+            print("demo: the board popped in (" .. tostring(view == panel) .. ")")
+        end)
     end)
     -- a frame callback of the loop manager, removed after its third call
     local ticks = 0
