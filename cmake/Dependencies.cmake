@@ -10,6 +10,8 @@ find_package(nlohmann_json REQUIRED)
 find_package(glm REQUIRED)
 find_package(CLI11 REQUIRED)
 find_package(PNG REQUIRED)
+# libzip through pkg-config: its CMake package also wants the command-line tools.
+pkg_check_modules(LIBZIP REQUIRED IMPORTED_TARGET libzip)
 find_package(Threads REQUIRED)
 
 # asio ships as headers only, without a CMake package.

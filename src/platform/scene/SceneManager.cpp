@@ -65,6 +65,14 @@ void SceneManager::RegisterScene(std::string name, SceneBuilder builder) {
     builders[std::move(name)] = std::move(builder);
 }
 
+void SceneManager::AddSceneText(const void* owner, std::string name, std::string text, std::string fileName) {
+    sceneTexts.push_back({owner, std::move(name), std::move(text), std::move(fileName)});
+}
+
+void SceneManager::RemoveSceneTexts(const void* owner) {
+    std::erase_if(sceneTexts, [owner](const SceneText& t) { return t.owner == owner; });
+}
+
 std::string SceneManager::SceneFile(std::string_view name) const {
     const auto& folder = ApplicationInfo::Current().gameFolder;
     if (folder.empty() || name.empty()) return {};
@@ -79,7 +87,10 @@ std::string SceneManager::SceneFile(std::string_view name) const {
 bool SceneManager::LoadScene(std::string_view name, LoadSceneMode mode) {
     auto builder = builders.find(name);
     std::vector<std::shared_ptr<SceneObject>> roots;
-    if (builder == builders.end()) {
+    auto offered = std::find_if(sceneTexts.rbegin(), sceneTexts.rend(), [name](auto& t) { return t.name == name; });
+    if (builder == builders.end() && offered != sceneTexts.rend()) {
+        roots = ReadScene(offered->text, offered->fileName);
+    } else if (builder == builders.end()) {
         std::string file = SceneFile(name);
         if (file.empty()) {
             Log::ErrorFormat("LoadScene: no scene named '{0}'", {name});
@@ -235,6 +246,7 @@ void SceneManager::Reset() {
     behaviours.clear();
     lateDestroy.clear();
     pendingLoads.clear();
+    sceneTexts.clear();
 }
 
 }  // namespace slidekit::platform

@@ -67,6 +67,13 @@ public:
 
     // A scene made by code; takes precedence over a scene file of the same name.
     void RegisterScene(std::string name, SceneBuilder builder);
+    // A scene whose file text another owner holds (an open asset bundle). It is
+    // found after the scenes made by code and before the game folder's files;
+    // of two owners offering one name, the later one wins. `fileName` names the
+    // text in error messages.
+    void AddSceneText(const void* owner, std::string name, std::string text, std::string fileName);
+    // Withdraws every scene text the owner offered.
+    void RemoveSceneTexts(const void* owner);
     // Loads a registered scene, or the file Scenes/<name>.scene of the game folder
     // (a JSON object whose "objects" lists root trees in the template form). In
     // single mode every loaded scene is unloaded first and the new one becomes
@@ -108,6 +115,13 @@ private:
     std::vector<std::unique_ptr<Scene>> scenes;
     Scene* active = nullptr;
     std::map<std::string, SceneBuilder, std::less<>> builders;
+    struct SceneText {
+        const void* owner;
+        std::string name;
+        std::string text;
+        std::string fileName;
+    };
+    std::vector<SceneText> sceneTexts;  // in the order offered
     std::vector<std::weak_ptr<Behaviour>> behaviours;  // in creation order
     std::vector<std::weak_ptr<EngineObject>> lateDestroy;
     struct PendingLoad {

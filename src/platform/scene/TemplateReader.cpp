@@ -225,8 +225,12 @@ std::shared_ptr<SceneObject> ReadTemplateFile(const std::string& path) {
 }
 
 std::vector<std::shared_ptr<SceneObject>> ReadSceneFile(const std::string& path) {
-    Reader reader(path);
-    json doc = reader.Parse(ReadWholeFile(path, "scene"));
+    return ReadScene(ReadWholeFile(path, "scene"), path);
+}
+
+std::vector<std::shared_ptr<SceneObject>> ReadScene(std::string_view text, const std::string& fileName) {
+    Reader reader(fileName);
+    json doc = reader.Parse(text);
     if (!doc.is_object() || !doc.contains("objects") || !doc["objects"].is_array())
         reader.Fail("", "a scene file is an object with an \"objects\" array");
     std::vector<std::shared_ptr<SceneObject>> roots;

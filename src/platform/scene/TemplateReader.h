@@ -29,5 +29,7 @@ std::shared_ptr<SceneObject> ReadTemplate(std::string_view json, const std::stri
 std::shared_ptr<SceneObject> ReadTemplateFile(const std::string& path);
 // A scene file: {"objects": [template objects]}; the trees come back detached.
 std::vector<std::shared_ptr<SceneObject>> ReadSceneFile(const std::string& path);
+// The same from the text of a scene file (a scene inside an asset bundle).
+std::vector<std::shared_ptr<SceneObject>> ReadScene(std::string_view text, const std::string& fileName);
 
 }  // namespace slidekit::platform

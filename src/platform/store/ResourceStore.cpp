@@ -251,6 +251,30 @@ std::shared_ptr<EngineObject> ResourceStore::Load(std::string_view path, const A
     return nullptr;
 }
 
+std::shared_ptr<EngineObject> ResourceStore::Decode(std::string bytes, std::string_view extension, std::string_view name,
+                                                   const AssetType& type) {
+    File file{std::string(), std::string(name), Lower(std::string(extension)), std::move(bytes)};
+    auto makes = [&](size_t i) {
+        const auto& l = loaders[i];
+        return std::find(l.extensions.begin(), l.extensions.end(), file.extension) != l.extensions.end();
+    };
+    std::function<std::shared_ptr<EngineObject>(size_t)> decode = [&](size_t i) {
+        auto sameFile = [&](const AssetType& other) -> std::shared_ptr<EngineObject> {
+            for (size_t j = 0; j < loaders.size(); ++j)
+                if (j != i && loaders[j].produces == other && makes(j)) return decode(j);
+            return nullptr;
+        };
+        return loaders[i].load(file, sameFile);
+    };
+    for (size_t i = 0; i < loaders.size(); ++i) {
+        if (!makes(i)) continue;
+        if (!(type.IsAny() || loaders[i].produces.IsAny() || loaders[i].produces == type)) continue;
+        auto object = decode(i);
+        if (object && type.isA(*object)) return object;
+    }
+    return nullptr;
+}
+
 std::shared_ptr<StoreRequest> ResourceStore::LoadAsync(std::string path, const AssetType& type) {
     auto request = std::make_shared<StoreRequest>();
     Pending p{std::move(path), type, Clock().frameCount, {}, {}, request};

@@ -75,6 +75,14 @@ public:
     bool HasLoader(std::string_view extension, const AssetType& produces) const;
 
     std::shared_ptr<EngineObject> Load(std::string_view path, const AssetType& type);
+
+    // An object of `type` made from the bytes of a file that is not in the store
+    // (a bundle entry, a download) by the loaders registered for `extension`,
+    // never cached. `name` is the file's name, without extension, for the
+    // object's name and error messages. Null when no loader makes that type; a
+    // malformed file raises std::runtime_error naming it.
+    std::shared_ptr<EngineObject> Decode(std::string bytes, std::string_view extension, std::string_view name,
+                                         const AssetType& type);
     template <typename T>
     std::shared_ptr<T> Load(std::string_view path) {
         return std::dynamic_pointer_cast<T>(Load(path, AssetType::Of<T>()));

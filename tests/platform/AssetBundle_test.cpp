@@ -1,0 +1,265 @@
+#include "platform/bundles/AssetBundle.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+
+#include "platform/EngineHost.h"
+#include "platform/bundles/AssetBundleManifest.h"
+#include "platform/bundles/AssetBundleWriter.h"
+#include "platform/scene/SceneManager.h"
+#include "platform/store/StoreAssets.h"
+#include "support/TempDir.h"
+
+namespace slidekit::platform {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::vector<std::uint8_t> ReadBytes(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+class AssetBundleFile : public ::testing::Test {
+protected:
+    void SetUp() override {
+        SceneManager::Instance().Reset();
+        AssetBundleWriter writer;
+        writer.Add("Assets/Text/hello.txt", "hello");
+        writer.Add("Assets/Data/hello.json", "{\"a\": 1}");
+        writer.Add("Assets/UI/Panel.prefab", R"({"name": "Panel", "children": [{"name": "@Close"}]})");
+        writer.Add("Assets/Scenes/Level1.scene", R"({"objects": [{"name": "Board"}]})");
+        writer.Add("Assets/Data/bad.json", "");
+        writer.Write((dir / "ui").string());
+    }
+    void TearDown() override { SceneManager::Instance().Reset(); }
+    testing::TempDir dir;
+};
+
+TEST_F(AssetBundleFile, EntriesAreFoundByPathThenFileNameThenStem) {
+    auto bundle = AssetBundle::LoadFromFile((dir / "ui").string());
+    ASSERT_NE(bundle, nullptr);
+    struct Case {
+        const char* name;
+        const char* text;  // null: nothing found
+    } cases[] = {
+        {"Assets/Data/hello.json", "{\"a\": 1}"},
+        {"hello.json", "{\"a\": 1}"},
+        {"hello.txt", "hello"},
+        {"hello", "hello"},  // the first entry in archive order
+        {"Assets/Text/hello", nullptr},
+        {"missing.txt", nullptr},
+        {"", nullptr},
+    };
+    for (const auto& c : cases) {
+        auto text = bundle->LoadAsset<TextAsset>(c.name);
+        if (!c.text) {
+            EXPECT_EQ(text, nullptr) << c.name;
+            continue;
+        }
+        ASSERT_NE(text, nullptr) << c.name;
+        EXPECT_EQ(text->text, c.text) << c.name;
+    }
+    EXPECT_EQ(bundle->LoadAsset<TextAsset>("Panel.prefab"), nullptr) << "a template is no text";
+    auto panel = bundle->LoadAsset<SceneObject>("Panel.prefab");
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->Name(), "Panel");
+}
+
+TEST_F(AssetBundleFile, ALoadedObjectIsSharedAndUnloadingDecidesItsFate) {
+    auto bundle = AssetBundle::LoadFromFile((dir / "ui").string());
+    auto first = bundle->LoadAsset<TextAsset>("hello.txt");
+    EXPECT_EQ(bundle->LoadAsset<TextAsset>("Assets/Text/hello.txt"), first);
+    bundle->Unload(false);
+    EXPECT_FALSE(first->IsDestroyed());
+    EXPECT_EQ(bundle->LoadAsset<TextAsset>("hello.txt"), nullptr);
+
+    auto again = AssetBundle::LoadFromFile((dir / "ui").string());
+    auto second = again->LoadAsset<TextAsset>("hello.txt");
+    EXPECT_NE(second, first);
+    again->Unload(true);
+    EXPECT_TRUE(second->IsDestroyed());
+    again->Unload(true);  // twice does nothing
+}
+
+TEST_F(AssetBundleFile, AMalformedEntryIsAnErrorNamingBundleAndEntry) {
+    auto bundle = AssetBundle::LoadFromFile((dir / "ui").string());
+    auto fine = bundle->LoadAsset<TextAsset>("bad.json");
+    ASSERT_NE(fine, nullptr) << "an empty text is a text";
+    EXPECT_EQ(fine->text, "");
+    try {
+        bundle->LoadAsset<SceneObject>("Panel.prefab");
+        AssetBundleWriter broken;
+        broken.Add("Assets/UI/Broken.prefab", "{not json");
+        broken.Write((dir / "broken").string());
+        AssetBundle::LoadFromFile((dir / "broken").string())->LoadAsset<SceneObject>("Broken.prefab");
+        FAIL() << "a malformed template loaded";
+    } catch (const std::runtime_error& e) {
+        EXPECT_NE(std::string(e.what()).find("broken:Assets/UI/Broken"), std::string::npos) << e.what();
+    }
+}
+
+TEST_F(AssetBundleFile, ScenesAreLoadableByNameWhileTheBundleIsOpen) {
+    auto& scenes = SceneManager::Instance();
+    EXPECT_FALSE(scenes.LoadScene("Level1", LoadSceneMode::Additive));
+    auto bundle = AssetBundle::LoadFromFile((dir / "ui").string());
+    EXPECT_EQ(bundle->GetAllScenePaths(), std::vector<std::string>{"Level1"});
+    ASSERT_TRUE(scenes.LoadScene("Level1", LoadSceneMode::Additive));
+    ASSERT_NE(scenes.GetSceneByName("Level1"), nullptr);
+    EXPECT_EQ(scenes.GetSceneByName("Level1")->RootCount(), 1);
+    EXPECT_TRUE(scenes.UnloadScene("Level1"));
+    bundle->Unload(false);
+    EXPECT_FALSE(scenes.LoadScene("Level1", LoadSceneMode::Additive));
+    auto reopened = AssetBundle::LoadFromFile((dir / "ui").string());
+    reopened.reset();  // a bundle that is freed withdraws its scenes as well
+    EXPECT_FALSE(scenes.LoadScene("Level1", LoadSceneMode::Additive));
+}
+
+TEST_F(AssetBundleFile, WhatIsNoBundleOpensAsNull) {
+    auto zip = ReadBytes(dir / "ui");
+    std::vector<std::uint8_t> truncated(zip.begin(), zip.begin() + static_cast<std::ptrdiff_t>(zip.size() / 2));
+    std::vector<std::uint8_t> garbage(zip.size(), 0x41);
+    struct Case {
+        const char* what;
+        std::vector<std::uint8_t> bytes;
+    } cases[] = {{"truncated", truncated}, {"garbage", garbage}, {"empty file", {}}};
+    for (auto& c : cases) {
+        std::ofstream(dir / c.what, std::ios::binary).write(reinterpret_cast<const char*>(c.bytes.data()),
+                                                            static_cast<std::streamsize>(c.bytes.size()));
+        EXPECT_EQ(AssetBundle::LoadFromFile((dir / c.what).string()), nullptr) << c.what;
+        EXPECT_EQ(AssetBundle::LoadFromMemory(c.bytes, c.what), nullptr) << c.what;
+    }
+    EXPECT_EQ(AssetBundle::LoadFromFile((dir / "missing").string()), nullptr);
+    EXPECT_EQ(AssetBundle::LoadFromFile(dir.Path().string()), nullptr);
+    EXPECT_NE(AssetBundle::LoadFromMemory(zip, "ui"), nullptr);
+}
+
+TEST_F(AssetBundleFile, ADamagedEntryIsAnErrorWhenRead) {
+    auto zip = ReadBytes(dir / "ui");
+    // The first entry's data follows its local header (30 bytes, the name, the extra field).
+    size_t nameLength = zip[26] | (zip[27] << 8), extraLength = zip[28] | (zip[29] << 8);
+    zip[30 + nameLength + extraLength + 1] ^= 0x5a;
+    auto bundle = AssetBundle::LoadFromMemory(zip, "damaged");
+    ASSERT_NE(bundle, nullptr) << "the archive's directory is intact";
+    try {
+        bundle->LoadAsset<TextAsset>("Assets/Text/hello.txt");
+        FAIL() << "a damaged entry was read";
+    } catch (const std::runtime_error& e) {
+        EXPECT_NE(std::string(e.what()).find("'Assets/Text/hello.txt'"), std::string::npos) << e.what();
+    }
+    EXPECT_NE(bundle->LoadAsset<TextAsset>("hello.json"), nullptr) << "the other entries still read";
+}
+
+TEST(AssetBundleRequests, AsyncLoadsAreDoneInTheNextFrame) {
+    SceneManager::Instance().Reset();
+    testing::TempDir dir;
+    AssetBundleWriter writer;
+    writer.Add("Assets/a.txt", "A");
+    writer.Write((dir / "b").string());
+    EngineHost host;
+    host.RunFrame();
+    auto open = AssetBundle::LoadFromFileAsync((dir / "b").string());
+    auto missing = AssetBundle::LoadFromFileAsync((dir / "none").string());
+    ASSERT_NE(open, nullptr);
+    ASSERT_NE(missing, nullptr) << "a missing file is a request that ends with no bundle";
+    EXPECT_FALSE(open->IsDone());
+    EXPECT_EQ(open->Progress(), 0.0f);
+    host.RunFrame();
+    ASSERT_TRUE(open->IsDone());
+    EXPECT_EQ(open->Progress(), 1.0f);
+    ASSERT_NE(open->assetBundle(), nullptr);
+    EXPECT_TRUE(missing->IsDone());
+    EXPECT_EQ(missing->assetBundle(), nullptr);
+    EXPECT_EQ(AssetBundle::LoadFromFileAsync(dir.Path().string()), nullptr) << "a folder can never be read";
+    EXPECT_EQ(AssetBundle::LoadFromFileAsync(""), nullptr);
+
+    auto request = open->assetBundle()->LoadAssetAsync("a.txt", AssetType::Of<TextAsset>());
+    auto orphan = open->assetBundle()->LoadAssetAsync("a.txt", AssetType::Of<TextAsset>());
+    EXPECT_FALSE(request->IsDone());
+    open->assetBundle()->Unload(false);
+    host.RunFrame();
+    EXPECT_TRUE(request->IsDone());
+    EXPECT_EQ(request->asset(), nullptr) << "the bundle was unloaded before the load ended";
+    (void)orphan;
+}
+
+TEST(AssetBundleContent, TheHashCoversNamesAndBytesAndMatchesTheWriters) {
+    testing::TempDir dir;
+    auto write = [&](const std::string& file, std::vector<std::pair<std::string, std::string>> entries) {
+        AssetBundleWriter writer;
+        for (auto& [n, b] : entries) writer.Add(n, b);
+        writer.Write((dir / file).string());
+        auto bundle = AssetBundle::LoadFromFile((dir / file).string());
+        EXPECT_NE(bundle, nullptr) << file;
+        EXPECT_EQ(bundle ? bundle->ContentHash() : Hash128{}, writer.Hash()) << file;
+        return writer.Hash();
+    };
+    auto base = write("a", {{"ab", "c"}});
+    EXPECT_EQ(write("same", {{"ab", "c"}}), base);
+    EXPECT_NE(write("moved", {{"a", "bc"}}), base);
+    EXPECT_NE(write("bytes", {{"ab", "d"}}), base);
+    EXPECT_NE(write("two", {{"ab", "c"}, {"x", ""}}), base);
+    EXPECT_TRUE(base.IsValid());
+    auto empty = write("empty", {});
+    EXPECT_NE(empty, base);
+    EXPECT_TRUE(AssetBundle::LoadFromFile((dir / "empty").string())->GetAllAssetNames().empty());
+    // The same content is the same file: timestamps are fixed.
+    std::ifstream a(dir / "a", std::ios::binary), same(dir / "same", std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(a), {}), std::string(std::istreambuf_iterator<char>(same), {}));
+
+    AssetBundleWriter twice;
+    twice.Add("x", "1");
+    EXPECT_THROW(twice.Add("x", "2"), std::invalid_argument);
+}
+
+TEST(AssetBundleManifestObject, DependenciesAreWalkedBreadthFirstOnceEach) {
+    AssetBundleManifest manifest({{"levels", {"ui.hd", "common"}, {}},
+                                  {"ui.hd", {"common", "fonts"}, {}},
+                                  {"ui.sd", {"common"}, {}},
+                                  {"common", {"levels"}, {}},  // a cycle back to the start
+                                  {"fonts", {}, {}}});
+    EXPECT_EQ(manifest.GetAllDependencies("levels"), (std::vector<std::string>{"ui.hd", "common", "fonts"}));
+    EXPECT_EQ(manifest.GetAllDependencies("common"), (std::vector<std::string>{"levels", "ui.hd", "fonts"}));
+    EXPECT_TRUE(manifest.GetAllDependencies("unknown").empty());
+    EXPECT_EQ(manifest.GetAllAssetBundlesWithVariant(), (std::vector<std::string>{"ui.hd", "ui.sd"}));
+
+    auto hash = Hash128::Parse("00112233445566778899aabbccddeeff");
+    ASSERT_TRUE(hash);
+    AssetBundleManifest hashed({{"a", {"b"}, *hash}});
+    auto read = AssetBundleManifest::FromJson(hashed.ToJson(), "test");
+    EXPECT_EQ(read->GetAssetBundleHash("a"), *hash);
+    EXPECT_EQ(read->GetDirectDependencies("a"), std::vector<std::string>{"b"});
+    EXPECT_FALSE(read->GetAssetBundleHash("b").IsValid());
+}
+
+TEST(AssetBundleManifestObject, MalformedTextIsAnErrorNamingThePlace) {
+    struct Case {
+        const char* text;
+        const char* expected;
+    } cases[] = {
+        {"[", "malformed JSON"},
+        {"{}", "\"bundles\" array"},
+        {R"({"bundles": [{"dependencies": []}]})", "bundles[0] needs a \"name\""},
+        {R"({"bundles": [{"name": "a", "dependencies": [1]}]})", "bundles[0].dependencies"},
+        {R"({"bundles": [{"name": "a"}, {"name": "b", "hash": "xyz"}]})", "bundles[1].hash"},
+    };
+    for (const auto& c : cases) {
+        try {
+            AssetBundleManifest::FromJson(c.text, "m");
+            ADD_FAILURE() << c.text;
+        } catch (const std::runtime_error& e) {
+            EXPECT_NE(std::string(e.what()).find(c.expected), std::string::npos) << e.what();
+            EXPECT_NE(std::string(e.what()).find("'m'"), std::string::npos) << e.what();
+        }
+    }
+    struct HashCase {
+        const char* text;
+        bool valid;
+    } hashes[] = {{"00112233445566778899AABBCCDDEEFF", true}, {"0011", false}, {"g0112233445566778899aabbccddeeff", false}};
+    for (const auto& h : hashes) EXPECT_EQ(Hash128::Parse(h.text).has_value(), h.valid) << h.text;
+}
+
+}  // namespace
+}  // namespace slidekit::platform
