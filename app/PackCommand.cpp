@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <string>
 
 #include "Commands.h"
 #include "persistence/SeedDatabases.h"
@@ -31,8 +32,10 @@ void AddPackCommand(CLI::App& app, int& exitCode) {
         try {
             script::PackSummary summary = script::PackGame(args->source, args->output, key);
             persistence::BuildSeedDatabases(args->source, std::filesystem::path(args->output) / "StreamingAssets");
-            std::printf("packed %s %s: %zu script modules, %zu resources -> %s\n", summary.settings.name.c_str(),
-                        summary.settings.version.c_str(), summary.modules, summary.resources, args->output.c_str());
+            std::string bundles = summary.bundles ? ", " + std::to_string(summary.bundles) + " bundles" : "";
+            std::printf("packed %s %s: %zu script modules, %zu resources%s -> %s\n", summary.settings.name.c_str(),
+                        summary.settings.version.c_str(), summary.modules, summary.resources, bundles.c_str(),
+                        args->output.c_str());
             exitCode = EXIT_OK;
         } catch (const script::PackError& e) {
             std::fprintf(stderr, "slidekit pack: %s\n", e.what());

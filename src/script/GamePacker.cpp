@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/data/AssetsNameMapping.h"
+#include "script/BundlePacker.h"
 #include "script/EncryptionUtility.h"
 
 namespace slidekit::script {
@@ -17,14 +18,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string ReadFile(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream text;
-    if (in) text << in.rdbuf();
-    if (!in || in.bad()) throw PackError("cannot read '" + file.string() + "'");
-    return text.str();
-}
-
 void WriteFile(const fs::path& file, const std::string& text) {
     std::error_code ec;
     fs::create_directories(file.parent_path(), ec);
@@ -32,30 +25,6 @@ void WriteFile(const fs::path& file, const std::string& text) {
     out << text;
     out.close();
     if (!out) throw PackError("cannot write '" + file.string() + "'");
-}
-
-// Regular files below `root`, in a stable order; hidden entries are skipped.
-std::vector<fs::path> FilesBelow(const fs::path& root) {
-    std::vector<fs::path> files;
-    std::error_code ec;
-    if (!fs::is_directory(root, ec)) return files;
-    fs::recursive_directory_iterator it(root, fs::directory_options::none, ec), end;
-    if (ec) throw PackError("cannot read the folder '" + root.string() + "': " + ec.message());
-    for (; it != end; it.increment(ec)) {
-        if (ec) throw PackError("cannot read the folder '" + root.string() + "': " + ec.message());
-        if (it->path().filename().string().starts_with(".")) {
-            if (it->is_directory()) it.disable_recursion_pending();
-            continue;
-        }
-        if (it->is_regular_file(ec)) {
-            files.push_back(it->path());
-        } else if (it->is_symlink(ec) && !fs::exists(it->path(), ec)) {
-            // Skipping it would drop a module or resource without a word.
-            throw PackError("cannot read '" + it->path().string() + "': it links to nothing");
-        }
-    }
-    std::sort(files.begin(), files.end());
-    return files;
 }
 
 std::string Generic(const fs::path& p) { return p.generic_string(); }
@@ -86,12 +55,43 @@ void PrepareOutput(const fs::path& output) {
 
 }  // namespace
 
+std::string ReadSourceFile(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream text;
+    if (in) text << in.rdbuf();
+    if (!in || in.bad()) throw PackError("cannot read '" + file.string() + "'");
+    return text.str();
+}
+
+std::vector<fs::path> SourceFilesBelow(const fs::path& root) {
+    std::vector<fs::path> files;
+    std::error_code ec;
+    if (!fs::is_directory(root, ec)) return files;
+    fs::recursive_directory_iterator it(root, fs::directory_options::none, ec), end;
+    if (ec) throw PackError("cannot read the folder '" + root.string() + "': " + ec.message());
+    for (; it != end; it.increment(ec)) {
+        if (ec) throw PackError("cannot read the folder '" + root.string() + "': " + ec.message());
+        if (it->path().filename().string().starts_with(".")) {
+            if (it->is_directory()) it.disable_recursion_pending();
+            continue;
+        }
+        if (it->is_regular_file(ec)) {
+            files.push_back(it->path());
+        } else if (it->is_symlink(ec) && !fs::exists(it->path(), ec)) {
+            // Skipping it would drop a module or resource without a word.
+            throw PackError("cannot read '" + it->path().string() + "': it links to nothing");
+        }
+    }
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
 bool IsGameSource(const fs::path& folder) {
     std::error_code ec;
     return fs::is_regular_file(folder / SOURCE_SETTINGS_FILE, ec) && fs::is_directory(folder / "scripts", ec);
 }
 
-BuildSettings ReadBuildSettings(const fs::path& file) { return ParseBuildSettings(ReadFile(file), file.string()); }
+BuildSettings ReadBuildSettings(const fs::path& file) { return ParseBuildSettings(ReadSourceFile(file), file.string()); }
 
 BuildSettings ParseBuildSettings(std::string_view content, const std::string& fileName) {
     BuildSettings settings;
@@ -144,31 +144,32 @@ PackSummary PackGame(const fs::path& source, const fs::path& output, const std::
     PrepareOutput(output);
     const fs::path resourcesOut = output / "Resources";
 
-    for (const auto& file : FilesBelow(scripts)) {
+    for (const auto& file : SourceFilesBelow(scripts)) {
         if (file.extension() != ".lua") continue;
         const std::string module = ModuleName(fs::relative(file, scripts));
         const std::string asset = EncryptionUtility::ScriptAssetName(module, scriptKey);
         const std::string storePath = "Scripts/" + asset + ".txt";
         claim(asset, file, storePath);
-        WriteFile(resourcesOut / storePath, EncryptionUtility::AESEncrypt(ReadFile(file), scriptKey));
+        WriteFile(resourcesOut / storePath, EncryptionUtility::AESEncrypt(ReadSourceFile(file), scriptKey));
         ++summary.modules;
     }
 
     const fs::path resources = source / "resources";
-    for (const auto& file : FilesBelow(resources)) {
+    for (const auto& file : SourceFilesBelow(resources)) {
         const fs::path relative = fs::relative(file, resources);
         if (Generic(relative) == std::string(core::AssetsNameMapping::ASSET_PATH) + ".asset")
             throw PackError("'" + file.string() + "' would overwrite the generated name mapping");
         claim(file.stem().string(), file, Generic(relative));
-        WriteFile(resourcesOut / relative, ReadFile(file));
+        WriteFile(resourcesOut / relative, ReadSourceFile(file));
         ++summary.resources;
     }
 
     const fs::path streaming = source / "streaming";
-    for (const auto& file : FilesBelow(streaming))
-        WriteFile(output / "StreamingAssets" / fs::relative(file, streaming), ReadFile(file));
+    for (const auto& file : SourceFilesBelow(streaming))
+        WriteFile(output / "StreamingAssets" / fs::relative(file, streaming), ReadSourceFile(file));
     std::error_code ec;
     fs::create_directories(output / "StreamingAssets", ec);
+    summary.bundles = PackBundles(source, output / "StreamingAssets");
 
     const fs::path mappingFile = resourcesOut / (std::string(core::AssetsNameMapping::ASSET_PATH) + ".asset");
     fs::create_directories(mappingFile.parent_path(), ec);

@@ -5,10 +5,12 @@
 //            scripts/**/*.lua     Lua modules; scripts/ui/Panel.lua is module "ui.Panel"
 //            resources/**         the game's resources, logical name = file name without extension
 //            streaming/**         packaged data files (seed databases, ...), copied as they are
+//            bundles/, bundles.json  asset bundles (see BundlePacker.h)
 //   output:  Resources/Scripts/<asset name>.txt    each module, encrypted
 //            Resources/<resources as in the source>
 //            Resources/GameSetting/AssetsNameMapping.asset
 //            StreamingAssets/<streaming as in the source>
+//            StreamingAssets/AssetBundles/<platform>/<bundle>
 //            BuildSettings.json   name, version, identifier (never the script key)
 #include <cstddef>
 #include <filesystem>
@@ -16,6 +18,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace slidekit::script {
 
@@ -35,6 +38,7 @@ struct BuildSettings {
 struct PackSummary {
     std::size_t modules = 0;
     std::size_t resources = 0;
+    std::size_t bundles = 0;
     BuildSettings settings;
 };
 
@@ -48,6 +52,12 @@ bool IsGameSource(const std::filesystem::path& folder);
 BuildSettings ReadBuildSettings(const std::filesystem::path& file);
 // The same from the file's content; `fileName` names it in errors.
 BuildSettings ParseBuildSettings(std::string_view content, const std::string& fileName);
+
+// A source file's bytes; PackError when it cannot be read.
+std::string ReadSourceFile(const std::filesystem::path& file);
+// The regular files below `root` in name order, hidden entries skipped; none
+// when `root` is no folder. A link to nothing is a PackError naming it.
+std::vector<std::filesystem::path> SourceFilesBelow(const std::filesystem::path& root);
 
 // Packs `source` into `output`. The output folder must be absent, empty or an
 // earlier packed game (whose Resources and StreamingAssets are replaced).

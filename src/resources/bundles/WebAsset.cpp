@@ -1,0 +1,65 @@
+#include "resources/bundles/WebAsset.h"
+
+#include <filesystem>
+
+#include "platform/scene/SceneObject.h"
+#include "platform/store/ResourceStore.h"
+#include "platform/store/StoreAssets.h"
+
+namespace slidekit::resources {
+
+void WebAsset::Load() {
+    _www.emplace(platform::WebRequest::Get(Name().value_or("")));
+    _www->SendWebRequest();
+    SetLoadState(LoadState::LoadAsset);
+}
+
+// Polling is what moves the request on, so the const query advances the state.
+bool WebAsset::IsDone() const { return const_cast<WebAsset*>(this)->Advance(); }
+
+bool WebAsset::Advance() {
+    if (LoadState() == LoadState::Init) return false;
+    if (LoadState() != LoadState::LoadAsset || !_www || Error()) return true;
+    if (!_www->IsDone()) return false;
+    const auto& data = _www->downloadHandler().Data();
+    const auto type = AssetType();
+    std::string name = std::filesystem::path(Name().value_or("")).stem().string();
+    auto decode = [&](const char* extension) {
+        try {
+            SetAsset(platform::ResourceStore::Instance().Decode(std::string(data.begin(), data.end()), extension, name, type));
+        } catch (const std::exception& e) {
+            decodeError = e.what();
+        }
+    };
+    if (type == platform::AssetType::Of<platform::Texture2D>())
+        decode(".png");
+    else if (type == platform::AssetType::Of<platform::AudioClip>())
+        decode(".wav");
+    else if (type == platform::AssetType::Of<platform::TextAsset>())
+        SetText(_www->downloadHandler().Text());
+    else
+        SetBytes(data);
+    SetLoadState(LoadState::Loaded);
+    return true;
+}
+
+const std::optional<std::string>& WebAsset::Error() const {
+    requestError.reset();
+    if (_www && _www->IsDone() && !_www->Error().empty())
+        requestError = _www->Error();
+    else if (decodeError)
+        requestError = decodeError;
+    return requestError;
+}
+
+float WebAsset::Progress() const { return _www && _www->IsDone() ? 1.0f : 0.0f; }
+
+void WebAsset::Unload() {
+    if (platform::IsAlive(asset().get())) platform::SceneObject::DestroyImmediate(asset().get());
+    SetAsset(nullptr);
+    _www.reset();
+    SetText(std::nullopt);
+    SetBytes(std::nullopt);
+}
+
+}  // namespace slidekit::resources
