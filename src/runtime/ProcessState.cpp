@@ -7,6 +7,7 @@
 #include "persistence/StringBuilderPool.h"
 #include "platform/ApplicationInfo.h"
 #include "platform/LogConsole.h"
+#include "platform/bundles/AssetBundleWebRequest.h"
 #include "platform/Random.h"
 #include "platform/audio/AudioMixer.h"
 #include "platform/scene/SceneManager.h"
@@ -14,6 +15,7 @@
 #include "platform/store/ResourceStore.h"
 #include "platform/tween/TweenEngine.h"
 #include "resources/bundles/Versions.h"
+#include "resources/bundles/Utility.h"
 #include "script/EncryptionUtility.h"
 #include "script/GlueList.h"
 #include "script/LuaScriptManager.h"
@@ -32,6 +34,8 @@ void ResetProcessState() {
     platform::AudioMixer::Instance().Reset();
     platform::ResourceStore::Instance().Reset();
     resources::Versions::Reset();
+    platform::AssetBundleWebRequest::SetCacheFolder("");
+    resources::Utility::Reset();
     core::InstanceFactory::SetRegistryProvider(nullptr);
     core::MessageCenter::Center().Clear();
     core::ArgsPool::Clear();

@@ -2,13 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fstream>
+#include <thread>
 
 #include "platform/bundles/AssetBundle.h"
 #include "platform/bundles/AssetBundleWriter.h"
 #include "platform/store/StoreAssets.h"
 #include "resources/BundleGame.h"
 #include "resources/bundles/Bundle.h"
+#include "resources/bundles/BundleAsset.h"
+#include "support/HttpTestServer.h"
 #include "support/LogCapture.h"
 
 namespace slidekit::resources {
@@ -362,6 +366,51 @@ TEST_F(BundleLoaderGame, WebBundlesAreCachedByHashAndAWrongHashIsAnError) {
     game.host.RunFrame();
     second.Update();
     EXPECT_FALSE(absent->Error().has_value()) << "no request, no error";
+}
+
+TEST_F(BundleLoaderGame, BundlesDownloadOverHttpWithTheirDependenciesAndComeFromTheCacheNextTime) {
+    slidekit::testing::HttpTestServer server;
+    for (const auto& entry : fs::directory_iterator(game.Packaged())) {
+        std::ifstream in(entry.path(), std::ios::binary);
+        server.Serve("/AssetBundles/Linux/" + entry.path().filename().string(),
+                     std::string(std::istreambuf_iterator<char>(in), {}));
+    }
+    // Simulated frames outrun the loopback server: each waits a little for it.
+    auto runUntil = [&](BundleLoader& loader, auto done) {
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!done() && std::chrono::steady_clock::now() < deadline) {
+            game.host.RunFrame();
+            loader.Update();
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+    };
+    auto gets = [&] {
+        std::vector<std::string> paths;
+        for (const auto& r : server.Requests()) paths.push_back(r.path);
+        std::sort(paths.begin(), paths.end());
+        return paths;
+    };
+    const std::string base = server.Url("/AssetBundles/Linux/");
+    for (int round = 0; round < 2; ++round) {
+        server.ClearRequests();
+        BundleLoader loader;
+        bool ok = false;
+        loader.Initialize(base, "Linux", core::Action::Unique([&ok] { ok = true; }),
+                          core::Callback<void(const std::string&)>::Unique([](const std::string& e) { ADD_FAILURE() << e; }));
+        runUntil(loader, [&] { return ok; });
+        ASSERT_TRUE(ok) << round;
+        auto levels = loader.LoadAsync("levels");
+        runUntil(loader, [&] { return BundleDone(*levels); });
+        ASSERT_TRUE(BundleDone(*levels)) << round;
+        EXPECT_FALSE(BundleFailed(*levels)) << round;
+        EXPECT_EQ(TextIn(*levels->dependencies.at(1), "title.txt"), "hd");
+        // The manifest bundle is never cached; the others are, by their hash.
+        std::vector<std::string> expected{"/AssetBundles/Linux/Linux"};
+        if (round == 0)
+            expected = {"/AssetBundles/Linux/Linux", "/AssetBundles/Linux/common", "/AssetBundles/Linux/levels",
+                        "/AssetBundles/Linux/ui.hd"};
+        EXPECT_EQ(gets(), expected) << round;
+    }
 }
 
 }  // namespace

@@ -68,6 +68,11 @@ bool AssetBundleWebRequest::IsDone() const {
     return true;
 }
 
+float AssetBundleWebRequest::DownloadProgress() const {
+    if (IsDone()) return 1.0f;
+    return request ? request->DownloadProgress() : 0.0f;
+}
+
 const std::string& AssetBundleWebRequest::Error() const {
     IsDone();
     return error;

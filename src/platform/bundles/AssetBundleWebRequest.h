@@ -27,7 +27,8 @@ public:
 
     void SendWebRequest();
     bool IsDone() const;
-    float DownloadProgress() const { return IsDone() ? 1.0f : 0.0f; }
+    // 1 once done; the download's progress before.
+    float DownloadProgress() const;
     // Empty while running and on success.
     const std::string& Error() const;
     // The downloaded bundle once done without error, else null.

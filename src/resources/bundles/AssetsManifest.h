@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "core/DataAsset.h"
+#include "core/data/DataAsset.h"
 
 namespace slidekit::resources {
 

@@ -52,7 +52,7 @@ const std::optional<std::string>& WebAsset::Error() const {
     return requestError;
 }
 
-float WebAsset::Progress() const { return _www && _www->IsDone() ? 1.0f : 0.0f; }
+float WebAsset::Progress() const { return _www ? _www->DownloadProgress() : 0.0f; }
 
 void WebAsset::Unload() {
     if (platform::IsAlive(asset().get())) platform::SceneObject::DestroyImmediate(asset().get());
