@@ -2,7 +2,9 @@
 // Checks of option values shared by the commands, with messages a person reads at once.
 #include <CLI/CLI.hpp>
 
+#include <array>
 #include <charconv>
+#include <cmath>
 #include <string>
 
 namespace slidekit::app {
@@ -19,6 +21,34 @@ inline CLI::Validator AtLeast(long long min) {
             return {};
         },
         "INT>=" + std::to_string(min));
+}
+
+// "WxH", whole pixels from 1 to 16384 ("1080x1920").
+inline bool ParseScreenSize(const std::string& text, std::array<int, 2>& size) {
+    auto x = text.find('x');
+    if (x == std::string::npos) return false;
+    for (int i = 0; i < 2; ++i) {
+        const char* begin = text.data() + (i == 0 ? 0 : x + 1);
+        const char* end = text.data() + (i == 0 ? x : text.size());
+        auto [stop, ec] = std::from_chars(begin, end, size[static_cast<size_t>(i)]);
+        if (ec != std::errc() || stop != end || size[static_cast<size_t>(i)] < 1 || size[static_cast<size_t>(i)] > 16384)
+            return false;
+    }
+    return true;
+}
+
+// "X,Y,W,H": four numbers, X and Y at least 0, W and H above 0.
+inline bool ParseSafeArea(const std::string& text, std::array<float, 4>& area) {
+    size_t at = 0;
+    for (int i = 0; i < 4; ++i) {
+        size_t comma = i < 3 ? text.find(',', at) : text.size();
+        if (comma == std::string::npos) return false;
+        auto [stop, ec] = std::from_chars(text.data() + at, text.data() + comma, area[static_cast<size_t>(i)]);
+        if (ec != std::errc() || stop != text.data() + comma || !std::isfinite(area[static_cast<size_t>(i)]))
+            return false;
+        at = comma + 1;
+    }
+    return area[0] >= 0 && area[1] >= 0 && area[2] > 0 && area[3] > 0;
 }
 
 }  // namespace slidekit::app

@@ -15,6 +15,7 @@
 #include "platform/audio/AudioLogFile.h"
 #include "platform/audio/WavFileWriter.h"
 #include "platform/headless/LogSinks.h"
+#include "platform/ui/InputTimeline.h"
 #include "runtime/GameRunner.h"
 #include "script/GamePacker.h"
 
@@ -39,6 +40,9 @@ struct RunArgs {
     std::size_t scriptMemory = 0;
     std::string audioOut;
     std::string audioLog;
+    std::string screen;
+    std::string safeArea;
+    std::string input;
 };
 
 // The default of --frame-timeout: SLIDEKIT_FRAME_TIMEOUT (seconds), which test
@@ -58,6 +62,40 @@ int Run(const RunArgs& args, CLI::App& cmd) {
         std::fprintf(stderr, "slidekit run: game folder '%s' does not exist or is not a folder\n",
                      args.gameDir.c_str());
         return EXIT_USAGE;
+    }
+
+    runtime::RunOptions options;
+    if (cmd.count("--screen")) {
+        std::array<int, 2> size{};
+        if (!ParseScreenSize(args.screen, size)) {
+            std::fprintf(stderr, "slidekit run: --screen must be WIDTHxHEIGHT in whole pixels (1 to 16384), got '%s'\n",
+                         args.screen.c_str());
+            return EXIT_USAGE;
+        }
+        options.screen = size;
+    }
+    if (cmd.count("--safe-area")) {
+        std::array<float, 4> area{};
+        if (!ParseSafeArea(args.safeArea, area)) {
+            std::fprintf(stderr, "slidekit run: --safe-area must be X,Y,W,H (X, Y at least 0; W, H above 0), got '%s'\n",
+                         args.safeArea.c_str());
+            return EXIT_USAGE;
+        }
+        if (options.screen && (area[0] + area[2] > static_cast<float>((*options.screen)[0]) ||
+                               area[1] + area[3] > static_cast<float>((*options.screen)[1]))) {
+            std::fprintf(stderr, "slidekit run: --safe-area '%s' reaches outside the %dx%d screen\n", args.safeArea.c_str(),
+                         (*options.screen)[0], (*options.screen)[1]);
+            return EXIT_USAGE;
+        }
+        options.safeArea = area;
+    }
+    if (cmd.count("--input")) {
+        try {
+            options.input = platform::ReadInputTimeline(args.input);
+        } catch (const platform::InputTimelineError& e) {
+            std::fprintf(stderr, "slidekit run: %s\n", e.what());
+            return EXIT_USAGE;
+        }
     }
 
     auto& console = platform::LogConsole::Instance();
@@ -80,7 +118,6 @@ int Run(const RunArgs& args, CLI::App& cmd) {
         console.AddSink(sink);
     }
 
-    runtime::RunOptions options;
     options.gameDir = args.gameDir;
     if (cmd.count("--frames")) options.frames = args.frames;
     if (cmd.count("--fps")) options.fps = args.fps;
@@ -161,6 +198,9 @@ void AddRunCommand(CLI::App& app, int& exitCode) {
         ->check(AtLeast(1));
     cmd->add_option("--audio-out", args->audioOut, "Write the whole mix of the run to this WAV file (16-bit stereo, 48 kHz)");
     cmd->add_option("--audio-log", args->audioLog, "Write every play, stop and volume change as JSON lines to this file");
+    cmd->add_option("--screen", args->screen, "Screen size in pixels, WIDTHxHEIGHT (default: the game's \"screen\", else 1080x1920)");
+    cmd->add_option("--safe-area", args->safeArea, "Safe area of the screen in pixels, X,Y,W,H from the bottom-left (default: the whole screen)");
+    cmd->add_option("--input", args->input, "Replay an input timeline (one event a line; see docs/observation.md)");
     cmd->callback([args, cmd, &exitCode] { exitCode = Run(*args, *cmd); });
 }
 

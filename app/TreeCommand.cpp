@@ -9,7 +9,9 @@
 #include "Commands.h"
 #include "platform/scene/SceneObject.h"
 #include "platform/scene/TemplateReader.h"
+#include "platform/scene/TemplateWriter.h"
 #include "script/LuaBehaviour.h"
+#include "ui/EventHandler.h"
 
 namespace slidekit::app {
 
@@ -20,6 +22,7 @@ namespace fs = std::filesystem;
 struct TreeArgs {
     std::string gameDir;
     std::string templatePath;
+    bool json = false;
 };
 
 // One line per object: indentation by depth, the name, "(inactive)" when its own
@@ -58,8 +61,11 @@ int Tree(const TreeArgs& args) {
     }
     // The component kinds the program knows.
     script::LuaBehaviour::RegisterKind();
+    ui::EventHandler::RegisterKind();
     try {
-        Print(*platform::ReadTemplateFile(file.string()), 0);
+        auto root = platform::ReadTemplateFile(file.string());
+        if (args.json) std::fputs(platform::WriteTemplate(*root).c_str(), stdout);
+        else Print(*root, 0);
     } catch (const platform::TemplateError& e) {
         std::fprintf(stderr, "slidekit tree: %s\n", e.what());
         return EXIT_FAILED;
@@ -74,6 +80,7 @@ void AddTreeCommand(CLI::App& app, int& exitCode) {
     auto* cmd = app.add_subcommand("tree", "Print the object tree of a template (.prefab) with its components");
     cmd->add_option("GAME_DIR", args->gameDir, "Game folder (packed, or a game source)")->required();
     cmd->add_option("TEMPLATE", args->templatePath, "Template path in the resource store, e.g. UI/LevelPanel")->required();
+    cmd->add_flag("--json", args->json, "Print the template as read, with every field of every component");
     cmd->callback([args, &exitCode] { exitCode = Tree(*args); });
 }
 

@@ -7,6 +7,8 @@
 #include "platform/scene/SceneManager.h"
 #include "platform/store/ResourceStore.h"
 #include "platform/tween/TweenEngine.h"
+#include "platform/ui/EventSystem.h"
+#include "platform/ui/ImmediateGui.h"
 
 namespace slidekit::platform {
 
@@ -37,6 +39,8 @@ EngineHost::EngineHost(HostSettings s, std::shared_ptr<IFramePacer> framePacer)
     ResourceStore::Instance().AttachTo(*this);
     WebRequest::AttachTo(*this);
     TweenEngine::Instance().AttachTo(*this);
+    EventSystem::Instance().AttachTo(*this);
+    ImmediateGui::Instance().AttachTo(*this);
 }
 
 EngineHost::~EngineHost() {

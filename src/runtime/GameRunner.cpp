@@ -81,16 +81,36 @@ void Watched(Stage stage) {
     script::ScriptLimits::Disarm();
 }
 
-// Version and identifier from the packed build settings, where there are some.
-void ApplyBuildSettings(const std::string& gameDir) {
+// Version, identifier and screen size from the packed build settings, where there are some.
+std::optional<std::array<int, 2>> ApplyBuildSettings(const std::string& gameDir) {
     const auto file = std::filesystem::path(gameDir) / script::PACKED_SETTINGS_FILE;
     std::error_code ec;
-    if (!std::filesystem::exists(file, ec)) return;
+    if (!std::filesystem::exists(file, ec)) return std::nullopt;
     script::BuildSettings settings = script::ReadBuildSettings(file);
     auto& info = platform::ApplicationInfo::Current();
     info.version = settings.version;
     info.identifier = settings.identifier;
+    return settings.screen;
 }
+
+void ApplyScreen(const RunOptions& options, std::optional<std::array<int, 2>> gameScreen) {
+    auto& screen = platform::Screen();
+    screen = platform::ScreenInfo{};
+    if (auto size = options.screen ? options.screen : gameScreen) {
+        screen.width = (*size)[0];
+        screen.height = (*size)[1];
+    }
+    screen.safeX = screen.safeY = 0;
+    screen.safeWidth = static_cast<float>(screen.width);
+    screen.safeHeight = static_cast<float>(screen.height);
+    if (options.safeArea) {
+        screen.safeX = (*options.safeArea)[0];
+        screen.safeY = (*options.safeArea)[1];
+        screen.safeWidth = (*options.safeArea)[2];
+        screen.safeHeight = (*options.safeArea)[3];
+    }
+}
+
 }  // namespace
 
 RunResult RunGame(const RunOptions& options) {
@@ -113,7 +133,7 @@ RunResult RunGame(const RunOptions& options) {
         gameDir = packedDir;
     }
     platform::ApplicationInfo::SetGameFolder(gameDir);
-    ApplyBuildSettings(gameDir);
+    ApplyScreen(options, ApplyBuildSettings(gameDir));
     // Empty means the per-game default, found from the identifier when first used.
     platform::ApplicationInfo::Current().persistentDataPath = options.dataDir.value_or("");
     if (key) script::LuaScriptManager::SetScriptKey(*key);
@@ -132,6 +152,8 @@ RunResult RunGame(const RunOptions& options) {
     audio.AttachTo(host);
     core::GameLauncher launcher(options.logEnabled);
     host.SetApplication(&launcher);
+    platform::InputReplay replay(options.input);
+    replay.AttachTo(host);
 
     const std::uint64_t limit = options.frames.value_or(MAX_DEFAULT_FRAMES);
     const auto tearDown = [] { return std::string("tear-down"); };

@@ -2,6 +2,7 @@
 // Runs one game headless: one engine host, one launcher, a number of frames,
 // pause and resume at given frames, then the launcher's destruction. Each run
 // starts from the process state of a new process (ResetProcessState).
+#include <array>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -9,9 +10,11 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "core/modules/InstanceFactory.h"
 #include "platform/EngineHost.h"
+#include "platform/ui/InputTimeline.h"
 
 namespace slidekit::platform {
 class AudioLogFile;
@@ -37,6 +40,9 @@ struct RunOptions {
     std::function<void(const std::string&)> onTemporaryCopy;  // told the packed copy's folder when made, "" once removed
     std::shared_ptr<platform::WavFileWriter> audioOut;  // receives the whole mix; closed when the run ends
     std::shared_ptr<platform::AudioLogFile> audioLog;   // receives every play, stop and volume change
+    std::optional<std::array<int, 2>> screen;     // width, height; none: the game's "screen", else 1080 x 1920
+    std::optional<std::array<float, 4>> safeArea; // x, y, width, height; none: the whole screen
+    std::vector<platform::TimedInput> input;      // replayed into the event system
 };
 
 struct RunResult {

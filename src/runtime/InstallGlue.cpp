@@ -10,6 +10,7 @@
 #include "script/LuaBehaviour.h"
 #include "script/wrap_Script.h"
 #include "solvers/wrap_Solvers.h"
+#include "ui/EventHandler.h"
 
 namespace slidekit::runtime {
 
@@ -27,6 +28,7 @@ void InstallScriptGlue() {
     script::AddScriptGlue(script::OpenTweens);
     script::AddScriptGlue(script::OpenRandomFall);
     script::LuaBehaviour::RegisterKind();
+    ui::EventHandler::RegisterKind();
     // One line per subsystem glue entry point goes below (see docs/scripting.md).
     script::AddScriptGlue(persistence::OpenPersistence);
     script::AddScriptGlue(solvers::OpenSolvers);

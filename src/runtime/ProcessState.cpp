@@ -14,6 +14,9 @@
 #include "platform/scene/Transform.h"
 #include "platform/store/ResourceStore.h"
 #include "platform/tween/TweenEngine.h"
+#include "platform/ui/AssetRef.h"
+#include "platform/ui/EventSystem.h"
+#include "platform/ui/ImmediateGui.h"
 #include "resources/bundles/Versions.h"
 #include "resources/bundles/Utility.h"
 #include "script/EncryptionUtility.h"
@@ -32,6 +35,9 @@ void ResetProcessState() {
     platform::TweenEngine::Instance().Reset();
     platform::SceneManager::Instance().Reset();
     platform::AudioMixer::Instance().Reset();
+    platform::EventSystem::Instance().Reset();
+    platform::ImmediateGui::Instance().Reset();
+    platform::SetAssetResolver(nullptr);
     platform::ResourceStore::Instance().Reset();
     resources::Versions::Reset();
     platform::AssetBundleWebRequest::SetCacheFolder("");

@@ -115,6 +115,15 @@ BuildSettings ParseBuildSettings(std::string_view content, const std::string& fi
         text("scriptKey", key);
         settings.scriptKey = key;
     }
+    if (json.contains("screen")) {
+        const auto& screen = json["screen"];
+        bool ok = screen.is_array() && screen.size() == 2;
+        for (size_t i = 0; ok && i < 2; ++i)
+            ok = screen[i].is_number_integer() && screen[i].get<std::int64_t>() >= 1 && screen[i].get<std::int64_t>() <= 16384;
+        if (!ok)
+            throw PackError("'" + fileName + "': \"screen\" must be [width, height], whole pixels from 1 to 16384");
+        settings.screen = std::array<int, 2>{screen[0].get<int>(), screen[1].get<int>()};
+    }
     return settings;
 }
 
@@ -178,6 +187,7 @@ PackSummary PackGame(const fs::path& source, const fs::path& output, const std::
     nlohmann::ordered_json settings = {{"name", summary.settings.name},
                                        {"version", summary.settings.version},
                                        {"identifier", summary.settings.identifier}};
+    if (summary.settings.screen) settings["screen"] = *summary.settings.screen;
     WriteFile(output / PACKED_SETTINGS_FILE, settings.dump(2) + "\n");
     return summary;
 }

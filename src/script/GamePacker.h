@@ -14,6 +14,7 @@
 //            BuildSettings.json   name, version, identifier (never the script key)
 #include <cstddef>
 #include <filesystem>
+#include <array>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -33,6 +34,7 @@ struct BuildSettings {
     std::string version = "0.0.0";
     std::string identifier = "com.slidekit.game";
     std::optional<std::string> scriptKey;  // source folders only; the packed file never holds it
+    std::optional<std::array<int, 2>> screen;  // "screen": [width, height] in pixels
 };
 
 struct PackSummary {

@@ -92,6 +92,13 @@ TEST(RunCommand, BadInvocationsExitTwoWithOneClearLine) {
         {"run examples/demo --audio-log /no/such/dir/audio.jsonl", "cannot write the audio log '/no/such/dir/audio.jsonl'"},
         {"run", "GAME_DIR"},
         {"", "subcommand"},
+        {"run examples/demo --screen 1080", "--screen must be WIDTHxHEIGHT"},
+        {"run examples/demo --screen 0x1920", "got '0x1920'"},
+        {"run examples/demo --screen 1080x1920x3", "got '1080x1920x3'"},
+        {"run examples/demo --safe-area 0,0,100", "--safe-area must be X,Y,W,H"},
+        {"run examples/demo --safe-area 0,0,0,100", "got '0,0,0,100'"},
+        {"run examples/demo --screen 100x200 --safe-area 50,0,60,200", "reaches outside the 100x200 screen"},
+        {"run examples/demo --input /no/such/timeline", "input '/no/such/timeline': cannot be read"},
     };
     for (const auto& c : cases) {
         auto r = RunProgram(EXE + " " + c.args);
@@ -121,6 +128,37 @@ TEST_F(DemoRun, AudioOutRecordsOneFramesSamplesPerFrameAsSixteenBitStereo) {
     // 30 frames at 50 fps: 960 stereo frames of 4 bytes each.
     EXPECT_EQ(bytes.size() - bytes.find("data") - 8, 30u * 960 * 4);
     EXPECT_TRUE(std::filesystem::exists(log));
+}
+
+TEST(RunCommand, AnUnreadableInputLineIsNamedAndNothingRuns) {
+    TempDir dir;
+    struct Case {
+        const char* timeline;
+        const char* message;
+    } cases[] = {
+        {"1 down 10 10\n\n# a comment\n2 tap 5 5\n", "line 4: unknown event 'tap' (down, move, up, text or key)"},
+        {"5 down 10 10\n4 up 10 10\n", "line 2: frame 4 comes after frame 5"},
+        {"0 down 1 1\n", "line 1: '0' is not a frame number (1 or more)"},
+        {"1 down 1\n", "line 1: down takes X Y and an optional pointer id"},
+        {"1 move 1 y\n", "line 1: 'y' is not a number (Y)"},
+        {"1 key Retrun\n", "line 1: unknown key 'Retrun'"},
+        {"1 text\n", "line 1: text takes the text to type"},
+    };
+    for (auto& c : cases) {
+        auto file = dir.Path() / "input.txt";
+        std::ofstream(file) << c.timeline;
+        auto r = RunProgram(EXE + " run examples/demo --frames 5 --input " + ShellQuote(file.string()));
+        EXPECT_EQ(r.exitCode, 2) << c.timeline;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+        EXPECT_EQ(r.out, "") << "nothing ran";
+    }
+}
+
+TEST_F(DemoRun, AGoodTimelineAndScreenAreTakenByTheRun) {
+    auto file = data.Path() / "input.txt";
+    std::ofstream(file) << "2 down 10 10\n3 move 40 10\n3 up 40 10\n4 text hello world\n4 key Return\n";
+    auto r = RunProgram(Run("--frames 5 --screen 720x1280 --safe-area 0,40,720,1200 --input " + ShellQuote(file.string())));
+    EXPECT_EQ(r.exitCode, 0) << r.err;
 }
 
 TEST(RunCommand, HelpOnEverySubcommandExitsZero) {

@@ -43,5 +43,26 @@ TEST(TreeCommand, ReadsPackedGamesAndReportsBadInput) {
     }
 }
 
+TEST(TreeCommand, ShowsUiKindsAndWritesTemplatesThatReadBack) {
+    TempDir game;
+    game.Write("Resources/UI/Menu.prefab", R"({"name": "Menu", "rectTransform": {}, "components": [{"kind": "Canvas"}],
+      "children": [{"name": "Play", "rectTransform": {"sizeDelta": [300, 90]},
+                    "components": [{"kind": "Image", "sprite": "UI/button"}, {"kind": "Button"}, {"kind": "EventHandler"}],
+                    "children": [{"name": "Label", "rectTransform": {}, "components": [{"kind": "Text", "text": "Play"}]}]}]})");
+    auto r = RunProgram(EXE + " tree " + ShellQuote(game.Path().string()) + " UI/Menu");
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out,
+              "Menu  [RectTransform, Canvas]\n"
+              "  Play  [RectTransform, Image, Button, EventHandler]\n"
+              "    Label  [RectTransform, Text]\n");
+    auto json = RunProgram(EXE + " tree " + ShellQuote(game.Path().string()) + " UI/Menu --json");
+    ASSERT_EQ(json.exitCode, 0) << json.err;
+    EXPECT_NE(json.out.find("\"sprite\": \"UI/button\""), std::string::npos) << json.out;
+    EXPECT_NE(json.out.find("\"fontSize\": 14"), std::string::npos) << "defaults are written too";
+    game.Write("Resources/UI/Again.prefab", json.out);
+    auto again = RunProgram(EXE + " tree " + ShellQuote(game.Path().string()) + " UI/Again --json");
+    EXPECT_EQ(again.out, json.out);
+}
+
 }  // namespace
 }  // namespace slidekit::testing

@@ -11,6 +11,7 @@ namespace slidekit::platform {
 
 class SceneObject;
 class ComponentFields;
+class ComponentFieldWriter;
 
 class Component : public EngineObject {
 public:
@@ -27,6 +28,9 @@ public:
     // Takes the component's values from a template; unknown fields are refused
     // by the reader, so read every field the kind has.
     virtual void ReadFields(ComponentFields& fields) { (void)fields; }
+    // Gives back every field ReadFields reads, so a written template reads back
+    // to the same component.
+    virtual void WriteFields(ComponentFieldWriter& fields) const { (void)fields; }
 
 protected:
     // When the component is destroyed, alone or with its object, whether or not

@@ -5,6 +5,7 @@
 
 #include "platform/scene/Transform.h"
 #include "platform/tween/TweenAnimation.h"
+#include "platform/ui/UiKinds.h"
 
 namespace slidekit::platform {
 
@@ -28,6 +29,7 @@ Registry& TheRegistry() {
         r->kinds.push_back({"TweenAnimation", std::type_index(typeid(TweenAnimation)),
                             [] { return std::make_shared<TweenAnimation>(); },
                             [](const Component& c) { return dynamic_cast<const TweenAnimation*>(&c) != nullptr; }});
+        AddUiKinds([r](ComponentRegistry::Kind kind) { r->kinds.push_back(std::move(kind)); });
         return r;
     }();
     return *registry;

@@ -23,14 +23,18 @@ public:
         std::function<bool(const Component&)> matches;       // the class or a subclass
     };
 
-    // Registering a name again replaces its kind.
     template <typename T>
-    static void Register(std::string name) {
+    static Kind MakeKind(std::string name) {
         std::function<std::shared_ptr<Component>()> create;
         if constexpr (std::is_default_constructible_v<T> && !std::is_abstract_v<T>)
             create = [] { return std::make_shared<T>(); };
-        Add(Kind{std::move(name), std::type_index(typeid(T)), std::move(create),
-                 [](const Component& c) { return dynamic_cast<const T*>(&c) != nullptr; }});
+        return Kind{std::move(name), std::type_index(typeid(T)), std::move(create),
+                    [](const Component& c) { return dynamic_cast<const T*>(&c) != nullptr; }};
+    }
+    // Registering a name again replaces its kind.
+    template <typename T>
+    static void Register(std::string name) {
+        Add(MakeKind<T>(std::move(name)));
     }
 
     static const Kind* Find(std::string_view name);

@@ -64,6 +64,26 @@ public:
         }
         return out;
     }
+    std::vector<float> Floats(std::string_view key) override {
+        const json* v = Take(key);
+        std::vector<float> out;
+        if (!v) return out;
+        if (!v->is_array()) Wrong(key, "an array of numbers");
+        for (auto& e : *v) out.push_back(ToFloat(e, key, "an array of numbers"));
+        return out;
+    }
+    std::vector<ComponentFields*> List(std::string_view key) override {
+        const json* v = Take(key);
+        std::vector<ComponentFields*> out;
+        if (!v) return out;
+        if (!v->is_array()) Wrong(key, "an array of objects");
+        for (size_t i = 0; i < v->size(); ++i) {
+            if (!(*v)[i].is_object()) Wrong(key, "an array of objects");
+            items.push_back({std::string(key) + "[" + std::to_string(i) + "]", std::make_unique<JsonFields>((*v)[i])});
+            out.push_back(items.back().second.get());
+        }
+        return out;
+    }
     glm::vec2 Vec2(std::string_view key, glm::vec2 fallback) override {
         glm::vec2 r = fallback;
         Numbers(key, &r[0], 2);
@@ -81,10 +101,12 @@ public:
     }
 
     void Consume(std::string_view key) { consumed.emplace(key); }
-    // The first field nobody read, or empty.
+    // The first field nobody read, or empty; one inside a list reads "key[i].field".
     std::string Leftover() const {
         for (auto& [key, value] : object.items())
             if (!consumed.contains(key)) return key;
+        for (auto& [place, item] : items)
+            if (auto left = item->Leftover(); !left.empty()) return place + "." + left;
         return {};
     }
 
@@ -115,6 +137,7 @@ private:
 
     const json& object;
     std::set<std::string, std::less<>> consumed;
+    std::vector<std::pair<std::string, std::unique_ptr<JsonFields>>> items;  // lists handed out
 };
 
 class Reader {

@@ -115,6 +115,15 @@ void Transform::ReadFields(ComponentFields& fields) {
     localScale = fields.Vec3("scale", localScale);
 }
 
+// Only what differs from a new transform, so written templates stay short; the
+// rotation as a quaternion, which reads back exactly.
+void Transform::WriteFields(ComponentFieldWriter& fields) const {
+    if (localPosition != glm::vec3(0.0f)) fields.Vec3("position", localPosition);
+    if (localRotation != glm::quat(1.0f, 0.0f, 0.0f, 0.0f))
+        fields.Vec4("quaternion", {localRotation.x, localRotation.y, localRotation.z, localRotation.w});
+    if (localScale != glm::vec3(1.0f)) fields.Vec3("scale", localScale);
+}
+
 RectTransform* RectTransform::ParentRect() const {
     auto* p = Parent();
     return p ? dynamic_cast<RectTransform*>(p) : nullptr;
@@ -177,6 +186,20 @@ void RectTransform::ReadFields(ComponentFields& fields) {
     overlayRoot = fields.Bool("overlayRoot", overlayRoot);
     if (fields.Has("position") && !fields.Has("anchoredPosition"))
         anchoredPosition = glm::vec2(localPosition.x, localPosition.y);
+}
+
+void RectTransform::WriteFields(ComponentFieldWriter& fields) const {
+    // x and y of the local position follow from the anchors; only its depth is kept.
+    if (localPosition.z != 0.0f) fields.Vec3("position", {anchoredPosition.x, anchoredPosition.y, localPosition.z});
+    if (localRotation != glm::quat(1.0f, 0.0f, 0.0f, 0.0f))
+        fields.Vec4("quaternion", {localRotation.x, localRotation.y, localRotation.z, localRotation.w});
+    if (localScale != glm::vec3(1.0f)) fields.Vec3("scale", localScale);
+    if (anchorMin != glm::vec2(0.5f)) fields.Vec2("anchorMin", anchorMin);
+    if (anchorMax != glm::vec2(0.5f)) fields.Vec2("anchorMax", anchorMax);
+    if (pivot != glm::vec2(0.5f)) fields.Vec2("pivot", pivot);
+    if (sizeDelta != glm::vec2(100.0f)) fields.Vec2("sizeDelta", sizeDelta);
+    if (anchoredPosition != glm::vec2(0.0f)) fields.Vec2("anchoredPosition", anchoredPosition);
+    if (overlayRoot) fields.Bool("overlayRoot", true);
 }
 
 ScreenInfo& Screen() {

@@ -46,6 +46,7 @@ public:
     static glm::vec3 QuatToEuler(glm::quat rotation);
 
     void ReadFields(ComponentFields& fields) override;
+    void WriteFields(ComponentFieldWriter& fields) const override;
 
 protected:
     glm::vec3 localPosition{0.0f};
@@ -89,6 +90,7 @@ public:
     glm::vec2 ScreenPointToLocalPoint(glm::vec2 screenPoint) const;
 
     void ReadFields(ComponentFields& fields) override;
+    void WriteFields(ComponentFieldWriter& fields) const override;
 
 private:
     RectTransform* ParentRect() const;

@@ -66,6 +66,25 @@ nlohmann::json ParseJson(const ResourceStore::File& file) {
     }
 }
 
+AnimationClip::Property CurveProperty(const std::string& name, int& width) {
+    using P = AnimationClip::Property;
+    static const struct {
+        const char* name;
+        P property;
+        int width;
+    } properties[] = {{"position", P::Position, 3}, {"anchoredPosition", P::AnchoredPosition, 2},
+                      {"rotation", P::Rotation, 3}, {"scale", P::Scale, 3},
+                      {"color", P::Color, 4},       {"sprite", P::Sprite, 0},
+                      {"active", P::Active, 1}};
+    for (auto& p : properties)
+        if (name == p.name) {
+            width = p.width;
+            return p.property;
+        }
+    throw std::invalid_argument("unknown property '" + name +
+                                "' (position, anchoredPosition, rotation, scale, color, sprite, active)");
+}
+
 std::shared_ptr<EngineObject> LoadAnimation(const ResourceStore::File& file) {
     auto doc = ParseJson(file);
     auto clip = std::make_shared<AnimationClip>();
@@ -73,7 +92,34 @@ std::shared_ptr<EngineObject> LoadAnimation(const ResourceStore::File& file) {
         clip->length = doc.value("length", 0.0f);
         clip->frameRate = doc.value("frameRate", 60.0f);
         clip->loop = doc.value("loop", false);
-    } catch (const nlohmann::json::exception& e) {
+        for (auto& c : doc.value("curves", nlohmann::json::array())) {
+            AnimationClip::Curve curve;
+            curve.path = c.value("path", std::string());
+            int width = 0;
+            curve.property = CurveProperty(c.at("property").get<std::string>(), width);
+            for (auto& k : c.at("keys")) {
+                AnimationClip::Key key;
+                key.time = k.at("time").get<float>();
+                if (curve.property == AnimationClip::Property::Sprite) {
+                    key.sprite = k.at("sprite").get<std::string>();
+                } else if (curve.property == AnimationClip::Property::Active) {
+                    key.value.x = k.at("value").get<bool>() ? 1.0f : 0.0f;
+                } else {
+                    auto& v = k.at("value");
+                    if (!v.is_array() || static_cast<int>(v.size()) != width)
+                        throw std::invalid_argument("a key's value must be an array of " + std::to_string(width) +
+                                                    " numbers");
+                    for (int i = 0; i < width; ++i) key.value[i] = v[static_cast<size_t>(i)].get<float>();
+                }
+                if (!curve.keys.empty() && key.time < curve.keys.back().time)
+                    throw std::invalid_argument("keys must be in ascending time");
+                curve.keys.push_back(std::move(key));
+            }
+            if (curve.keys.empty()) throw std::invalid_argument("a curve needs at least one key");
+            clip->length = std::max(clip->length, curve.keys.back().time);
+            clip->curves.push_back(std::move(curve));
+        }
+    } catch (const std::exception& e) {
         Malformed(file, std::string("animation clip: ") + e.what());
     }
     clip->SetName(fs::path(file.storePath).filename().string());
@@ -94,7 +140,48 @@ std::shared_ptr<EngineObject> LoadController(const ResourceStore::File& file) {
     return controller;
 }
 
+std::shared_ptr<EngineObject> LoadVideo(const ResourceStore::File& file) {
+    auto doc = ParseJson(file);
+    auto video = std::make_shared<VideoClip>();
+    try {
+        video->frameRate = doc.at("frameRate").get<float>();
+        if (!(video->frameRate > 0)) throw std::invalid_argument("frameRate must be above 0");
+        video->frames = doc.at("frames").get<std::vector<std::string>>();
+    } catch (const std::exception& e) {
+        Malformed(file, std::string("video: ") + e.what());
+    }
+    video->originalPath = file.fullPath;
+    video->byteSize = file.bytes.size();
+    video->SetName(fs::path(file.storePath).filename().string());
+    return video;
+}
+
+std::shared_ptr<EngineObject> LoadRenderTexture(const ResourceStore::File& file) {
+    auto doc = ParseJson(file);
+    int width = 0, height = 0, depth = 0;
+    try {
+        width = doc.at("width").get<int>();
+        height = doc.at("height").get<int>();
+        depth = doc.value("depth", 0);
+    } catch (const std::exception& e) {
+        Malformed(file, std::string("render texture: ") + e.what());
+    }
+    if (width <= 0 || height <= 0 || width > 16384 || height > 16384)
+        Malformed(file, "render texture: width and height must be 1 to 16384");
+    if (depth != 0 && depth != 16 && depth != 24 && depth != 32)
+        Malformed(file, "render texture: depth must be 0, 16, 24 or 32");
+    auto texture = std::make_shared<RenderTexture>(width, height, depth);
+    texture->SetName(fs::path(file.storePath).filename().string());
+    return texture;
+}
+
 }  // namespace
+
+RenderTexture::RenderTexture(int w, int h, int d) : depth(d) {
+    width = w;
+    height = h;
+    pixels.assign(static_cast<size_t>(w) * static_cast<size_t>(h) * 4, 0);
+}
 
 ResourceStore& ResourceStore::Instance() {
     // Never destroyed, like the scenes: templates it caches carry components.
@@ -171,6 +258,19 @@ void ResourceStore::RegisterBuiltIns() {
     RegisterLoader(AudioExtensions(), AssetType::Of<AudioClip>(), plain(&LoadAudio));
     RegisterLoader({".anim"}, AssetType::Of<AnimationClip>(), plain(&LoadAnimation));
     RegisterLoader({".controller"}, AssetType::Of<AnimatorController>(), plain(&LoadController));
+    RegisterLoader({".video"}, AssetType::Of<VideoClip>(), plain(&LoadVideo));
+    RegisterLoader({".rendertexture"}, AssetType::Of<RenderTexture>(), plain(&LoadRenderTexture));
+    RegisterLoader({".ttf", ".otf", ".ttc"}, AssetType::Of<Font>(), [](const File& f, const auto&) {
+        // The magic numbers of the three forms, so a misnamed file fails here and not when drawn.
+        const std::string& b = f.bytes;
+        bool known = b.size() >= 4 && (b.compare(0, 4, std::string("\0\1\0\0", 4)) == 0 || b.compare(0, 4, "OTTO") == 0 ||
+                                       b.compare(0, 4, "true") == 0 || b.compare(0, 4, "ttcf") == 0);
+        if (!known) Malformed(f, "not a TrueType or OpenType font");
+        auto font = std::make_shared<Font>();
+        font->bytes = b;
+        font->SetName(fs::path(f.storePath).filename().string());
+        return std::static_pointer_cast<EngineObject>(font);
+    });
     RegisterLoader(
         {".mp4", ".webm", ".mov"}, AssetType::Of<VideoClip>(),
         [](const File& f, const auto&) {

@@ -11,7 +11,8 @@
 // ".txt", ".json", ".xml", ".csv", ".bytes", ".lua", ".html", ".yaml", ".md"
 // (TextAsset), ".wav", ".ogg", ".flac", ".mp3" and the others of
 // audio/AudioDecoder.h (AudioClip, decoded when loaded), ".anim" (AnimationClip), ".controller"
-// (AnimatorController), ".mp4", ".webm", ".mov" (VideoClip); more with
+// (AnimatorController), ".video", ".mp4", ".webm", ".mov" (VideoClip),
+// ".rendertexture" (RenderTexture), ".ttf", ".otf", ".ttc" (Font); more with
 // RegisterLoader.
 #include <functional>
 #include <future>

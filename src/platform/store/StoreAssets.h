@@ -6,16 +6,37 @@
 #include <vector>
 
 #include <glm/vec2.hpp>
+#include <glm/vec4.hpp>
 
 #include "platform/scene/EngineObject.h"
 
 namespace slidekit::platform {
 
-class Texture2D : public EngineObject {
+// What raw images and cameras show or draw into: a picture of width x height pixels.
+class Texture : public EngineObject {
 public:
     int width = 0;
     int height = 0;
     std::vector<std::uint8_t> pixels;  // RGBA, 8 bits a channel, rows from the top
+};
+
+class Texture2D : public Texture {};
+
+// A texture cameras and video players draw into; made by code or from a
+// ".rendertexture" file: {"width": 512, "height": 512, "depth": 0}.
+class RenderTexture : public Texture {
+public:
+    RenderTexture() = default;
+    // depth: bits of the depth buffer (0, 16 or 24); the pixels start transparent black.
+    RenderTexture(int width, int height, int depth);
+    int depth = 0;
+};
+
+// A TrueType or OpenType font (".ttf", ".otf", ".ttc"), kept as its bytes for
+// whoever draws text.
+class Font : public EngineObject {
+public:
+    std::string bytes;
 };
 
 // A picture for images: a rectangle of a texture.
@@ -44,12 +65,25 @@ public:
     std::vector<float> pcm;   // samples * channels values, interleaved, nominally -1..1
 };
 
-// ".anim": {"length": seconds, "frameRate": 60, "loop": false}
+// ".anim": keyframes of transform, colour and sprite properties of the animated
+// object and its descendants (format in docs/templates.md).
 class AnimationClip : public EngineObject {
 public:
+    struct Key {
+        float time = 0.0f;
+        glm::vec4 value{0.0f};  // as many components as the property has
+        std::string sprite;     // sprite keys: the sprite's logical name
+    };
+    enum class Property { Position, AnchoredPosition, Rotation, Scale, Color, Sprite, Active };
+    struct Curve {
+        std::string path;  // of the animated object, relative to the animation's own ("" = itself)
+        Property property = Property::Position;
+        std::vector<Key> keys;  // by ascending time
+    };
     float length = 0.0f;
     float frameRate = 60.0f;
     bool loop = false;
+    std::vector<Curve> curves;
 };
 
 // ".controller": {"defaultState": "Idle", "states": [{"name": "Idle", "clip": "Anim/Idle"}]}
@@ -63,11 +97,16 @@ public:
     std::string defaultState;
 };
 
-// A video file, referenced and not read: players stream it themselves.
+// A video: a ".video" file lists its frames as pictures in the store with a rate,
+// {"frameRate": 30, "frames": ["Video/intro_000", ...]}; a film file (".mp4",
+// ".webm", ".mov") is referenced and not read, and has no frames here.
 class VideoClip : public EngineObject {
 public:
     std::string originalPath;  // the file on disk
     std::uint64_t byteSize = 0;
+    float frameRate = 0.0f;
+    std::vector<std::string> frames;  // store paths of the frame pictures
+    float Length() const { return frameRate > 0 ? static_cast<float>(frames.size()) / frameRate : 0.0f; }
 };
 
 }  // namespace slidekit::platform

@@ -63,6 +63,19 @@ void TweenAnimation::ReadFields(ComponentFields& fields) {
     settings.autoPlay = fields.Bool("autoPlay", settings.autoPlay);
 }
 
+void TweenAnimation::WriteFields(ComponentFieldWriter& fields) const {
+    for (const auto& p : PROPERTIES)
+        if (p.property == settings.property) fields.String("property", std::string(p.name));
+    fields.Vec3("to", settings.to);
+    fields.Float("duration", settings.duration);
+    fields.Float("delay", settings.delay);
+    fields.String("ease", std::string(EaseName(settings.ease)));
+    fields.Int("loops", settings.loops);
+    fields.Bool("snapping", settings.snapping);
+    fields.Int("rotateMode", static_cast<int>(settings.rotateMode));
+    fields.Bool("autoPlay", settings.autoPlay);
+}
+
 void TweenAnimation::RecordStart(Transform& target) {
     startRecorded = true;
     startValue = target.LocalPosition();

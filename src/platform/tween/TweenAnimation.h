@@ -40,6 +40,7 @@ public:
     const std::shared_ptr<Tween>& CurrentTween() const { return tween; }
 
     void ReadFields(ComponentFields& fields) override;
+    void WriteFields(ComponentFieldWriter& fields) const override;
 
 protected:
     void OnStart() override;

@@ -1,0 +1,53 @@
+#pragma once
+// An asset a component shows (sprite, texture, font, clip), named by its logical
+// name in templates and loaded on first use through the asset resolver, so a
+// template reads without its pictures and names stay what the template said.
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "platform/store/AssetType.h"
+
+namespace slidekit::platform {
+
+using AssetResolver = std::function<std::shared_ptr<EngineObject>(std::string_view name, const AssetType& type)>;
+
+// Replaces how component assets are found (the resources layer installs its
+// name mapping); null restores the default, the resource store by path.
+void SetAssetResolver(AssetResolver resolver);
+// The asset of that name and type, or null; a malformed file is logged, not thrown.
+std::shared_ptr<EngineObject> ResolveAsset(std::string_view name, const AssetType& type);
+
+template <typename T>
+class AssetRef {
+public:
+    const std::string& Name() const { return name; }
+    // By name; loaded on the next Get().
+    void SetName(std::string value) {
+        name = std::move(value);
+        asset.reset();
+        resolved = name.empty();
+    }
+    // An asset made or loaded by code; its own name is what templates get.
+    void Set(std::shared_ptr<T> value) {
+        name = value ? value->Name() : std::string();
+        asset = std::move(value);
+        resolved = true;
+    }
+    T* Get() const { return Shared().get(); }
+    std::shared_ptr<T> Shared() const {
+        if (!resolved) {
+            resolved = true;
+            asset = std::dynamic_pointer_cast<T>(ResolveAsset(name, AssetType::Of<T>()));
+        }
+        return asset;
+    }
+
+private:
+    std::string name;
+    mutable std::shared_ptr<T> asset;
+    mutable bool resolved = true;
+};
+
+}  // namespace slidekit::platform

@@ -1,0 +1,328 @@
+#include "platform/ui/EventSystem.h"
+
+#include <algorithm>
+#include <cmath>
+#include <exception>
+
+#include "platform/EngineHost.h"
+#include "platform/LogConsole.h"
+#include "platform/scene/SceneManager.h"
+#include "platform/ui/Camera.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/Graphic.h"
+
+namespace slidekit::platform {
+
+namespace detail {
+void GuardHandler(const char* event, const std::function<void()>& call) {
+    try {
+        call();
+    } catch (const std::exception& e) {
+        Log::ErrorFormat("{0} handler failed: {1}", {event, std::string(e.what())});
+    } catch (...) {
+        Log::ErrorFormat("{0} handler failed", {event});
+    }
+}
+}  // namespace detail
+
+namespace {
+
+struct Walk {
+    int canvasOrder = 0;
+    int depth = 0;
+};
+
+// Calls T's handlers from `object` upwards until an object has some; that
+// object (held, since its handlers may destroy it).
+template <typename T, typename F>
+Ref<SceneObject> ExecuteHierarchy(SceneObject* object, const char* event, F&& call) {
+    for (SceneObject* at = object; at; at = at->Parent())
+        if (!EventSystem::HandlersOn<T>(*at).empty()) {
+            Ref<SceneObject> held(at);
+            EventSystem::Execute<T>(at, event, call);
+            return held;
+        }
+    return nullptr;
+}
+
+SceneObject* CommonRoot(SceneObject* a, SceneObject* b) {
+    for (SceneObject* at = a; at; at = at->Parent())
+        if (b && b->IsChildOf(at)) return at;
+    return nullptr;
+}
+
+}  // namespace
+
+EventSystem& EventSystem::Instance() {
+    static EventSystem& system = *new EventSystem;
+    return system;
+}
+
+void EventSystem::Queue(Input input) { queue.push_back(std::move(input)); }
+
+void EventSystem::AttachTo(EngineHost& host) {
+    // Before the behaviours' frame tick (order 0), so they see this frame's input.
+    host.AddPhaseHandler(FramePhase::FrameTick, -100, [this] { Process(); });
+}
+
+void EventSystem::Process() {
+    if (queue.empty()) return;
+    Invalidate();  // the tree may have changed since the last input
+    processing = true;
+    while (!queue.empty()) {
+        Input input = std::move(queue.front());
+        queue.pop_front();
+        try {
+            Handle(input);
+        } catch (...) {
+            processing = false;
+            throw;
+        }
+        Invalidate();  // handlers may have changed it again
+    }
+    processing = false;
+}
+
+void EventSystem::Reset() {
+    queue.clear();
+    pointers.clear();
+    selected = nullptr;
+    canvases.clear();
+    targetsValid = false;
+}
+
+const PointerEventData* EventSystem::Pointer(int pointerId) const {
+    auto it = pointers.find(pointerId);
+    return it == pointers.end() ? nullptr : &it->second.data;
+}
+
+void EventSystem::SetSelected(SceneObject* object) {
+    if (selected.Is(object) && (object == nullptr || selected.Get())) return;
+    SceneObject* old = selected.Get();
+    selected = Ref<SceneObject>(object);
+    if (old) Execute<IDeselectHandler>(old, "deselect", [](IDeselectHandler& h) { h.OnDeselect(); });
+    if (object && selected.Is(object))
+        Execute<ISelectHandler>(object, "select", [](ISelectHandler& h) { h.OnSelect(); });
+}
+
+void EventSystem::Handle(const Input& input) {
+    switch (input.kind) {
+        case InputKind::Down: {
+            auto& p = pointers[input.pointerId];
+            p.data.pointerId = input.pointerId;
+            if (p.pressed) Release(p, p.data.position);  // a second down without an up
+            Press(p, input.position);
+            break;
+        }
+        case InputKind::Move: {
+            auto& p = pointers[input.pointerId];
+            p.data.pointerId = input.pointerId;
+            Moved(p, input.position);
+            break;
+        }
+        case InputKind::Up: {
+            auto& p = pointers[input.pointerId];
+            p.data.pointerId = input.pointerId;
+            if (p.pressed) Release(p, input.position);
+            else Moved(p, input.position);
+            break;
+        }
+        case InputKind::Text:
+            Execute<ITextInputHandler>(selected.Get(), "text input",
+                                       [&](ITextInputHandler& h) { h.OnTextInput(input.text); });
+            break;
+        case InputKind::Key:
+            Execute<ITextInputHandler>(selected.Get(), "key", [&](ITextInputHandler& h) { h.OnKey(input.text); });
+            break;
+    }
+}
+
+void EventSystem::UpdatePosition(PointerState& p, glm::vec2 position) {
+    p.data.delta = position - p.data.position;
+    p.data.position = position;
+    auto hits = RaycastAll(position);
+    p.data.pointerCurrentRaycast = hits.empty() ? RaycastResult{nullptr, position, 0, 0} : hits.front();
+}
+
+void EventSystem::Press(PointerState& p, glm::vec2 position) {
+    UpdatePosition(p, position);
+    auto& d = p.data;
+    d.delta = {0.0f, 0.0f};
+    d.Reset();
+    d.eligibleForClick = true;
+    d.dragging = false;
+    d.useDragThreshold = true;
+    d.pressPosition = position;
+    d.pointerPressRaycast = d.pointerCurrentRaycast;
+    p.pressed = true;
+    // Every handler may destroy what was hit: go through the handle each time.
+    const Ref<SceneObject> hit = d.pointerCurrentRaycast.object;
+    EnterExit(p, hit.Get());
+
+    // Pressing elsewhere than the selection drops it; a widget pressed selects itself.
+    if (!hit.Get() || HandlerObject<ISelectHandler>(hit.Get()) != selected.Get()) SetSelected(nullptr);
+
+    Ref<SceneObject> press = ExecuteHierarchy<IPointerDownHandler>(hit.Get(), "pointer down",
+                                                                  [&](IPointerDownHandler& h) { h.OnPointerDown(d); });
+    if (!press.Get()) press = Ref<SceneObject>(HandlerObject<IPointerClickHandler>(hit.Get()));
+    d.pointerPress = press;
+    d.rawPointerPress = hit;
+    d.pointerDrag = Ref<SceneObject>(HandlerObject<IDragHandler>(hit.Get()));
+    Execute<IInitializePotentialDragHandler>(d.pointerDrag.Get(), "initialize potential drag",
+                                             [&](IInitializePotentialDragHandler& h) { h.OnInitializePotentialDrag(d); });
+}
+
+void EventSystem::Moved(PointerState& p, glm::vec2 position) {
+    UpdatePosition(p, position);
+    auto& d = p.data;
+    EnterExit(p, d.pointerCurrentRaycast.object.Get());
+    if (!p.pressed) return;
+    SceneObject* drag = d.pointerDrag.Get();
+    if (!drag) return;
+    if (!d.dragging) {
+        glm::vec2 moved = d.position - d.pressPosition;
+        if (d.useDragThreshold && glm::dot(moved, moved) < dragThreshold * dragThreshold) return;
+        d.dragging = true;
+        // A drag is not a tap: nothing is clicked once it began.
+        d.eligibleForClick = false;
+        Execute<IBeginDragHandler>(drag, "begin drag", [&](IBeginDragHandler& h) { h.OnBeginDrag(d); });
+        if (!d.pointerPress.Is(drag)) {
+            Execute<IPointerUpHandler>(d.pointerPress.Get(), "pointer up", [&](IPointerUpHandler& h) { h.OnPointerUp(d); });
+            d.pointerPress = nullptr;
+            d.rawPointerPress = nullptr;
+        }
+    }
+    Execute<IDragHandler>(d.pointerDrag.Get(), "drag", [&](IDragHandler& h) { h.OnDrag(d); });
+}
+
+void EventSystem::Release(PointerState& p, glm::vec2 position) {
+    auto& d = p.data;
+    if (position != d.position) {
+        Moved(p, position);
+        Invalidate();  // drag handlers may have moved things
+    }
+    UpdatePosition(p, position);
+    d.delta = {0.0f, 0.0f};
+    Execute<IPointerUpHandler>(d.pointerPress.Get(), "pointer up", [&](IPointerUpHandler& h) { h.OnPointerUp(d); });
+    SceneObject* press = d.pointerPress.Get();
+    SceneObject* over = HandlerObject<IPointerClickHandler>(d.pointerCurrentRaycast.object.Get());
+    if (press && over == press && d.eligibleForClick) {
+        ++d.clickCount;
+        d.clickTime = Clock().unscaledTime;
+        Execute<IPointerClickHandler>(press, "pointer click", [&](IPointerClickHandler& h) { h.OnPointerClick(d); });
+    }
+    if (d.dragging)
+        Execute<IEndDragHandler>(d.pointerDrag.Get(), "end drag", [&](IEndDragHandler& h) { h.OnEndDrag(d); });
+    d.pointerPress = nullptr;
+    d.rawPointerPress = nullptr;
+    d.pointerDrag = nullptr;
+    d.dragging = false;
+    d.eligibleForClick = false;
+    p.pressed = false;
+    // A finger that lifts leaves what it was over.
+    EnterExit(p, nullptr);
+}
+
+void EventSystem::EnterExit(PointerState& p, SceneObject* newEnter) {
+    auto& d = p.data;
+    SceneObject* old = d.pointerEnter.Get();
+    if (old == newEnter && (newEnter || p.hovered.empty())) return;
+    // Collect first: handlers may re-parent or destroy what the walk would visit.
+    SceneObject* common = newEnter && old ? CommonRoot(old, newEnter) : nullptr;
+    std::vector<Ref<SceneObject>> leaving, entering;
+    for (SceneObject* t = old; t && t != common; t = t->Parent()) leaving.emplace_back(t);
+    if (!newEnter || !old)  // leaving everything: also what the walk no longer reaches, innermost first
+        for (auto it = p.hovered.rbegin(); it != p.hovered.rend(); ++it)
+            if (it->Get() && std::none_of(leaving.begin(), leaving.end(), [&](auto& l) { return l.Is(it->Get()); }))
+                leaving.push_back(*it);
+    for (SceneObject* t = newEnter; t && t != common; t = t->Parent()) entering.emplace_back(t);
+    const Ref<SceneObject> target(newEnter);
+
+    for (auto& t : leaving) {
+        std::erase_if(p.hovered, [&](auto& h) { return h.Is(t.Get()) || !h.Get(); });
+        Execute<IPointerExitHandler>(t.Get(), "pointer exit", [&](IPointerExitHandler& x) { x.OnPointerExit(d); });
+    }
+    d.pointerEnter = target;
+    for (auto& t : entering) {
+        if (!t.Get()) continue;
+        p.hovered.push_back(t);
+        Execute<IPointerEnterHandler>(t.Get(), "pointer enter", [&](IPointerEnterHandler& x) { x.OnPointerEnter(d); });
+    }
+}
+
+void EventSystem::BuildTargets() {
+    canvases.clear();
+    Walk walk;
+    struct Context {
+        int group = -1;      // index into canvases
+        bool blocks = true;  // canvas groups let the pointer through
+    };
+    std::function<void(SceneObject&, Context)> visit = [&](SceneObject& object, Context context) {
+        if (!object.ActiveSelf()) return;
+        for (auto& c : object.Components()) {
+            if (c->IsDestroyed()) continue;
+            if (auto* canvas = dynamic_cast<Canvas*>(c.get()); canvas && canvas->Enabled()) {
+                if (context.group < 0 || canvas->overrideSorting) {
+                    canvases.push_back({canvas, canvas->sortingOrder, walk.canvasOrder++, {}});
+                    context.group = static_cast<int>(canvases.size()) - 1;
+                }
+            } else if (auto* group = dynamic_cast<CanvasGroup*>(c.get()); group && group->Enabled()) {
+                context.blocks = (group->ignoreParentGroups || context.blocks) && group->blocksRaycasts;
+            }
+        }
+        if (context.group >= 0 && context.blocks) {
+            if (auto* rect = object.GetRectTransform()) {
+                for (auto& c : object.Components()) {
+                    auto* graphic = dynamic_cast<Graphic*>(c.get());
+                    if (!graphic || c->IsDestroyed() || !graphic->Enabled() || !graphic->raycastTarget) continue;
+                    glm::mat4 toWorld = rect->LocalToWorldMatrix();
+                    auto r = rect->GetRect();
+                    canvases[static_cast<size_t>(context.group)].targets.push_back(
+                        {graphic, &object, glm::inverse(toWorld), glm::vec3(toWorld[3]),
+                         glm::vec3(toWorld[2]), r.x, r.y, r.width, r.height, walk.depth++});
+                }
+            }
+        }
+        for (int i = 0; i < object.ChildCount(); ++i) visit(*object.GetChild(i), context);
+    };
+    auto& scenes = SceneManager::Instance();
+    for (int s = 0; s < scenes.SceneCount(); ++s) {
+        Scene* scene = scenes.GetSceneAt(s);
+        if (!scene || !scene->IsLoaded()) continue;
+        for (auto* root : scene->Roots()) visit(*root, Context{});
+    }
+    std::erase_if(canvases, [](const CanvasTargets& c) { return c.targets.empty(); });
+    std::stable_sort(canvases.begin(), canvases.end(), [](const CanvasTargets& a, const CanvasTargets& b) {
+        return a.sortingOrder != b.sortingOrder ? a.sortingOrder > b.sortingOrder : a.order > b.order;
+    });
+    targetsValid = true;
+}
+
+std::vector<RaycastResult> EventSystem::RaycastAll(glm::vec2 screenPoint) {
+    // Input processing reuses the walk while nothing has run in between; a
+    // caller from outside gets the tree as it is now.
+    if (!targetsValid || !processing) BuildTargets();
+    std::vector<RaycastResult> hits;
+    for (auto& group : canvases) {
+        // The ray of this screen point: straight into the screen, or through the camera.
+        glm::vec3 origin, direction;
+        ScreenRay(group.canvas, screenPoint, origin, direction);
+        for (auto it = group.targets.rbegin(); it != group.targets.rend(); ++it) {
+            float facing = glm::dot(it->planeNormal, direction);
+            if (std::abs(facing) < 1e-6f) continue;  // seen edge-on
+            glm::vec3 hit = origin + direction * (glm::dot(it->planeOrigin - origin, it->planeNormal) / facing);
+            glm::vec4 local = it->worldToLocal * glm::vec4(hit, 1.0f);
+            if (local.x < it->x || local.y < it->y || local.x > it->x + it->width || local.y > it->y + it->height)
+                continue;
+            hits.push_back({Ref<SceneObject>(it->object), screenPoint, group.sortingOrder, it->depth});
+        }
+    }
+    return hits;
+}
+
+SceneObject* EventSystem::Raycast(glm::vec2 screenPoint) {
+    auto hits = RaycastAll(screenPoint);
+    return hits.empty() ? nullptr : hits.front().object.Get();
+}
+
+}  // namespace slidekit::platform
