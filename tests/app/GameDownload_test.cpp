@@ -45,8 +45,8 @@ end
     auto first = RunProgram(run);
     ASSERT_EQ(first.exitCode, 0) << first.err;
     ASSERT_NE(first.out.find("download failed at "), std::string::npos) << first.out;
-    const std::string saved = (dir / "data" / "AssetBundles" / "Headless" / "levels.pack").string();
-    std::ifstream record((dir / "data" / "AssetBundles" / "Headless" / "download.txt").string());
+    const std::string saved = (dir / "data" / "AssetBundles" / "Linux" / "levels.pack").string();
+    std::ifstream record((dir / "data" / "AssetBundles" / "Linux" / "download.txt").string());
     std::string line;
     std::getline(record, line);
     EXPECT_EQ(line, saved + "=build-7");

@@ -13,6 +13,7 @@
 #include "resources/bundles/Bundle.h"
 #include "resources/bundles/BundleAsset.h"
 #include "resources/bundles/SceneAsset.h"
+#include "resources/bundles/Versions.h"
 #include "resources/bundles/WebAsset.h"
 #include "support/LogCapture.h"
 
@@ -177,8 +178,10 @@ TEST_F(AssetLoaderGame, AnUpdatedBundleInTheWritableFolderWins) {
     game.dir.Write("src2/scripts/Main.lua", "");
     game.dir.Write("src2/bundles/common/Text/shared.txt", "updated");
     script::PackGame(game.dir / "src2", game.dir / "game2");
+    // Where a script's Download saves into the update folder.
+    ASSERT_EQ(Versions::UpdateFolder(), game.Updates().string() + "/");
     fs::create_directories(game.Updates());
-    fs::copy_file(game.dir / "game2/StreamingAssets/AssetBundles/Linux/common", game.Updates() / "common");
+    fs::copy_file(game.dir / "game2/StreamingAssets/AssetBundles/Linux/common", Versions::UpdateFolder() + "common");
 
     Ready();
     EXPECT_EQ(game.assets.UpdatePath(), game.Updates().string() + "/");

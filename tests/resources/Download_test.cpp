@@ -365,7 +365,7 @@ TEST(Versions, ReadsTheRecordFileAndSkipsWhatIsNoEntry) {
     const auto saved = platform::ApplicationInfo::Current();
     platform::ApplicationInfo::Current().persistentDataPath = (dir / "data").string();
     Versions::Reset();
-    dir.Write("data/AssetBundles/Headless/download.txt", "a=1\n\njunk\r\nb=x=y\r\na=2\n=orphan\n");
+    dir.Write("data/AssetBundles/Linux/download.txt", "a=1\n\njunk\r\nb=x=y\r\na=2\n=orphan\n");
     EXPECT_EQ(Versions::Get("a"), "2");
     EXPECT_EQ(Versions::Get("b"), "x=y");
     EXPECT_EQ(Versions::Get("junk"), std::nullopt);

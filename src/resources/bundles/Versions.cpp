@@ -5,9 +5,9 @@
 #include <map>
 #include <sstream>
 
-#include "platform/ApplicationInfo.h"
 #include "platform/DataFolders.h"
 #include "platform/LogConsole.h"
+#include "resources/bundles/Utility.h"
 
 namespace slidekit::resources {
 
@@ -49,7 +49,8 @@ Record& Current() {
 }  // namespace
 
 std::string Versions::UpdateFolder() {
-    return platform::WritableDataFolder() + "/AssetBundles/" + platform::ApplicationInfo::Current().platform + "/";
+    // The bundle loader's update folder: a bundle downloaded here is the one it loads.
+    return Utility::updatePath();
 }
 
 std::string Versions::FilePath() { return UpdateFolder() + "download.txt"; }
