@@ -3,6 +3,7 @@
 #include "ads/wrap_Ads.h"
 #include "audio/wrap_Audio.h"
 #include "core/wrap_Core.h"
+#include "network/wrap_Network.h"
 #include "persistence/wrap_Persistence.h"
 #include "platform/wrap_Platform.h"
 #include "resources/wrap_Resources.h"
@@ -35,6 +36,7 @@ void InstallScriptGlue() {
     script::AddScriptGlue(ads::OpenAds);
     script::AddScriptGlue(resources::OpenDownload);
     script::AddScriptGlue(audio::OpenAudio);
+    script::AddScriptGlue(network::OpenNetwork);
 }
 
 }  // namespace slidekit::runtime
