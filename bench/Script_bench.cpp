@@ -2,6 +2,7 @@
 // a host method called from Lua, and deriving and decrypting a script asset.
 #include <benchmark/benchmark.h>
 
+#include <random>
 #include <string>
 
 #include "script/EncryptionUtility.h"
@@ -56,17 +57,30 @@ void BM_HostMethodFromLua(benchmark::State& state) {
 }
 BENCHMARK(BM_HostMethodFromLua);
 
-// What the loader does once per module: derive the asset name, decrypt the text.
-void BM_DeriveAndDecryptScript(benchmark::State& state) {
+// Random script-like text: every byte differs, so no Base64 quad repeats (a constant
+// text would flatter the decoder).
+std::string RandomText(std::size_t size) {
+    std::mt19937 random(size);
+    std::uniform_int_distribution<int> printable(32, 126);
+    std::string text(size, ' ');
+    for (char& c : text) c = static_cast<char>(printable(random));
+    return text;
+}
+
+// What the loader does once per module: decrypt its stored text (Base64, then AES).
+void BM_DecryptScript(benchmark::State& state) {
     const std::string key = EncryptionUtility::DEFAULT_128_64STRING_KEY;
-    const std::string source(static_cast<std::size_t>(state.range(0)), 'x');
-    const std::string stored = EncryptionUtility::AESEncrypt(source, key);
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(EncryptionUtility::ScriptAssetName("game.levels.Level01", key));
-        benchmark::DoNotOptimize(EncryptionUtility::AESDecryptToBytes(stored, key));
-    }
+    const std::string stored = EncryptionUtility::AESEncrypt(RandomText(static_cast<std::size_t>(state.range(0))), key);
+    for (auto _ : state) benchmark::DoNotOptimize(EncryptionUtility::AESDecryptToBytes(stored, key));
     state.SetBytesProcessed(state.iterations() * state.range(0));
 }
-BENCHMARK(BM_DeriveAndDecryptScript)->Arg(4 << 10)->Arg(64 << 10);
+BENCHMARK(BM_DecryptScript)->Arg(4 << 10)->Arg(64 << 10)->Arg(1 << 20)->Unit(benchmark::kMicrosecond);
+
+// And the asset name it derives first, per module.
+void BM_ScriptAssetName(benchmark::State& state) {
+    const std::string key = EncryptionUtility::DEFAULT_128_64STRING_KEY;
+    for (auto _ : state) benchmark::DoNotOptimize(EncryptionUtility::ScriptAssetName("game.levels.Level01", key));
+}
+BENCHMARK(BM_ScriptAssetName);
 
 }  // namespace

@@ -45,25 +45,43 @@ struct CtxFree {
 };
 using Ctx = std::unique_ptr<EVP_CIPHER_CTX, CtxFree>;
 
-std::string Crypt(std::string_view input, std::string_view key, bool encrypt) {
+Ctx CipherFor(std::string_view key, bool encrypt) {
     KeyBytes keyBytes;
     DeriveKey(key, keyBytes);
     Ctx ctx(EVP_CIPHER_CTX_new());
     if (!ctx) throw std::runtime_error("AES: cannot create a cipher context");
     if (EVP_CipherInit_ex(ctx.get(), EVP_aes_256_ecb(), nullptr, keyBytes.bytes.data(), nullptr, encrypt ? 1 : 0) != 1)
         throw std::runtime_error("AES: cannot set up the cipher");
+    return ctx;
+}
+
+std::string Encrypt(std::string_view input, std::string_view key) {
+    Ctx ctx = CipherFor(key, true);
     std::string out(input.size() + 16, '\0');
     int written = 0;
     int final = 0;
     auto* dst = reinterpret_cast<unsigned char*>(out.data());
     if (EVP_CipherUpdate(ctx.get(), dst, &written, reinterpret_cast<const unsigned char*>(input.data()),
-                         static_cast<int>(input.size())) != 1)
-        throw std::runtime_error("AES: cipher update failed");
-    if (EVP_CipherFinal_ex(ctx.get(), dst + written, &final) != 1)
-        throw std::runtime_error(encrypt ? "AES: encryption failed"
-                                         : "AES: bad padding in the last block (wrong key or damaged data)");
+                         static_cast<int>(input.size())) != 1 ||
+        EVP_CipherFinal_ex(ctx.get(), dst + written, &final) != 1)
+        throw std::runtime_error("AES: encryption failed");
     out.resize(static_cast<std::size_t>(written + final));
     return out;
+}
+
+// Decrypts whole blocks where they lie (OpenSSL allows the same buffer in and out)
+// and drops the padding: no second buffer for a large script.
+void DecryptInPlace(std::string& data, std::string_view key) {
+    Ctx ctx = CipherFor(key, false);
+    auto* bytes = reinterpret_cast<unsigned char*>(data.data());
+    int written = 0;
+    int final = 0;
+    if (EVP_CipherUpdate(ctx.get(), bytes, &written, bytes, static_cast<int>(data.size())) != 1)
+        throw std::runtime_error("AES: cipher update failed");
+    // The last block, held back by the cipher until now, fits in the tail it came from.
+    if (EVP_CipherFinal_ex(ctx.get(), bytes + written, &final) != 1)
+        throw std::runtime_error("AES: bad padding in the last block (wrong key or damaged data)");
+    data.resize(static_cast<std::size_t>(written + final));
 }
 
 std::string ToBase64(const std::string& bytes) {
@@ -78,14 +96,17 @@ bool InAlphabet(char c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' || c == '/';
 }
 
-// Strict: whole quads, padding only at the end, nothing outside the alphabet
-// (the decoder itself would skip surrounding white space).
+// Strict: whole quads, padding only at the end, nothing outside the alphabet. The
+// decoder refuses other characters inside the text itself, but takes "=" anywhere
+// and trims white space at both ends, so those are checked here.
 std::string FromBase64(std::string_view text) {
     if (text.size() % 4 != 0) throw std::runtime_error("Base64: length is not a multiple of 4");
-    std::size_t pad = 0;
-    if (!text.empty() && text.back() == '=') pad = text[text.size() - 2] == '=' ? 2 : 1;
-    for (std::size_t i = 0; i + pad < text.size(); ++i)
-        if (!InAlphabet(text[i])) throw std::runtime_error("Base64: invalid character");
+    if (text.empty()) return {};
+    std::size_t pad = text.back() != '=' ? 0 : text[text.size() - 2] == '=' ? 2 : 1;
+    std::string_view body = text.substr(0, text.size() - pad);
+    if (body.empty() || !InAlphabet(body.front()) || !InAlphabet(body.back()) ||
+        body.find('=') != std::string_view::npos)
+        throw std::runtime_error("Base64: invalid character");
     std::string out(text.size() / 4 * 3, '\0');
     int decoded = EVP_DecodeBlock(reinterpret_cast<unsigned char*>(out.data()),
                                   reinterpret_cast<const unsigned char*>(text.data()), static_cast<int>(text.size()));
@@ -98,14 +119,15 @@ std::string FromBase64(std::string_view text) {
 }  // namespace
 
 std::string EncryptionUtility::AESEncrypt(std::string_view Data, std::string_view Key) {
-    return ToBase64(Crypt(Data, Key, true));
+    return ToBase64(Encrypt(Data, Key));
 }
 
 std::string EncryptionUtility::AESDecryptToBytes(std::string_view Data, std::string_view Key) {
-    std::string cipher = FromBase64(Data);
-    if (cipher.empty() || cipher.size() % 16 != 0)
+    std::string bytes = FromBase64(Data);
+    if (bytes.empty() || bytes.size() % 16 != 0)
         throw std::runtime_error("AES: ciphertext length is not a whole number of blocks");
-    return Crypt(cipher, Key, false);
+    DecryptInPlace(bytes, Key);
+    return bytes;
 }
 
 std::string EncryptionUtility::AESDecrypt(std::string_view Data, std::string_view Key) {
