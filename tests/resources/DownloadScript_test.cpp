@@ -38,10 +38,10 @@ protected:
         platform::ApplicationInfo::Current() = saved;
     }
 
-    // Runs frames until the global `ended` is true; false after 10 s.
-    bool RunUntilEnded() {
+    // Runs frames until the Lua expression `condition` is true; false after 10 s.
+    bool RunUntilEnded(const std::string& condition = "ended == true") {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (!Global("ended")) {
+        while (!Global(condition)) {
             if (std::chrono::steady_clock::now() > deadline) return false;
             host.RunFrame();
             std::this_thread::sleep_for(std::chrono::microseconds(200));
@@ -87,7 +87,7 @@ TEST_F(DownloadScriptTest, TheEngineDrivesAStartedDownloadToItsCompletedFunction
     )",
                   "main");
     EXPECT_EQ(Text("startedState"), "0");
-    ASSERT_TRUE(RunUntilEnded());
+    ASSERT_TRUE(RunUntilEnded("ended == true and otherDone == true"));
     for (int k = 0; k < 5; ++k) host.RunFrame();
     EXPECT_EQ(Text("calls"), "1");
     EXPECT_EQ(Text("otherDone"), "true");

@@ -232,14 +232,9 @@ void HttpTestServer::Handle(int socket) {
         std::lock_guard<std::mutex> guard(lock);
         std::erase(openSockets, socket);
     }
-    // A cut connection resets, as a dropped network would; without a length the
-    // body can only end by a close, so it closes cleanly and merely ends short.
-    if (f.cutAfter && !f.omitContentLength) {
-        linger hard{1, 0};
-        ::setsockopt(socket, SOL_SOCKET, SO_LINGER, &hard, sizeof hard);
-    } else {
-        ::shutdown(socket, SHUT_WR);
-    }
+    // A cut closes mid-body: what was sent still arrives (a reset could discard
+    // it unread and make a test depend on timing), then the connection ends short.
+    ::shutdown(socket, SHUT_WR);
     ::close(socket);
 }
 

@@ -19,8 +19,8 @@ namespace slidekit::testing {
 class HttpTestServer {
 public:
     struct Faults {
-        // Reset the connection after this many body bytes of an answer (with
-        // omitContentLength: close it cleanly, a body that merely ends short).
+        // Close the connection after this many body bytes of an answer (with
+        // omitContentLength the body then merely ends short, without an error).
         std::optional<std::uint64_t> cutAfter = std::nullopt;
         int status = 0;                  // answer this status (with a short body) instead
         bool omitContentLength = false;  // no "Content-Length": the close ends the body
