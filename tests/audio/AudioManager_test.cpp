@@ -101,6 +101,24 @@ TEST_F(Audio, ChannelsJoinAHostObjectAlreadyInTheSceneWhereverItIs) {
     EXPECT_EQ(existing->GetComponents<AudioSource>().size(), 5u);
 }
 
+TEST_F(Audio, ASourceLostWithItsSceneIsMadeAgainWithTheChannelsSettings) {
+    manager->ChangeVolume(1, 0.5f);
+    manager->SetChannelIgnoreTimeScale(1, true);
+    Finish(manager->PlayAudio(0, "long"));
+    // A scene change destroys every object, the shared host among them.
+    platform::SceneObject::DestroyImmediate(platform::SceneObject::Find(AudioChannel::HOST_OBJECT_NAME));
+    EXPECT_FALSE(Channel(0).Playing());
+    Finish(manager->PlayAudio(1, "long"));
+    Finish(manager->PlayAudio(0, "long"));
+    EXPECT_TRUE(Channel(1).Playing());
+    EXPECT_FLOAT_EQ(Channel(1).Source().Volume(), 0.5f);
+    EXPECT_EQ(Channel(1).Source().VelocityUpdateMode(), AudioVelocityUpdateMode::Dynamic);
+    EXPECT_TRUE(Channel(0).Source().Loop());
+    auto* host = platform::SceneObject::Find(AudioChannel::HOST_OBJECT_NAME);
+    ASSERT_NE(host, nullptr);
+    EXPECT_EQ(host->GetComponents<AudioSource>().size(), 2u);  // only the channels used since
+}
+
 TEST_F(Audio, IgnoringTheTimeScaleSetsTheModeAndMakesAMissingChannel) {
     manager->SetChannelIgnoreTimeScale(7, true);
     ASSERT_NE(manager->FindChannel(7), nullptr);
