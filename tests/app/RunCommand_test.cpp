@@ -1,5 +1,6 @@
 // The slidekit program as a developer calls it.
 #include <gtest/gtest.h>
+#include <sndfile.h>
 
 #include <filesystem>
 #include <fstream>
@@ -9,6 +10,7 @@
 
 #include "Slidekit.h"
 #include "support/RunProgram.h"
+#include "support/SoundFiles.h"
 #include "support/TempDir.h"
 
 namespace slidekit::testing {
@@ -108,26 +110,24 @@ TEST(RunCommand, BadInvocationsExitTwoWithOneClearLine) {
     }
 }
 
-TEST_F(DemoRun, AudioOutRecordsOneFramesSamplesPerFrameAsSixteenBitStereo) {
+TEST_F(DemoRun, AudioOutRecordsTheMusicAndEffectsOneFramesSamplesPerFrame) {
     auto wav = (data.Path() / "out.wav").string();
     auto log = (data.Path() / "audio.jsonl").string();
-    auto r = RunProgram(Run("--frames 30 --fps 50 --audio-out " + ShellQuote(wav) + " --audio-log " + ShellQuote(log)));
+    auto r = RunProgram(Run("--frames 40 --fps 50 --audio-out " + ShellQuote(wav) + " --audio-log " + ShellQuote(log)));
     ASSERT_EQ(r.exitCode, 0) << r.err;
-    std::ifstream in(wav, std::ios::binary);
-    std::string bytes((std::istreambuf_iterator<char>(in)), {});
-    ASSERT_GE(bytes.size(), 44u);
-    auto le = [&](size_t at, int n) {
-        std::uint32_t v = 0;
-        for (int i = n - 1; i >= 0; --i) v = (v << 8) | static_cast<std::uint8_t>(bytes[at + static_cast<size_t>(i)]);
-        return v;
-    };
-    EXPECT_EQ(bytes.substr(0, 4), "RIFF");
-    EXPECT_EQ(le(22, 2), 2u);      // channels
-    EXPECT_EQ(le(24, 4), 48000u);  // rate
-    EXPECT_EQ(le(34, 2), 16u);     // bits
-    // 30 frames at 50 fps: 960 stereo frames of 4 bytes each.
-    EXPECT_EQ(bytes.size() - bytes.find("data") - 8, 30u * 960 * 4);
-    EXPECT_TRUE(std::filesystem::exists(log));
+    auto out = ReadSound(wav);
+    EXPECT_EQ(out.channels, 2);
+    EXPECT_EQ(out.rate, 48000);
+    EXPECT_EQ(out.format, SF_FORMAT_WAV | SF_FORMAT_PCM_16);
+    // 40 frames at 50 fps: 960 sample frames each. The music starts in frame 26.
+    const std::size_t frame = 960;
+    ASSERT_EQ(out.Frames(), 40 * frame);
+    EXPECT_EQ(out.Peak(0, 0, 25 * frame), 0.0f);
+    EXPECT_GT(out.Peak(0, 25 * frame, 26 * frame), 0.1f);
+    std::ifstream in(log);
+    std::string all((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_NE(all.find(R"({"frame":26,"event":"play","channel":0,"clip":"music","volume":0.8})"), std::string::npos) << all;
+    EXPECT_NE(all.find(R"({"frame":37,"event":"play","channel":12,"clip":"slide","volume":0.8})"), std::string::npos) << all;
 }
 
 TEST(RunCommand, AnUnreadableInputLineIsNamedAndNothingRuns) {

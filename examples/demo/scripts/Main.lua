@@ -6,6 +6,7 @@ local Score = require 'game.Score'
 local Progress = require 'game.Progress'
 local Solvers = require 'game.Solvers'
 local LevelPanel = require 'game.LevelPanel'
+local Sound = require 'game.Sound'
 
 Main = {}
 
@@ -18,6 +19,7 @@ function Main:Init()
     self.progress = Progress.Open()
     self.level = self.progress:Report()
     Solvers.Start(self)
+    Sound.StartMusic()
     LevelPanel.Open(function(panel)
         self.panel = panel
         print("demo: level panel bound, parts " .. table.concat(panel:Parts(), ", "))
@@ -45,6 +47,7 @@ function Main:OnUpdate()
     -- one move every 10 frames, so the log stays readable
     if self.frame % 10 == 0 then
         local moved = self.board:SlideRandom(self.frame)
+        if moved then Sound.Move() end
         self.score:Add(moved and 10 or 0)
         print(string.format("demo: frame %d moved=%s score=%d", self.frame, tostring(moved), self.score.points))
     end
