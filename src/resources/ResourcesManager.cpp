@@ -7,6 +7,7 @@
 #include "platform/scene/SceneObject.h"
 #include "platform/scene/TemplateReader.h"
 #include "platform/store/ResourceStore.h"
+#include "platform/ui/AssetRef.h"
 #include "resources/Asset.h"
 #include "resources/StoredDataAsset.h"
 
@@ -30,7 +31,10 @@ void ReplaceAll(std::string& text, std::string_view what, std::string_view with)
 
 ResourcesManager::ResourcesManager() = default;
 
-ResourcesManager::~ResourcesManager() { StopRoutines(); }
+ResourcesManager::~ResourcesManager() {
+    StopRoutines();
+    if (mapping) platform::SetAssetResolver(nullptr);
+}
 
 void ResourcesManager::SetStore(platform::ResourceStore* value) { store = value; }
 
@@ -45,6 +49,13 @@ void ResourcesManager::OnLoad() {
                                  "' is missing or is not an AssetsNameMapping");
     mappingAsset = stored->data;
     mapping = &settings->mapping;
+    // The pictures, fonts and clips UI components name are logical names too;
+    // a name the mapping does not hold is taken as a store path.
+    platform::SetAssetResolver([this](std::string_view name, const platform::AssetType& type) {
+        std::string key(name);
+        std::string path = mapping && mapping->ContainsKey(key) ? StorePathOf(key) : key;
+        return Store().Load(path, type);
+    });
     ModuleBase::OnLoad();
 }
 

@@ -10,26 +10,13 @@
 #include "platform/scene/SceneManager.h"
 #include "platform/store/StoreAssets.h"
 #include "support/FreshProcess.h"
+#include "support/PngBytes.h"
 #include "support/TempDir.h"
 
 namespace slidekit::platform {
 namespace {
 
-std::string Png(int width, int height) {
-    png_image image;
-    std::memset(&image, 0, sizeof image);
-    image.version = PNG_IMAGE_VERSION;
-    image.width = static_cast<png_uint_32>(width);
-    image.height = static_cast<png_uint_32>(height);
-    image.format = PNG_FORMAT_RGBA;
-    std::vector<std::uint8_t> pixels(static_cast<size_t>(width * height * 4), 0x7f);
-    png_alloc_size_t size = 0;
-    png_image_write_to_memory(&image, nullptr, &size, 0, pixels.data(), 0, nullptr);
-    std::string bytes(size, '\0');
-    png_image_write_to_memory(&image, bytes.data(), &size, 0, pixels.data(), 0, nullptr);
-    bytes.resize(size);
-    return bytes;
-}
+std::string Png(int width, int height) { return testing::PngBytes(width, height, {0x7f, 0x7f, 0x7f, 0x7f}); }
 
 std::string Wav(int channels, int rate, int bits, int frames) {
     auto le = [](std::string& s, std::uint32_t v, int n) {

@@ -12,6 +12,7 @@
 #include "platform/ui/EventSystem.h"
 #include "platform/ui/Graphic.h"
 #include "platform/ui/InputTimeline.h"
+#include "support/FreshProcess.h"
 
 namespace slidekit::testing {
 
@@ -22,11 +23,8 @@ public:
     UiScene(const UiScene&) = delete;
     UiScene& operator=(const UiScene&) = delete;
 
-    static void Reset() {
-        platform::SceneManager::Instance().Reset();
-        platform::EventSystem::Instance().Reset();
-        platform::Screen() = platform::ScreenInfo{};
-    }
+    // Everything process-wide back to a new process's: scenes, input, screen.
+    static void Reset() { FreshProcess fresh; }
 
     // A root overlay canvas covering the screen.
     platform::SceneObject& Canvas(std::string name = "Canvas", int sortingOrder = 0) {

@@ -130,10 +130,17 @@ RectTransform* RectTransform::ParentRect() const {
 }
 
 RectTransform::Rect RectTransform::GetRect() const {
-    glm::vec2 size = sizeDelta;
     if (auto* p = ParentRect()) {
         Rect pr = p->GetRect();
-        size = (anchorMax - anchorMin) * glm::vec2(pr.width, pr.height) + sizeDelta;
+        return RectWithin(&pr);
+    }
+    return RectWithin(nullptr);
+}
+
+RectTransform::Rect RectTransform::RectWithin(const Rect* parent) const {
+    glm::vec2 size = sizeDelta;
+    if (parent) {
+        size = (anchorMax - anchorMin) * glm::vec2(parent->width, parent->height) + sizeDelta;
     } else if (overlayRoot && !Parent()) {
         size = {static_cast<float>(Screen().width), static_cast<float>(Screen().height)};
     }
@@ -144,16 +151,28 @@ glm::vec2 RectTransform::AnchorReference() const {
     auto* p = ParentRect();
     if (!p) return {0.0f, 0.0f};
     Rect pr = p->GetRect();
-    glm::vec2 origin(pr.x, pr.y), size(pr.width, pr.height);
-    glm::vec2 low = origin + anchorMin * size;
-    glm::vec2 high = origin + anchorMax * size;
-    return low + (high - low) * pivot;
+    return glm::vec2(LocalPositionWithin(&pr)) - anchoredPosition;
 }
 
 glm::vec3 RectTransform::LocalPosition() const {
-    if (overlayRoot && !Parent())
+    if (auto* p = ParentRect()) {
+        Rect pr = p->GetRect();
+        return LocalPositionWithin(&pr);
+    }
+    return LocalPositionWithin(nullptr);
+}
+
+glm::vec3 RectTransform::LocalPositionWithin(const Rect* parent) const {
+    if (overlayRoot && !Parent() && !parent)
         return {Screen().width * 0.5f, Screen().height * 0.5f, localPosition.z};
-    glm::vec2 xy = AnchorReference() + anchoredPosition;
+    glm::vec2 reference(0.0f);
+    if (parent) {
+        glm::vec2 origin(parent->x, parent->y), size(parent->width, parent->height);
+        glm::vec2 low = origin + anchorMin * size;
+        glm::vec2 high = origin + anchorMax * size;
+        reference = low + (high - low) * pivot;
+    }
+    glm::vec2 xy = reference + anchoredPosition;
     return {xy.x, xy.y, localPosition.z};
 }
 

@@ -83,6 +83,10 @@ public:
 
     Rect GetRect() const;
     glm::vec3 LocalPosition() const override;
+    // GetRect and LocalPosition for a caller that walks down the tree and knows
+    // the parent's rectangle (null when the parent has none).
+    Rect RectWithin(const Rect* parent) const;
+    glm::vec3 LocalPositionWithin(const Rect* parent) const;
     void SetLocalPosition(glm::vec3 value) override;
 
     // The point of this rectangle's local plane under a screen point, for UI

@@ -6,8 +6,10 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 #include "platform/store/AssetType.h"
+#include "platform/store/StoreAssets.h"
 
 namespace slidekit::platform {
 
@@ -39,7 +41,13 @@ public:
     std::shared_ptr<T> Shared() const {
         if (!resolved) {
             resolved = true;
-            asset = std::dynamic_pointer_cast<T>(ResolveAsset(name, AssetType::Of<T>()));
+            if constexpr (std::is_same_v<T, Texture>) {
+                // Either kind of texture: a picture, else a render texture.
+                asset = std::dynamic_pointer_cast<T>(ResolveAsset(name, AssetType::Of<Texture2D>()));
+                if (!asset) asset = std::dynamic_pointer_cast<T>(ResolveAsset(name, AssetType::Of<RenderTexture>()));
+            } else {
+                asset = std::dynamic_pointer_cast<T>(ResolveAsset(name, AssetType::Of<T>()));
+            }
         }
         return asset;
     }

@@ -4,6 +4,9 @@
 #include <cmath>
 #include <exception>
 
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/quaternion.hpp>
+
 #include "platform/EngineHost.h"
 #include "platform/LogConsole.h"
 #include "platform/scene/SceneManager.h"
@@ -14,7 +17,13 @@
 namespace slidekit::platform {
 
 namespace detail {
+namespace {
+std::uint64_t handlerRuns = 0;
+}
+std::uint64_t HandlerRuns() { return handlerRuns; }
+
 void GuardHandler(const char* event, const std::function<void()>& call) {
+    ++handlerRuns;
     try {
         call();
     } catch (const std::exception& e) {
@@ -26,11 +35,6 @@ void GuardHandler(const char* event, const std::function<void()>& call) {
 }  // namespace detail
 
 namespace {
-
-struct Walk {
-    int canvasOrder = 0;
-    int depth = 0;
-};
 
 // Calls T's handlers from `object` upwards until an object has some; that
 // object (held, since its handlers may destroy it).
@@ -70,6 +74,7 @@ void EventSystem::Process() {
     Invalidate();  // the tree may have changed since the last input
     processing = true;
     while (!queue.empty()) {
+        const std::uint64_t runsBefore = detail::HandlerRuns();
         Input input = std::move(queue.front());
         queue.pop_front();
         try {
@@ -78,7 +83,8 @@ void EventSystem::Process() {
             processing = false;
             throw;
         }
-        Invalidate();  // handlers may have changed it again
+        // Only a handler can change the tree during the input; without one the walk stands.
+        if (detail::HandlerRuns() != runsBefore) Invalidate();
     }
     processing = false;
 }
@@ -252,44 +258,13 @@ void EventSystem::EnterExit(PointerState& p, SceneObject* newEnter) {
 
 void EventSystem::BuildTargets() {
     canvases.clear();
-    Walk walk;
-    struct Context {
-        int group = -1;      // index into canvases
-        bool blocks = true;  // canvas groups let the pointer through
-    };
-    std::function<void(SceneObject&, Context)> visit = [&](SceneObject& object, Context context) {
-        if (!object.ActiveSelf()) return;
-        for (auto& c : object.Components()) {
-            if (c->IsDestroyed()) continue;
-            if (auto* canvas = dynamic_cast<Canvas*>(c.get()); canvas && canvas->Enabled()) {
-                if (context.group < 0 || canvas->overrideSorting) {
-                    canvases.push_back({canvas, canvas->sortingOrder, walk.canvasOrder++, {}});
-                    context.group = static_cast<int>(canvases.size()) - 1;
-                }
-            } else if (auto* group = dynamic_cast<CanvasGroup*>(c.get()); group && group->Enabled()) {
-                context.blocks = (group->ignoreParentGroups || context.blocks) && group->blocksRaycasts;
-            }
-        }
-        if (context.group >= 0 && context.blocks) {
-            if (auto* rect = object.GetRectTransform()) {
-                for (auto& c : object.Components()) {
-                    auto* graphic = dynamic_cast<Graphic*>(c.get());
-                    if (!graphic || c->IsDestroyed() || !graphic->Enabled() || !graphic->raycastTarget) continue;
-                    glm::mat4 toWorld = rect->LocalToWorldMatrix();
-                    auto r = rect->GetRect();
-                    canvases[static_cast<size_t>(context.group)].targets.push_back(
-                        {graphic, &object, glm::inverse(toWorld), glm::vec3(toWorld[3]),
-                         glm::vec3(toWorld[2]), r.x, r.y, r.width, r.height, walk.depth++});
-                }
-            }
-        }
-        for (int i = 0; i < object.ChildCount(); ++i) visit(*object.GetChild(i), context);
-    };
+    canvasOrder = 0;
+    depth = 0;
     auto& scenes = SceneManager::Instance();
     for (int s = 0; s < scenes.SceneCount(); ++s) {
         Scene* scene = scenes.GetSceneAt(s);
         if (!scene || !scene->IsLoaded()) continue;
-        for (auto* root : scene->Roots()) visit(*root, Context{});
+        for (auto* root : scene->Roots()) Visit(*root, WalkContext{}, glm::mat4(1.0f), nullptr);
     }
     std::erase_if(canvases, [](const CanvasTargets& c) { return c.targets.empty(); });
     std::stable_sort(canvases.begin(), canvases.end(), [](const CanvasTargets& a, const CanvasTargets& b) {
@@ -298,8 +273,73 @@ void EventSystem::BuildTargets() {
     targetsValid = true;
 }
 
+// Depth-first in drawing order; world matrices are carried down, not climbed up for.
+void EventSystem::Visit(SceneObject& object, WalkContext context, const glm::mat4& parentToWorld,
+                        const RectTransform::Rect* parentRect) {
+    if (!object.ActiveSelf()) return;
+    auto* rect = object.GetRectTransform();
+    RectTransform::Rect own{};
+    glm::mat4 local;
+    if (rect) {
+        own = rect->RectWithin(parentRect);
+        local = glm::translate(glm::mat4(1.0f), rect->LocalPositionWithin(parentRect)) *
+                glm::mat4_cast(rect->LocalRotation());
+        local = glm::scale(local, rect->LocalScale());
+    } else {
+        local = object.GetTransform().LocalMatrix();
+    }
+    const glm::mat4 toWorld = parentToWorld * local;
+    bool hittable = false;
+    const auto& components = object.Components();
+    for (size_t i = 1; i < components.size(); ++i) {  // [0] is the transform
+        auto& c = components[i];
+        if (c->IsDestroyed()) continue;
+        if (auto* graphic = dynamic_cast<Graphic*>(c.get())) {
+            hittable = hittable || (graphic->Enabled() && graphic->raycastTarget);
+        } else if (auto* canvas = dynamic_cast<Canvas*>(c.get()); canvas && canvas->Enabled()) {
+            if (context.group < 0 || canvas->overrideSorting) {
+                canvases.push_back({canvas, canvas->sortingOrder, canvasOrder++, {}});
+                context.group = static_cast<int>(canvases.size()) - 1;
+            }
+        } else if (auto* group = dynamic_cast<CanvasGroup*>(c.get()); group && group->Enabled()) {
+            context.blocks = (group->ignoreParentGroups || context.blocks) && group->blocksRaycasts;
+        }
+    }
+    if (hittable && context.group >= 0 && context.blocks && rect) {
+        const auto& r = own;
+        Target t{&object, r.x, r.y, r.width, r.height, depth, false, glm::mat2(1.0f), glm::vec2(0.0f),
+                 glm::mat4(1.0f), glm::vec3(toWorld[3]), glm::vec3(toWorld[2])};
+        glm::mat2 plane{glm::vec2(toWorld[0]), glm::vec2(toWorld[1])};
+        float det = glm::determinant(plane);
+        t.flat = toWorld[0].z == 0.0f && toWorld[1].z == 0.0f && std::abs(det) > 1e-12f;
+        if (t.flat) {
+            t.flatInverse = glm::inverse(plane);
+            t.flatOrigin = glm::vec2(toWorld[3]);
+        } else {
+            t.worldToLocal = glm::inverse(toWorld);
+        }
+        // One target per object: its graphics share the rectangle.
+        canvases[static_cast<size_t>(context.group)].targets.push_back(t);
+        ++depth;
+    }
+    for (int i = 0; i < object.ChildCount(); ++i) Visit(*object.GetChild(i), context, toWorld, rect ? &own : nullptr);
+}
+
+bool EventSystem::HitTarget(const Target& t, glm::vec3 origin, glm::vec3 direction, bool straight) const {
+    glm::vec2 local;
+    if (t.flat && straight) {
+        local = t.flatInverse * (glm::vec2(origin) - t.flatOrigin);
+    } else {
+        float facing = glm::dot(t.planeNormal, direction);
+        if (std::abs(facing) < 1e-6f) return false;  // seen edge-on
+        glm::vec3 hit = origin + direction * (glm::dot(t.planeOrigin - origin, t.planeNormal) / facing);
+        local = t.flat ? t.flatInverse * (glm::vec2(hit) - t.flatOrigin) : glm::vec2(t.worldToLocal * glm::vec4(hit, 1.0f));
+    }
+    return local.x >= t.x && local.y >= t.y && local.x <= t.x + t.width && local.y <= t.y + t.height;
+}
+
 std::vector<RaycastResult> EventSystem::RaycastAll(glm::vec2 screenPoint) {
-    // Input processing reuses the walk while nothing has run in between; a
+    // Input processing reuses the walk while no handler has run since; a
     // caller from outside gets the tree as it is now.
     if (!targetsValid || !processing) BuildTargets();
     std::vector<RaycastResult> hits;
@@ -307,15 +347,10 @@ std::vector<RaycastResult> EventSystem::RaycastAll(glm::vec2 screenPoint) {
         // The ray of this screen point: straight into the screen, or through the camera.
         glm::vec3 origin, direction;
         ScreenRay(group.canvas, screenPoint, origin, direction);
-        for (auto it = group.targets.rbegin(); it != group.targets.rend(); ++it) {
-            float facing = glm::dot(it->planeNormal, direction);
-            if (std::abs(facing) < 1e-6f) continue;  // seen edge-on
-            glm::vec3 hit = origin + direction * (glm::dot(it->planeOrigin - origin, it->planeNormal) / facing);
-            glm::vec4 local = it->worldToLocal * glm::vec4(hit, 1.0f);
-            if (local.x < it->x || local.y < it->y || local.x > it->x + it->width || local.y > it->y + it->height)
-                continue;
-            hits.push_back({Ref<SceneObject>(it->object), screenPoint, group.sortingOrder, it->depth});
-        }
+        bool straight = direction.x == 0.0f && direction.y == 0.0f;
+        for (auto it = group.targets.rbegin(); it != group.targets.rend(); ++it)
+            if (HitTarget(*it, origin, direction, straight))
+                hits.push_back({Ref<SceneObject>(it->object), screenPoint, group.sortingOrder, it->depth});
     }
     return hits;
 }

@@ -28,6 +28,7 @@
 #include <string>
 #include <vector>
 
+#include <glm/mat2x2.hpp>
 #include <glm/mat4x4.hpp>
 #include <glm/vec2.hpp>
 
@@ -98,12 +99,19 @@ private:
     EventSystem() = default;
 
     struct Target {
-        Graphic* graphic;
         SceneObject* object;
-        glm::mat4 worldToLocal;
-        glm::vec3 planeOrigin, planeNormal;
         float x, y, width, height;  // its rectangle in local units
         int depth;
+        // Facing the screen (no turn out of its plane): local = flatInverse * (point - flatOrigin).
+        bool flat;
+        glm::mat2 flatInverse;
+        glm::vec2 flatOrigin;
+        glm::mat4 worldToLocal;  // otherwise, through the plane
+        glm::vec3 planeOrigin, planeNormal;
+    };
+    struct WalkContext {
+        int group = -1;      // index into canvases
+        bool blocks = true;  // canvas groups let the pointer through
     };
     struct CanvasTargets {
         Canvas* canvas;
@@ -124,6 +132,8 @@ private:
     void UpdatePosition(PointerState& p, glm::vec2 position);
     void EnterExit(PointerState& p, SceneObject* newEnter);
     void BuildTargets();
+    void Visit(SceneObject& object, WalkContext context, const glm::mat4& parentToWorld, const RectTransform::Rect* parentRect);
+    bool HitTarget(const Target& target, glm::vec3 origin, glm::vec3 direction, bool straight) const;
     void Invalidate() { targetsValid = false; }
 
     std::deque<Input> queue;
@@ -132,6 +142,8 @@ private:
     std::vector<CanvasTargets> canvases;  // by descending sorting order
     bool targetsValid = false;
     bool processing = false;  // inside Process(): the walk may be reused
+    int canvasOrder = 0;      // during a walk
+    int depth = 0;
 };
 
 template <typename T>
@@ -155,6 +167,8 @@ SceneObject* EventSystem::HandlerObject(SceneObject* object) {
 
 namespace detail {
 void GuardHandler(const char* event, const std::function<void()>& call);
+// How many handlers have been called, ever (a handler may change the tree).
+std::uint64_t HandlerRuns();
 }
 
 template <typename T, typename F>
