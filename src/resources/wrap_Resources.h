@@ -10,5 +10,7 @@ void OpenResourceCollector(lua_State* L);
 void OpenResourcesManager(lua_State* L);
 // `Download` (resumable downloads, updated by the engine) and `DownloadState`.
 void OpenDownload(lua_State* L);
+// `AssetLoader` (assets and scenes by path from asset bundles, updated by the engine) and `Asset`.
+void OpenAssetLoader(lua_State* L);
 
 }  // namespace slidekit::resources

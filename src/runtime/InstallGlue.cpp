@@ -35,6 +35,7 @@ void InstallScriptGlue() {
     script::AddScriptGlue(solvers::OpenSolvers);
     script::AddScriptGlue(ads::OpenAds);
     script::AddScriptGlue(resources::OpenDownload);
+    script::AddScriptGlue(resources::OpenAssetLoader);
     script::AddScriptGlue(audio::OpenAudio);
     script::AddScriptGlue(network::OpenNetwork);
 }
