@@ -61,6 +61,7 @@ struct WebRequestState {
     std::vector<std::pair<std::string, std::string>> requestHeaders;
     long timeoutMs = 0;
     long connectTimeoutMs = 0;
+    long stallSeconds = 0;
     bool sent = false;
     RequestResult result = RequestResult::InProgress;
     std::string error;
@@ -334,6 +335,7 @@ void WebRequest::SetRequestHeader(const std::string& name, const std::string& va
 }
 
 void WebRequest::SetTimeout(double seconds) { state->timeoutMs = static_cast<long>(std::max(0.0, seconds) * 1000); }
+void WebRequest::SetStallTimeout(long seconds) { state->stallSeconds = std::max(0L, seconds); }
 void WebRequest::SetConnectTimeout(double seconds) {
     state->connectTimeoutMs = static_cast<long>(std::max(0.0, seconds) * 1000);
 }
@@ -374,6 +376,11 @@ void WebRequest::SendWebRequest() {
     curl_easy_setopt(e, CURLOPT_ERRORBUFFER, s.errorBuffer);
     if (s.timeoutMs > 0) curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, s.timeoutMs);
     if (s.connectTimeoutMs > 0) curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, s.connectTimeoutMs);
+    if (s.stallSeconds > 0) {
+        // Below one byte a second for that long: nothing is arriving.
+        curl_easy_setopt(e, CURLOPT_LOW_SPEED_LIMIT, 1L);
+        curl_easy_setopt(e, CURLOPT_LOW_SPEED_TIME, s.stallSeconds);
+    }
     for (const auto& [name, value] : s.requestHeaders) {
         std::string line = name + ": " + value;
         s.headerList = curl_slist_append(s.headerList, line.c_str());

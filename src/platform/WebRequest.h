@@ -69,6 +69,9 @@ public:
     // connection's set-up. A request past its limit ends with a connection error.
     void SetTimeout(double seconds);
     void SetConnectTimeout(double seconds);
+    // Whole seconds without a byte received (a network that went away without a
+    // word) after which the request ends with a connection error; 0 for none.
+    void SetStallTimeout(long seconds);
 
     // Starts the request; a local read finishes before this returns. Once only.
     void SendWebRequest();

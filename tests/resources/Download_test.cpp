@@ -277,6 +277,22 @@ TEST_F(DownloadTest, AWholeFileAnswerToARangeRewritesFromTheStart) {
     EXPECT_TRUE(SavedFile() == source);
 }
 
+TEST_F(DownloadTest, ANetworkThatGoesSilentEndsTheDownloadAfterTheStallTimeout) {
+    const std::string source = RandomBytes(100000, 12);
+    server.Serve("/pack", source);
+    WriteSavedFile(source.substr(0, 30000));
+    Versions::Set(savePath, "v1");
+    server.SetFaults("GET", {.delayBodyMs = 10000});
+    Download download(server.Url("/pack"), savePath, "v1");
+    download.stallTimeout = 1;
+    auto outcome = Fetch(download);  // the body would come after 10 s and complete it
+    EXPECT_EQ(outcome.failed, 1);
+    ASSERT_TRUE(download.error());
+    EXPECT_NE(download.error()->find("too slow"), std::string::npos) << *download.error();
+    EXPECT_EQ(download.len(), 30000);
+    EXPECT_TRUE(SavedFile() == source.substr(0, 30000));
+}
+
 TEST_F(DownloadTest, ALocalSourceFileResumesLikeAServer) {
     const std::string source = RandomBytes(70000, 10);
     const std::string from = dir.Write("source/pack", source).string();

@@ -222,11 +222,16 @@ void HttpTestServer::Handle(int socket) {
     if (request.method == "HEAD") body = {};
     if (f.cutAfter && *f.cutAfter < body.size()) body = body.substr(0, *f.cutAfter);
     const std::size_t chunk = f.chunkBytes > 0 ? f.chunkBytes : std::size_t(1) << 20;
+    auto pause = [&](int ms) {  // in short slices, so stopping the server never waits it out
+        for (int waited = 0; waited < ms && !stopping; waited += 5)
+            std::this_thread::sleep_for(std::chrono::milliseconds(std::min(5, ms - waited)));
+    };
+    if (!body.empty()) pause(f.delayBodyMs);
     while (alive && !body.empty() && !stopping) {
         std::string_view part = body.substr(0, chunk);
         alive = SendAll(socket, part);
         body.remove_prefix(part.size());
-        if (f.chunkDelayMs > 0 && !body.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(f.chunkDelayMs));
+        if (!body.empty()) pause(f.chunkDelayMs);
     }
     {
         std::lock_guard<std::mutex> guard(lock);

@@ -29,6 +29,7 @@ public:
         std::string contentLength = {};  // when set, sent as "Content-Length" in place of the real one
         std::size_t chunkBytes = 0;      // send slowly: this many bytes at a time ...
         int chunkDelayMs = 0;            // ... with this pause between them
+        int delayBodyMs = 0;             // a pause after the headers, before the first body byte
     };
     struct Request {
         std::string method;

@@ -48,7 +48,13 @@ void Download::Start() {
     progressValue = 0;
     done = false;
     request.emplace(platform::WebRequest::Head(url));
+    LimitWaiting(*request);
     request->SendWebRequest();
+}
+
+void Download::LimitWaiting(platform::WebRequest& r) const {
+    r.SetStallTimeout(stallTimeout);
+    r.SetConnectTimeout(static_cast<double>(stallTimeout));
 }
 
 void Download::Update() {
@@ -101,6 +107,7 @@ void Download::StepHead() {
     if (heldLength < totalLength) {
         request.emplace(platform::WebRequest::Get(url));
         request->SetRequestHeader("Range", "bytes=" + std::to_string(heldLength) + "-" + std::to_string(totalLength));
+        LimitWaiting(*request);
         request->SendWebRequest();
         bodyStart = heldLength;
         bodyChecked = false;

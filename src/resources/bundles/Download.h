@@ -10,11 +10,12 @@
 // It ends in one of two ways:
 //  - complete: the file holds exactly `maxlen` bytes, `state` is Completed,
 //    `error` is none and `completed` is called once;
-//  - failed: a request error (connection, timeout, an HTTP status of 400 or
-//    more), a HEAD answer without a usable Content-Length, a body that ends
-//    short, or a file error. `error` says why, `isDone` is set, `state` stays
-//    where it failed, `failed` is called once, and `completed` never is. The
-//    bytes already written stay for the next resume.
+//  - failed: a request error (connection, a stall past `stallTimeout`, an
+//    HTTP status of 400 or more), a HEAD answer without a usable
+//    Content-Length, a body that ends short, or a file error. `error` says
+//    why, `isDone` is set, `state` stays where it failed, `failed` is called
+//    once, and `completed` never is. The bytes already written stay for the
+//    next resume.
 // The file is closed on completion, failure and Stop. Main thread only.
 #include <cstdint>
 #include <functional>
@@ -44,6 +45,10 @@ public:
     std::string path;  // for the owner's use
     std::string savePath;
     std::string version;
+    // Seconds without a byte from the server (the network went away silently)
+    // after which a request fails, and the limit for setting up a connection.
+    long stallTimeout = DEFAULT_STALL_TIMEOUT;
+    static constexpr long DEFAULT_STALL_TIMEOUT = 30;
 
     float progress() const { return progressValue; }  // bytes held ÷ maxlen
     bool isDone() const { return done; }
@@ -61,6 +66,7 @@ public:
     void Stop();
 
 private:
+    void LimitWaiting(platform::WebRequest& r) const;
     void StepHead();
     void StepBody();
     void WriteBuffer();
