@@ -171,19 +171,16 @@ public:
     std::size_t Count() const { return running.size(); }
 
 private:
-    std::uint64_t ReceivedByAll() const {
-        std::uint64_t total = 0;
-        for (const auto& state : running) total += state->handler.Received();
-        return total;
-    }
-
-public:
-
-private:
     Transfers() {
         InitialiseCurl();
         multi = curl_multi_init();
         if (!multi) throw std::runtime_error("web requests: libcurl gave no multi handle");
+    }
+
+    std::uint64_t ReceivedByAll() const {
+        std::uint64_t total = 0;
+        for (const auto& state : running) total += state->handler.Received();
+        return total;
     }
 
     void Finish(WebRequestState& state, CURLcode code) {
