@@ -47,6 +47,15 @@ private:
     std::variant<std::monostate, std::int64_t, double, std::string, Blob> value;
 };
 
+// One value of a reader's current row as the database holds it, without a copy:
+// `bytes` views the text or blob and is valid until the reader moves or closes.
+struct ValueView {
+    ValueKind kind = ValueKind::Null;
+    std::int64_t integer = 0;
+    double real = 0;
+    std::string_view bytes;
+};
+
 const char* ValueKindName(ValueKind kind);
 // Kind and display text, for test output and diagnostics.
 std::ostream& operator<<(std::ostream& out, const DbValue& value);

@@ -42,6 +42,8 @@ public:
     virtual std::string GetName(int i) const = 0;
     virtual int GetOrdinal(std::string_view name) const = 0;
     virtual DbValue GetValue(int i) const = 0;
+    // GetValue without the copy, for bulk conversions; valid until the next Read.
+    virtual ValueView GetValueView(int i) const = 0;
     virtual int GetValues(std::span<DbValue> values) const = 0;
     virtual bool IsDBNull(int i) const = 0;
 };

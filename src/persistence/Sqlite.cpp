@@ -191,27 +191,6 @@ bool SqliteStatementReader::AdvanceToResultSet() {
 void SqliteStatementReader::Step() {
     int rc = sqlite3_step(statement);
     if (rc == SQLITE_ROW) {
-        int n = sqlite3_column_count(statement);
-        row.assign(static_cast<std::size_t>(n), DbValue());
-        for (int i = 0; i < n; ++i) {
-            switch (sqlite3_column_type(statement, i)) {
-                case SQLITE_INTEGER: row[static_cast<std::size_t>(i)] = DbValue(sqlite3_column_int64(statement, i)); break;
-                case SQLITE_FLOAT: row[static_cast<std::size_t>(i)] = DbValue(sqlite3_column_double(statement, i)); break;
-                case SQLITE_TEXT: {
-                    auto* p = reinterpret_cast<const char*>(sqlite3_column_text(statement, i));
-                    row[static_cast<std::size_t>(i)] =
-                        DbValue(std::string(p ? p : "", static_cast<std::size_t>(sqlite3_column_bytes(statement, i))));
-                    break;
-                }
-                case SQLITE_BLOB: {
-                    auto* p = static_cast<const std::uint8_t*>(sqlite3_column_blob(statement, i));
-                    auto size = static_cast<std::size_t>(sqlite3_column_bytes(statement, i));
-                    row[static_cast<std::size_t>(i)] = DbValue(p ? Blob(p, p + size) : Blob());
-                    break;
-                }
-                default: break;
-            }
-        }
         hasRow = true;
         return;
     }
@@ -312,8 +291,8 @@ std::string SqliteStatementReader::GetDataTypeName(int i) const {
 ValueKind SqliteStatementReader::GetFieldType(int i) const {
     CheckOpen("GetFieldType");
     CheckColumn(statement, "GetFieldType", i);
-    if (hasRow && !pendingRow && !row[static_cast<std::size_t>(i)].IsNull())
-        return row[static_cast<std::size_t>(i)].Kind();
+    if (hasRow && !pendingRow)
+        if (ValueKind kind = View(i).kind; kind != ValueKind::Null) return kind;
     // SQLite's affinity rules for a declared type.
     std::string type;
     if (const char* t = sqlite3_column_decltype(statement, i))
@@ -325,11 +304,66 @@ ValueKind SqliteStatementReader::GetFieldType(int i) const {
     return ValueKind::Integer;
 }
 
-const DbValue& SqliteStatementReader::Current(const char* operation, int i) const {
+ValueView SqliteStatementReader::View(int i) const {
+    // One call into the statement per value (each takes the connection's lock);
+    // the value is then read with the accessor of its own storage class, so
+    // SQLite never converts it in place. A reader is used by one thread at a time.
+    sqlite3_value* value = sqlite3_column_value(statement, i);
+    ValueView view;
+    switch (sqlite3_value_type(value)) {
+        case SQLITE_INTEGER:
+            view.kind = ValueKind::Integer;
+            view.integer = sqlite3_value_int64(value);
+            break;
+        case SQLITE_FLOAT:
+            view.kind = ValueKind::Real;
+            view.real = sqlite3_value_double(value);
+            break;
+        case SQLITE_TEXT: {
+            view.kind = ValueKind::Text;
+            auto* p = reinterpret_cast<const char*>(sqlite3_value_text(value));
+            if (p) view.bytes = {p, static_cast<std::size_t>(sqlite3_value_bytes(value))};
+            break;
+        }
+        case SQLITE_BLOB: {
+            view.kind = ValueKind::Blob;
+            auto* p = static_cast<const char*>(sqlite3_value_blob(value));
+            if (p) view.bytes = {p, static_cast<std::size_t>(sqlite3_value_bytes(value))};
+            break;
+        }
+        default: break;
+    }
+    return view;
+}
+
+ValueView SqliteStatementReader::GetValueView(int i) const {
+    CheckOpen("GetValue");
+    if (!hasRow || pendingRow) throw SqliteError(SQLITE_MISUSE, "GetValue: there is no current row");
+    CheckColumn(statement, "GetValue", i);
+    return View(i);
+}
+
+namespace {
+DbValue Copy(const ValueView& view) {
+    switch (view.kind) {
+        case ValueKind::Integer: return DbValue(view.integer);
+        case ValueKind::Real: return DbValue(view.real);
+        case ValueKind::Text: return DbValue(std::string(view.bytes));
+        case ValueKind::Blob: {
+            auto* p = reinterpret_cast<const std::uint8_t*>(view.bytes.data());
+            return DbValue(Blob(p, p + view.bytes.size()));
+        }
+        case ValueKind::Null: break;
+    }
+    return DbValue();
+}
+}  // namespace
+
+DbValue SqliteStatementReader::Current(const char* operation, int i) const {
     CheckOpen(operation);
     if (!hasRow || pendingRow) throw SqliteError(SQLITE_MISUSE, std::string(operation) + ": there is no current row");
     CheckColumn(statement, operation, i);
-    return row[static_cast<std::size_t>(i)];
+    return Copy(View(i));
 }
 
 DbValue SqliteStatementReader::GetValue(int i) const { return Current("GetValue", i); }
@@ -337,8 +371,8 @@ DbValue SqliteStatementReader::GetValue(int i) const { return Current("GetValue"
 int SqliteStatementReader::GetValues(std::span<DbValue> values) const {
     CheckOpen("GetValues");
     if (!hasRow || pendingRow) throw SqliteError(SQLITE_MISUSE, "GetValues: there is no current row");
-    std::size_t n = std::min(values.size(), row.size());
-    std::copy_n(row.begin(), n, values.begin());
+    std::size_t n = std::min(values.size(), static_cast<std::size_t>(sqlite3_column_count(statement)));
+    for (std::size_t k = 0; k < n; ++k) values[k] = Copy(View(static_cast<int>(k)));
     return static_cast<int>(n);
 }
 

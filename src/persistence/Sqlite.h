@@ -136,6 +136,8 @@ public:
     ValueKind GetFieldType(int i) const;
     DbValue GetValue(int i) const;
     DbValue GetValue(std::string_view name) const { return GetValue(GetOrdinal(name)); }
+    // The current row's value read in place; see ValueView for how long it lasts.
+    ValueView GetValueView(int i) const;
     int GetValues(std::span<DbValue> values) const;
     bool IsDBNull(int i) const;
 
@@ -167,7 +169,9 @@ private:
     void Step();
     void Finish();
     void CheckOpen(const char* operation) const;
-    const DbValue& Current(const char* operation, int i) const;
+    // The current row's value; rows stay in the statement, copied only when asked for.
+    DbValue Current(const char* operation, int i) const;
+    ValueView View(int i) const;
     [[noreturn]] void Fail(int code);
 
     std::shared_ptr<detail::SqliteHandle> handle;
@@ -177,7 +181,6 @@ private:
     std::vector<DbValue> parameters;
     std::size_t nextParameter = 0;
     sqlite3_stmt* statement = nullptr;
-    std::vector<DbValue> row;
     bool hasRow = false;
     bool pendingRow = false;  // the first row was stepped while executing
     bool finished = false;    // no further rows in this result set

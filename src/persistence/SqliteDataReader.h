@@ -42,6 +42,7 @@ public:
     std::string GetName(int i) const override { return sqliteDataReader->GetName(i); }
     int GetOrdinal(std::string_view name) const override { return sqliteDataReader->GetOrdinal(name); }
     DbValue GetValue(int i) const override { return sqliteDataReader->GetValue(i); }
+    ValueView GetValueView(int i) const override { return sqliteDataReader->GetValueView(i); }
     int GetValues(std::span<DbValue> values) const override { return sqliteDataReader->GetValues(values); }
     bool IsDBNull(int i) const override { return sqliteDataReader->IsDBNull(i); }
 

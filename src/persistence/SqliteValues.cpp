@@ -250,10 +250,11 @@ std::int64_t CopyRange(const Source& source, std::int64_t fieldOffset, std::span
 
 std::int64_t SqliteStatementReader::GetBytes(int i, std::int64_t fieldOffset, std::span<std::uint8_t> buffer,
                                              std::size_t bufferOffset, std::size_t length) const {
-    const DbValue& v = Current("GetBytes", i);
-    if (v.Kind() == ValueKind::Blob) return CopyRange(v.Bytes(), fieldOffset, buffer, bufferOffset, length);
-    if (v.Kind() == ValueKind::Text) return CopyRange(v.Text(), fieldOffset, buffer, bufferOffset, length);
-    Mismatch("GetBytes", i, v, "a blob");
+    // Read in place: a large blob fetched in chunks is not copied whole per chunk.
+    ValueView v = GetValueView(i);
+    if (v.kind == ValueKind::Blob || v.kind == ValueKind::Text)
+        return CopyRange(v.bytes, fieldOffset, buffer, bufferOffset, length);
+    Mismatch("GetBytes", i, Current("GetBytes", i), "a blob");
 }
 
 std::int64_t SqliteStatementReader::GetChars(int i, std::int64_t fieldOffset, std::span<char16_t> buffer,

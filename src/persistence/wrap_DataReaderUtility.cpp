@@ -16,24 +16,39 @@ void PushReaderTable(lua_State* L, IDataReader* reader) {
         lua_pushnil(L);
         return;
     }
+    const int fieldCount = reader->FieldCount();
+    // The column names are made Lua strings once per query and reused as keys.
+    luaL_checkstack(L, fieldCount + 4, "ReaderToLuaTable: too many columns");
+    int names = lua_gettop(L) + 1;
+    for (int i = 0; i < fieldCount; ++i) {
+        std::string name = reader->GetName(i);
+        lua_pushlstring(L, name.data(), name.size());
+    }
     lua_newtable(L);
     int table = lua_gettop(L);
-    const int fieldCount = reader->FieldCount();
     lua_Integer key = 0;
     while (reader->Read()) {
         lua_createtable(L, 0, fieldCount);
         for (int i = 0; i < fieldCount; ++i) {
-            std::string name = reader->GetName(i);
-            lua_pushlstring(L, name.data(), name.size());
-            PushDbValue(L, reader->GetValue(i));
+            ValueView value = reader->GetValueView(i);
+            lua_pushvalue(L, names + i);
+            switch (value.kind) {
+                case ValueKind::Null: lua_pushnil(L); break;  // also clears an earlier column of that name
+                case ValueKind::Integer: lua_pushinteger(L, value.integer); break;
+                case ValueKind::Real: lua_pushnumber(L, value.real); break;
+                default: lua_pushlstring(L, value.bytes.data(), value.bytes.size()); break;
+            }
             lua_rawset(L, -3);  // a later column of the same name wins
         }
         lua_rawseti(L, table, ++key);
     }
     if (key == 0) {
-        lua_pop(L, 1);
+        lua_settop(L, names - 1);
         lua_pushnil(L);
+        return;
     }
+    lua_replace(L, names);
+    lua_settop(L, names);
 }
 
 }  // namespace glue

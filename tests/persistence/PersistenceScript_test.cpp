@@ -101,6 +101,34 @@ TEST_F(PersistenceScriptTest, ConversionsNumberRowsFromOneOrZeroAndGiveNilForNoR
     EXPECT_EQ(Show(results), (Shown{"3", "\"three\"", "true", "1", "3", "true", "true", "true"}));
 }
 
+TEST_F(PersistenceScriptTest, ReaderToLuaTableKeepsEachValuesTypeAndBytes) {
+    struct Case {
+        const char* column;  // one result column, named v
+        const char* check;   // Lua expression over the row's v
+    } cases[] = {
+        {"7 AS v", "math.type(v) == 'integer' and v == 7"},
+        {"-9223372036854775808 AS v", "math.type(v) == 'integer' and v == math.mininteger"},
+        {"2.0 AS v", "math.type(v) == 'float' and v == 2.0"},
+        {"'a' || char(0) || 'b' AS v", "v == 'a\\0b'"},
+        {"'' AS v", "v == ''"},
+        {"x'00ff' AS v", "v == '\\0\\255'"},
+        {"x'' AS v", "v == ''"},
+        {"NULL AS v", "v == nil"},
+        // The later of two columns of one name wins, a NULL one too.
+        {"1 AS v, 'x' AS v", "v == 'x'"},
+        {"1 AS v, NULL AS v", "v == nil"},
+        {"NULL AS v, 2.5 AS v", "v == 2.5"},
+    };
+    for (const auto& c : cases) {
+        auto results = Run(std::string("local db = Modules.databaseManager; db:Connect(); "
+                                       "local rows = DataReaderUtility.ReaderToLuaTable(db:ExecuteString('levelsData', "
+                                       "[[SELECT ") + c.column + " UNION ALL SELECT " + c.column + "]])); "
+                                       "local ok = #rows == 2; for _, row in ipairs(rows) do local v = row.v; "
+                                       "ok = ok and (" + c.check + ") end; return ok");
+        EXPECT_EQ(Show(results), Shown{"true"}) << c.column;
+    }
+}
+
 TEST_F(PersistenceScriptTest, ScriptQueriesProduceTheBuildersTexts) {
     struct Case {
         const char* chain;
