@@ -5,7 +5,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <memory>
+#include <stdexcept>
 #include <unistd.h>
 
 #include "CliChecks.h"
@@ -43,6 +45,8 @@ struct RunArgs {
     std::string screen;
     std::string safeArea;
     std::string input;
+    std::string adsSim;
+    std::string sdkLog;
 };
 
 // The default of --frame-timeout: SLIDEKIT_FRAME_TIMEOUT (seconds), which test
@@ -151,6 +155,21 @@ int Run(const RunArgs& args, CLI::App& cmd) {
 
     if (cmd.count("--key")) options.scriptKey = args.key;
     if (cmd.count("--data-dir")) options.dataDir = std::filesystem::absolute(args.dataDir).string();
+    if (!args.adsSim.empty()) {
+        try {
+            options.adsSim = platform::ads::SimulatedSettings::FromFile(args.adsSim);
+        } catch (const std::runtime_error& e) {
+            std::fprintf(stderr, "slidekit run: %s\n", e.what());
+            return EXIT_USAGE;
+        }
+    }
+    if (!args.sdkLog.empty()) {
+        if (!std::ofstream(args.sdkLog)) {
+            std::fprintf(stderr, "slidekit run: cannot write the SDK log '%s'\n", args.sdkLog.c_str());
+            return EXIT_USAGE;
+        }
+        options.sdkLog = args.sdkLog;
+    }
 
     runtime::RunResult result;
     try {
@@ -186,6 +205,8 @@ void AddRunCommand(CLI::App& app, int& exitCode) {
     cmd->add_option("--log-file", args->logFile, "Also write the log to this file");
     cmd->add_option("--log-json", args->logJson, "Also write the log as JSON lines to this file");
     cmd->add_flag("--no-log", args->noLog, "Turn the log console off after start-up (isLogEnableOnDevice = false)");
+    cmd->add_option("--ads-sim", args->adsSim, "Settings of the simulated ad network (JSON, see docs/observation.md)");
+    cmd->add_option("--sdk-log", args->sdkLog, "Write every simulated SDK call and event as JSON lines to this file");
     cmd->add_option("--pause-at", args->pauseAt, "Pause the application before this frame")
         ->check(AtLeast(1));
     cmd->add_option("--resume-at", args->resumeAt, "Resume the application before this frame")

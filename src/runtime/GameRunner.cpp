@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <unistd.h>
 
+#include "ads/AppOpenAdManager.h"
+#include "ads/MainThreadCall.h"
 #include "core/Errors.h"
 #include "core/modules/GameLauncher.h"
 #include "core/modules/InstanceFactory.h"
@@ -15,6 +17,7 @@
 #include "platform/audio/AudioMixer.h"
 #include "platform/audio/WavFileWriter.h"
 #include "platform/headless/HeadlessAudioDevice.h"
+#include "platform/SdkCallLog.h"
 #include "platform/scene/SceneManager.h"
 #include "runtime/InstallGlue.h"
 #include "runtime/ProcessState.h"
@@ -150,6 +153,17 @@ RunResult RunGame(const RunOptions& options) {
     platform::HeadlessAudioDevice audio(mixer);
     audio.SetRecorder(options.audioOut);
     audio.AttachTo(host);
+    if (options.sdkLog) {
+        platform::SdkCallLog::Instance().Open(*options.sdkLog);
+        platform::SdkCallLog::Instance().SetFrameSource([&host] { return host.FrameNumber(); });
+    }
+    if (options.adsSim) platform::ads::SetMobileAds(std::make_shared<platform::ads::SimulatedMobileAds>(*options.adsSim));
+    core::GameLauncher::SetAppOpenAdShower(&ads::AppOpenAdManager::Instance());
+    // The ad SDK delivers what is due, then its callbacks reach the ad units.
+    host.AddPhaseHandler(platform::FramePhase::FrameTick, 100, [] {
+        platform::ads::MobileAds().OnFrame();
+        ads::MainThreadCall::Update();
+    });
     core::GameLauncher launcher(options.logEnabled);
     host.SetApplication(&launcher);
     platform::InputReplay replay(options.input);
@@ -183,6 +197,7 @@ RunResult RunGame(const RunOptions& options) {
     if (options.audioLog) options.audioLog->Close();
     host.SetApplication(nullptr);
     platform::LogConsole::Instance().SetFrameSource(nullptr);
+    platform::SdkCallLog::Instance().Close();
     platform::LogConsole::Instance().SetEnabled(true);
     return result;
 }

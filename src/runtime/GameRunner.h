@@ -15,6 +15,7 @@
 #include "core/modules/InstanceFactory.h"
 #include "platform/EngineHost.h"
 #include "platform/ui/InputTimeline.h"
+#include "platform/ads/SimulatedMobileAds.h"
 
 namespace slidekit::platform {
 class AudioLogFile;
@@ -43,6 +44,8 @@ struct RunOptions {
     std::optional<std::array<int, 2>> screen;     // width, height; none: the game's "screen", else 1080 x 1920
     std::optional<std::array<float, 4>> safeArea; // x, y, width, height; none: the whole screen
     std::vector<platform::TimedInput> input;      // replayed into the event system
+    std::optional<platform::ads::SimulatedSettings> adsSim;  // none: the simulated ad network's defaults
+    std::optional<std::string> sdkLog;    // file for the JSON lines of every simulated SDK call and event
 };
 
 struct RunResult {

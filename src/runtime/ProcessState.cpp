@@ -1,5 +1,8 @@
 #include "runtime/ProcessState.h"
 
+#include "ads/AppOpenAdManager.h"
+#include "ads/MainThreadCall.h"
+#include "core/modules/GameLauncher.h"
 #include "core/messages/ArgsPool.h"
 #include "core/messages/MessageCenter.h"
 #include "core/modules/InstanceFactory.h"
@@ -8,6 +11,8 @@
 #include "platform/ApplicationInfo.h"
 #include "platform/LogConsole.h"
 #include "platform/bundles/AssetBundleWebRequest.h"
+#include "platform/SdkCallLog.h"
+#include "platform/ads/MobileAds.h"
 #include "platform/Random.h"
 #include "platform/audio/AudioMixer.h"
 #include "platform/scene/SceneManager.h"
@@ -60,6 +65,12 @@ void ResetProcessState() {
     platform::Random::Reseed();
     platform::LogConsole::Instance().SetFrameSource(nullptr);
     platform::LogConsole::Instance().SetEnabled(true);
+    ads::MainThreadCall::Reset();
+    core::GameLauncher::SetAppOpenAdShower(nullptr);
+    ads::AppOpenAdManager::Reset();
+    platform::ads::SetMobileAds(nullptr);
+    platform::SdkCallLog::Instance().Close();
+    platform::SdkCallLog::Instance().SetFrameSource(nullptr);
 }
 
 }  // namespace slidekit::runtime

@@ -1,5 +1,6 @@
 #include "runtime/SystemRegistry.h"
 
+#include "ads/AdmobChannel.h"
 #include "ads/AdsManager.h"
 #include "audio/AudioManager.h"
 #include "core/modules/DebuggerManager.h"
@@ -44,6 +45,8 @@ std::vector<core::TypeInfo> SystemTypes() {
         // Ad channels are created by name when a script adds one.
         AbstractTypeOf<ads::IAdChannel>(true),
         core::AbstractType("ChannelTemplate", "slidekit::ads::ChannelTemplate", false, "", {"IAdChannel"}),
+        core::ConcreteType<ads::AdmobChannel>("AdmobChannel", "slidekit::ads::AdmobChannel", "ChannelTemplate",
+                                              {"IAdChannel"}),
     };
 }
 

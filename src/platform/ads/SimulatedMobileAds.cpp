@@ -1,0 +1,347 @@
+#include "platform/ads/SimulatedMobileAds.h"
+
+#include <algorithm>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <stdexcept>
+#include <thread>
+
+#include "platform/SdkCallLog.h"
+
+namespace slidekit::platform::ads {
+
+namespace {
+
+void Note(std::string_view call, std::string_view unit, const SdkArgs& args = {}) {
+    SdkCallLog::Instance().Write("ads", call, unit, args);
+}
+
+const char* KindName(FullScreenKind kind) {
+    switch (kind) {
+        case FullScreenKind::Interstitial: return "interstitial";
+        case FullScreenKind::Rewarded: return "rewarded";
+        case FullScreenKind::AppOpen: return "appOpen";
+    }
+    return "?";
+}
+
+const char* AnchorName(BannerLayout::Anchor anchor) {
+    switch (anchor) {
+        case BannerLayout::Anchor::Top: return "top";
+        case BannerLayout::Anchor::Bottom: return "bottom";
+        case BannerLayout::Anchor::Center: return "center";
+        case BannerLayout::Anchor::Position: return "position";
+    }
+    return "?";
+}
+
+AdError ErrorOf(const UnitBehaviour& b) { return AdError{b.errorCode, b.error}; }
+
+using Json = nlohmann::json;
+
+// Reads `key` of `object` into `out` when present; a wrong type names the key.
+template <typename T>
+void Read(const Json& object, const char* key, T& out, const std::string& where) {
+    auto it = object.find(key);
+    if (it == object.end()) return;
+    try {
+        out = it->template get<T>();
+    } catch (const Json::exception&) {
+        throw std::runtime_error(where + ": '" + key + "' has the wrong type (" + it->type_name() + ")");
+    }
+}
+template <typename T>
+void ReadOptional(const Json& object, const char* key, std::optional<T>& out, const std::string& where) {
+    auto it = object.find(key);
+    if (it == object.end()) return;
+    if (it->is_null()) {
+        out.reset();
+        return;
+    }
+    T value{};
+    Read(object, key, value, where);
+    out = value;
+}
+void NonNegative(int value, const char* key, const std::string& where) {
+    if (value < 0) throw std::runtime_error(where + ": '" + std::string(key) + "' must not be negative");
+}
+
+UnitBehaviour ReadUnit(const Json& object, UnitBehaviour unit, const std::string& where) {
+    if (!object.is_object()) throw std::runtime_error(where + " must be an object");
+    static const char* const KNOWN[] = {"fill", "errorCode", "error", "latencyFrames", "canShow", "showError",
+                                        "openFrames", "rewardFrames", "rewardAmount", "rewardType", "closeFrames"};
+    for (const auto& [key, value] : object.items())
+        if (std::find(std::begin(KNOWN), std::end(KNOWN), key) == std::end(KNOWN))
+            throw std::runtime_error(where + ": unknown setting '" + key + "'");
+    Read(object, "fill", unit.fill, where);
+    Read(object, "errorCode", unit.errorCode, where);
+    Read(object, "error", unit.error, where);
+    Read(object, "latencyFrames", unit.latencyFrames, where);
+    Read(object, "canShow", unit.canShow, where);
+    ReadOptional(object, "showError", unit.showError, where);
+    Read(object, "openFrames", unit.openFrames, where);
+    ReadOptional(object, "rewardFrames", unit.rewardFrames, where);
+    Read(object, "rewardAmount", unit.rewardAmount, where);
+    Read(object, "rewardType", unit.rewardType, where);
+    ReadOptional(object, "closeFrames", unit.closeFrames, where);
+    NonNegative(unit.latencyFrames, "latencyFrames", where);
+    NonNegative(unit.openFrames, "openFrames", where);
+    if (unit.rewardFrames) NonNegative(*unit.rewardFrames, "rewardFrames", where);
+    if (unit.closeFrames) NonNegative(*unit.closeFrames, "closeFrames", where);
+    return unit;
+}
+
+class SimulatedBanner : public IBannerView, public std::enable_shared_from_this<SimulatedBanner> {
+public:
+    SimulatedBanner(std::shared_ptr<SimulatedMobileAds> sdk, std::string unitId)
+        : sdk(std::move(sdk)), unitId(std::move(unitId)) {}
+
+    void Load(const std::shared_ptr<AdRequest>&) override {
+        Note("banner.load", unitId);
+        const UnitBehaviour& b = sdk->Settings().For(unitId);
+        std::weak_ptr<SimulatedBanner> self = shared_from_this();
+        sdk->Schedule(b.latencyFrames, [self, b] {
+            auto banner = self.lock();
+            if (!banner || banner->destroyed) return;
+            if (b.fill) {
+                Note("banner.loaded", banner->unitId);
+                if (banner->onLoaded) banner->onLoaded();
+            } else {
+                AdError error = ErrorOf(b);
+                Note("banner.loadFailed", banner->unitId, {{"error", error.ToString()}});
+                if (banner->onLoadFailed) banner->onLoadFailed(error);
+            }
+        });
+    }
+    void Show() override { Note("banner.show", unitId); }
+    void Hide() override { Note("banner.hide", unitId); }
+    void Destroy() override {
+        Note("banner.destroy", unitId);
+        destroyed = true;
+    }
+
+private:
+    std::shared_ptr<SimulatedMobileAds> sdk;
+    std::string unitId;
+    bool destroyed = false;  // main thread; read by deliveries while the frame waits for them
+};
+
+class SimulatedFullScreenAd : public IFullScreenAd, public std::enable_shared_from_this<SimulatedFullScreenAd> {
+public:
+    SimulatedFullScreenAd(std::shared_ptr<SimulatedMobileAds> sdk, FullScreenKind kind, std::string unitId)
+        : sdk(std::move(sdk)), kind(kind), unitId(std::move(unitId)) {}
+
+    bool CanShow() const override { return !shown && !destroyed && sdk->Settings().For(unitId).canShow; }
+
+    void Show(std::function<void(double)> onReward) override {
+        const UnitBehaviour& b = sdk->Settings().For(unitId);
+        Note(std::string(KindName(kind)) + ".show", unitId);
+        // An ad on screen is kept alive by its pending events, as the network keeps it.
+        std::shared_ptr<SimulatedFullScreenAd> self = shared_from_this();
+        if (!CanShow() || b.showError) {
+            AdError error{1, b.showError.value_or("The ad has already been shown or cannot be shown.")};
+            sdk->Schedule(b.openFrames, [self, error] {
+                const auto& ad = self;
+                if (ad->destroyed) return;
+                Note(std::string(KindName(ad->kind)) + ".failedToOpen", ad->unitId, {{"error", error.ToString()}});
+                if (ad->onFailedToOpen) ad->onFailedToOpen(error);
+            });
+            return;
+        }
+        shown = true;
+        sdk->Schedule(b.openFrames, [self] {
+            const auto& ad = self;
+            if (ad->destroyed) return;
+            Note(std::string(KindName(ad->kind)) + ".opened", ad->unitId);
+            if (ad->onOpened) ad->onOpened();
+        });
+        if (kind == FullScreenKind::Rewarded && b.rewardFrames && onReward) {
+            double amount = b.rewardAmount;
+            std::string type = b.rewardType;
+            sdk->Schedule(b.openFrames + *b.rewardFrames, [self, onReward, amount, type] {
+                const auto& ad = self;
+                if (ad->destroyed) return;
+                Note("rewarded.earned", ad->unitId, {{"type", type}, {"amount", amount}});
+                onReward(amount);
+            });
+        }
+        if (b.closeFrames) {
+            sdk->Schedule(b.openFrames + *b.closeFrames, [self] {
+                const auto& ad = self;
+                if (ad->destroyed) return;
+                Note(std::string(KindName(ad->kind)) + ".closed", ad->unitId);
+                if (ad->onClosed) ad->onClosed();
+            });
+        }
+    }
+
+    void Destroy() override {
+        Note(std::string(KindName(kind)) + ".destroy", unitId);
+        destroyed = true;
+    }
+
+    std::string ResponseInfo() const override {
+        return "{ResponseId: simulated-" + unitId + ", Adapter: " +
+               (sdk->Settings().adapters.empty() ? std::string() : sdk->Settings().adapters.front().name) + "}";
+    }
+
+private:
+    std::shared_ptr<SimulatedMobileAds> sdk;
+    FullScreenKind kind;
+    std::string unitId;
+    bool shown = false;
+    bool destroyed = false;
+};
+
+std::shared_ptr<IMobileAds>& Installed() {
+    static std::shared_ptr<IMobileAds> sdk;
+    return sdk;
+}
+
+}  // namespace
+
+std::string AdError::ToString() const { return "Code: " + std::to_string(code) + ", Message: " + message; }
+
+const UnitBehaviour& SimulatedSettings::For(const std::string& unitId) const {
+    auto it = units.find(unitId);
+    return it == units.end() ? defaults : it->second;
+}
+
+SimulatedSettings SimulatedSettings::FromFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw std::runtime_error("--ads-sim: cannot read '" + path + "'");
+    std::stringstream text;
+    text << in.rdbuf();
+    return FromJson(text.str(), "--ads-sim '" + path + "'");
+}
+
+SimulatedSettings SimulatedSettings::FromJson(const std::string& text, const std::string& origin) {
+    Json root;
+    try {
+        root = Json::parse(text);
+    } catch (const Json::parse_error& e) {
+        throw std::runtime_error(origin + ": not valid JSON: " + e.what());
+    }
+    if (!root.is_object()) throw std::runtime_error(origin + ": the settings must be a JSON object");
+    SimulatedSettings settings;
+    for (const auto& [key, value] : root.items())
+        if (key != "deviceScale" && key != "adapters" && key != "initFrames" && key != "defaults" && key != "units")
+            throw std::runtime_error(origin + ": unknown setting '" + key + "'");
+    Read(root, "deviceScale", settings.deviceScale, origin);
+    if (!(settings.deviceScale > 0)) throw std::runtime_error(origin + ": 'deviceScale' must be positive");
+    Read(root, "initFrames", settings.initFrames, origin);
+    NonNegative(settings.initFrames, "initFrames", origin);
+    if (auto it = root.find("adapters"); it != root.end()) {
+        if (!it->is_array()) throw std::runtime_error(origin + ": 'adapters' must be an array");
+        settings.adapters.clear();
+        for (const auto& a : *it) {
+            AdapterStatus status;
+            std::string where = origin + " adapter";
+            if (!a.is_object()) throw std::runtime_error(where + " must be an object");
+            Read(a, "name", status.name, where);
+            bool ready = true;
+            Read(a, "ready", ready, where);
+            status.state = ready ? 1 : 0;
+            settings.adapters.push_back(status);
+        }
+    }
+    if (auto it = root.find("defaults"); it != root.end())
+        settings.defaults = ReadUnit(*it, settings.defaults, origin + " defaults");
+    if (auto it = root.find("units"); it != root.end()) {
+        if (!it->is_object()) throw std::runtime_error(origin + ": 'units' must be an object of unit identifiers");
+        for (const auto& [unitId, value] : it->items())
+            settings.units[unitId] = ReadUnit(value, settings.defaults, origin + " unit '" + unitId + "'");
+    }
+    return settings;
+}
+
+SimulatedMobileAds::SimulatedMobileAds(SimulatedSettings settings) : settings(std::move(settings)) {}
+
+void SimulatedMobileAds::Initialize(std::function<void(std::vector<AdapterStatus>)> onReady) {
+    Note("initialize", "");
+    auto adapters = settings.adapters;
+    Schedule(settings.initFrames, [onReady, adapters] {
+        Note("initialized", "", {{"adapters", static_cast<std::int64_t>(adapters.size())}});
+        if (onReady) onReady(adapters);
+    });
+}
+
+int SimulatedMobileAds::AdaptiveBannerHeight(int widthDp) const {
+    // The network's anchored adaptive banners are about 15 % of the width, 50 to 90 dp high.
+    return std::clamp(widthDp * 15 / 100, 50, 90);
+}
+
+std::shared_ptr<IBannerView> SimulatedMobileAds::CreateBanner(const std::string& unitId, const BannerLayout& layout) {
+    Note("banner.create", unitId,
+         {{"adaptive", layout.adaptive},
+          {"width", static_cast<std::int64_t>(layout.width)},
+          {"height", static_cast<std::int64_t>(layout.height)},
+          {"anchor", std::string(AnchorName(layout.anchor))},
+          {"x", static_cast<std::int64_t>(layout.x)},
+          {"y", static_cast<std::int64_t>(layout.y)}});
+    return std::make_shared<SimulatedBanner>(shared_from_this(), unitId);
+}
+
+void SimulatedMobileAds::Load(FullScreenKind kind, const std::string& unitId, const std::shared_ptr<AdRequest>& request,
+                              LoadCallback callback) {
+    std::string keywords;
+    if (request)
+        for (const auto& k : request->keywords) keywords += (keywords.empty() ? "" : ",") + k;
+    Note(std::string(KindName(kind)) + ".load", unitId, {{"keywords", keywords}});
+    const UnitBehaviour& b = settings.For(unitId);
+    auto self = shared_from_this();
+    Schedule(b.latencyFrames, [self, kind, unitId, b, callback] {
+        if (b.fill) {
+            Note(std::string(KindName(kind)) + ".loaded", unitId);
+            if (callback) callback(std::make_shared<SimulatedFullScreenAd>(self, kind, unitId), std::nullopt);
+        } else {
+            AdError error = ErrorOf(b);
+            Note(std::string(KindName(kind)) + ".loadFailed", unitId, {{"error", error.ToString()}});
+            if (callback) callback(nullptr, error);
+        }
+    });
+}
+
+void SimulatedMobileAds::Schedule(int frames, std::function<void()> deliver) {
+    std::lock_guard guard(pendingLock);
+    // Before this frame's tick the counter still names the previous frame.
+    const std::uint64_t now = delivering ? ticks : ticks + 1;
+    pending.push_back({now + static_cast<std::uint64_t>(std::max(frames, 1)), nextOrder++, std::move(deliver)});
+}
+
+std::uint64_t SimulatedMobileAds::Ticks() const {
+    std::lock_guard guard(pendingLock);
+    return ticks;
+}
+
+void SimulatedMobileAds::Tick() {
+    std::vector<Pending> due;
+    {
+        std::lock_guard guard(pendingLock);
+        ++ticks;
+        for (auto& p : pending)
+            if (p.due <= ticks) due.push_back(std::move(p));
+        std::erase_if(pending, [this](const Pending& p) { return p.due <= ticks; });
+        if (due.empty()) return;
+        delivering = true;
+    }
+    std::sort(due.begin(), due.end(), [](const Pending& a, const Pending& b) { return a.order < b.order; });
+    // Off the main thread, as the network delivers; the frame waits, so runs repeat exactly.
+    std::thread worker([&due] {
+        for (auto& p : due) p.deliver();
+    });
+    worker.join();
+    std::lock_guard guard(pendingLock);
+    delivering = false;
+}
+
+IMobileAds& MobileAds() {
+    auto& sdk = Installed();
+    if (!sdk) sdk = std::make_shared<SimulatedMobileAds>();
+    return *sdk;
+}
+
+void SetMobileAds(std::shared_ptr<IMobileAds> sdk) { Installed() = std::move(sdk); }
+
+}  // namespace slidekit::platform::ads

@@ -1,0 +1,82 @@
+#pragma once
+// A mobile ads SDK that behaves like the network's, deterministically: what each
+// ad unit does is a setting (docs/ads-sim.md), delays count frames, and every
+// call and event goes to the SDK call log. Loads and ad events are delivered on a
+// worker thread at the frame they are due (the frame waits for them), as a real
+// SDK delivers them off the main thread.
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/ads/MobileAds.h"
+
+namespace slidekit::platform::ads {
+
+// What one ad unit does.
+struct UnitBehaviour {
+    bool fill = true;                 // loads succeed; else they fail with the error below
+    int errorCode = 3;
+    std::string error = "No fill.";
+    int latencyFrames = 30;           // from a load to its result
+    bool canShow = true;              // a loaded full-screen ad can be shown
+    std::optional<std::string> showError;  // set: showing fails to open with this text
+    int openFrames = 1;               // from Show to opened
+    std::optional<int> rewardFrames = 30;  // from opened to the reward (rewarded ads); none: never earned
+    double rewardAmount = 10;
+    std::string rewardType = "coins";
+    std::optional<int> closeFrames = 60;   // from opened to the user's close; none: never closed
+};
+
+struct SimulatedSettings {
+    float deviceScale = 2.625f;
+    std::vector<AdapterStatus> adapters{{"GADMobileAds", 1}};
+    int initFrames = 1;  // from Initialize to its callback
+    UnitBehaviour defaults;
+    std::map<std::string, UnitBehaviour> units;  // by unit identifier
+
+    const UnitBehaviour& For(const std::string& unitId) const;
+    // Reads the JSON settings file; throws std::runtime_error naming the file and the fault.
+    static SimulatedSettings FromFile(const std::string& path);
+    static SimulatedSettings FromJson(const std::string& text, const std::string& origin);
+};
+
+class SimulatedMobileAds : public IMobileAds, public std::enable_shared_from_this<SimulatedMobileAds> {
+public:
+    explicit SimulatedMobileAds(SimulatedSettings settings = {});
+
+    void Initialize(std::function<void(std::vector<AdapterStatus>)> onReady) override;
+    float DeviceScale() const override { return settings.deviceScale; }
+    int AdaptiveBannerHeight(int widthDp) const override;
+    std::shared_ptr<IBannerView> CreateBanner(const std::string& unitId, const BannerLayout& layout) override;
+    void Load(FullScreenKind kind, const std::string& unitId, const std::shared_ptr<AdRequest>& request,
+              LoadCallback callback) override;
+
+    // One frame: delivers, on a worker thread, what has become due, and returns
+    // when it is delivered. The game runner calls it once per frame.
+    void Tick();
+    void OnFrame() override { Tick(); }
+    std::uint64_t Ticks() const;
+    const SimulatedSettings& Settings() const { return settings; }
+
+    // Runs `deliver` on the worker at the tick `frames` after the current frame
+    // (at least the next one), whether called during the frame or from a delivery.
+    void Schedule(int frames, std::function<void()> deliver);
+
+private:
+    struct Pending {
+        std::uint64_t due;
+        std::uint64_t order;
+        std::function<void()> deliver;
+    };
+    SimulatedSettings settings;
+    mutable std::mutex pendingLock;  // guards pending, ticks and nextOrder
+    std::vector<Pending> pending;
+    std::uint64_t ticks = 0;
+    std::uint64_t nextOrder = 0;
+    bool delivering = false;  // Tick's deliveries are running: the current frame's tick has counted
+};
+
+}  // namespace slidekit::platform::ads
