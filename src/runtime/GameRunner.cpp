@@ -157,7 +157,12 @@ RunResult RunGame(const RunOptions& options) {
         platform::SdkCallLog::Instance().Open(*options.sdkLog);
         platform::SdkCallLog::Instance().SetFrameSource([&host] { return host.FrameNumber(); });
     }
-    if (options.adsSim) platform::ads::SetMobileAds(std::make_shared<platform::ads::SimulatedMobileAds>(*options.adsSim));
+    {
+        auto sdk = std::make_shared<platform::ads::SimulatedMobileAds>(options.adsSim.value_or(
+            platform::ads::SimulatedSettings{}));
+        sdk->SetFrameSource([&host] { return host.FrameNumber(); });
+        platform::ads::SetMobileAds(std::move(sdk));
+    }
     core::GameLauncher::SetAppOpenAdShower(&ads::AppOpenAdManager::Instance());
     // The ad SDK delivers what is due, then its callbacks reach the ad units.
     host.AddPhaseHandler(platform::FramePhase::FrameTick, 100, [] {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "TestChannel.h"
+#include "ads/AdmobChannel.h"
 #include "ads/AdsManager.h"
 #include "core/modules/InstanceFactory.h"
 #include "core/modules/ModuleManager.h"
@@ -33,6 +34,7 @@ inline std::vector<core::TypeInfo> AdsTestTypes() {
                                   {"IAdChannel"}),
         ConcreteType<SecondChannel>("SecondChannel", "slidekit::ads::testing::SecondChannel", "ChannelTemplate",
                                     {"IAdChannel"}),
+        ConcreteType<AdmobChannel>("AdmobChannel", "slidekit::ads::AdmobChannel", "ChannelTemplate", {"IAdChannel"}),
         ConcreteType<NotAChannel>("NotAChannel", "slidekit::ads::testing::NotAChannel", "", {}),
     };
 }

@@ -2,6 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
 
 #include "support/RunProgram.h"
 #include "support/TempDir.h"
@@ -10,6 +13,8 @@ namespace slidekit::testing {
 namespace {
 
 const std::string EXE = SLIDEKIT_EXE;
+
+std::string AppOpenUnit() { return "ca-app-pub-3940256099942544/9257395921"; }
 
 TEST(AdsRun, AGameScriptUsesTheAdsModuleAndAnUnknownChannelClassIsItsError) {
     TempDir dir;
@@ -35,6 +40,118 @@ end
     EXPECT_NE(r.out.find("ads removed: true true"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("unknown channel: false no registered class named 'NoSuchChannel'"), std::string::npos)
         << r.out;
+}
+
+// A game that asks for one ad of each kind and prints what its listener hears.
+const char* ALL_KINDS_MAIN = R"lua(
+Main = {}
+local ads, frame = nil, 0
+function Main:Init()
+    ads = Modules.adsManager
+    ads:AddEventListener(function(self, adType, event, id, param)
+        print("heard " .. adType .. " " .. event .. " '" .. id .. "' " .. tostring(param))
+    end, Main)
+    ads:AddChannel("AdmobChannel", "app-1", {main = "u-banner"}, {level = "u-inter"}, {reward = "u-reward"})
+    ads:InitAllChannel()
+    ads:RequestBanner("main", BannerPosition.CUSTOM, 0, -700, 640, 100)
+    ads:RequestInterstitial("level")
+    ads:RequestRewardedVideo("reward")
+    ads:TryShowBanner("main")
+end
+function Main:OnUpdate()
+    frame = frame + 1
+    if frame == 60 then print("rewarded shown: " .. tostring(ads:TryShowRewardedVideo("reward"))) end
+    if frame == 200 then print("interstitial shown: " .. tostring(ads:TryShowInterstitial("level"))) end
+end
+)lua";
+
+std::vector<std::string> LinesOf(const std::string& text, const std::string& part) {
+    std::vector<std::string> out;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        if (line.find(part) != std::string::npos) out.push_back(line);
+    return out;
+}
+
+std::string ReadAll(const std::filesystem::path& file) {
+    std::ifstream in(file);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// The frame of the first SDK log line with `call` for `unit` at or after `from`.
+long FrameOf(const std::string& sdkLog, const std::string& call, const std::string& unit, long from = 0) {
+    for (const auto& line : LinesOf(sdkLog, "\"call\":\"" + call + "\",\"unit\":\"" + unit + "\"")) {
+        long frame = std::stol(line.substr(9));
+        if (frame >= from) return frame;
+    }
+    return -1;
+}
+
+class AdsGame : public ::testing::Test {
+protected:
+    AdsGame() {
+        EXPECT_EQ(RunProgram(EXE + " new " + ShellQuote(game.string())).exitCode, 0);
+        std::ofstream(game / "scripts" / "Main.lua") << ALL_KINDS_MAIN;
+    }
+    ProgramResult RunGame(const std::string& extra) {
+        return RunProgram(EXE + " run " + ShellQuote(game.string()) + " --data-dir " +
+                          ShellQuote((dir / "data").string()) + " --sdk-log " + ShellQuote(sdkLog.string()) + " " +
+                          extra);
+    }
+    TempDir dir;
+    std::filesystem::path game = dir / "game";
+    std::filesystem::path sdkLog = dir / "sdk.jsonl";
+};
+
+TEST_F(AdsGame, EveryKindOfAdFlowsOnTheSimulatedNetworkAsTheListenerAndTheSdkLogShow) {
+    std::ofstream(dir / "sim.json") << R"({"units": {"u-inter": {"fill": false, "error": "No fill."}}})";
+    auto r = RunGame("--frames 700 --ads-sim " + ShellQuote((dir / "sim.json").string()));
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(LinesOf(r.out, "heard "), (std::vector<std::string>{
+                                            "heard 1 0 'u-inter' No fill.",
+                                            "heard 2 1 'reward' OnRewardedVideoOpening",
+                                            "heard 2 6 'reward' 10",
+                                            "heard 2 3 'reward' OnRewardedVideoClosed",
+                                            "heard 1 0 'u-inter' No fill.",
+                                        }));
+    EXPECT_EQ(LinesOf(r.out, " shown: "),
+              (std::vector<std::string>{"rewarded shown: true", "interstitial shown: false"}));
+
+    const std::string log = ReadAll(sdkLog);
+    // Custom banner 640x100 design units at (0, -700) on the default 1080x1920 screen at 2.625.
+    EXPECT_NE(log.find(R"("call":"banner.create","unit":"u-banner","args":{"adaptive":false,"width":243,"height":38,"anchor":"position","x":84,"y":613})"),
+              std::string::npos)
+        << log;
+    const long failed = FrameOf(log, "interstitial.loadFailed", "u-inter");
+    const long retried = FrameOf(log, "interstitial.load", "u-inter", failed);
+    ASSERT_GT(failed, 0);
+    EXPECT_GE(retried - failed, 600) << "10 s of game time at 60 frames a second";
+    EXPECT_LE(retried - failed, 601);
+    for (const char* call : {"initialize", "banner.load", "banner.loaded", "banner.show", "rewarded.load",
+                             "rewarded.show", "rewarded.opened", "rewarded.earned", "rewarded.closed", "appOpen.load"})
+        EXPECT_NE(log.find(std::string("\"call\":\"") + call + "\""), std::string::npos) << call;
+}
+
+TEST_F(AdsGame, TheAppOpenAdShowsWhenTheGameResumes) {
+    auto r = RunGame("--frames 200 --pause-at 100 --resume-at 110");
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const std::string log = ReadAll(sdkLog);
+    EXPECT_GT(FrameOf(log, "appOpen.loaded", AppOpenUnit()), 0);
+    EXPECT_EQ(FrameOf(log, "appOpen.show", AppOpenUnit()), 109) << log;
+    EXPECT_GT(FrameOf(log, "appOpen.closed", AppOpenUnit()), 109);
+    EXPECT_EQ(LinesOf(r.out, "Closed app open ad").size(), 1u) << r.out;
+}
+
+TEST_F(AdsGame, BadSimulationSettingsOrAnUnwritableSdkLogExitTwoWithOneLine) {
+    std::ofstream(dir / "bad.json") << R"({"units": {"u": {"fil": false}}})";
+    auto r = RunGame("--ads-sim " + ShellQuote((dir / "bad.json").string()));
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_NE(r.err.find("unit 'u': unknown setting 'fil'"), std::string::npos) << r.err;
+    r = RunProgram(EXE + " run " + ShellQuote(game.string()) + " --sdk-log " + ShellQuote((dir / "no/such/dir/x").string()));
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_NE(r.err.find("cannot write the SDK log"), std::string::npos) << r.err;
 }
 
 }  // namespace

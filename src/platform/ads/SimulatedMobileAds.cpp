@@ -305,8 +305,7 @@ void SimulatedMobileAds::Load(FullScreenKind kind, const std::string& unitId, co
 
 void SimulatedMobileAds::Schedule(int frames, std::function<void()> deliver) {
     std::lock_guard guard(pendingLock);
-    // Before this frame's tick the counter still names the previous frame.
-    const std::uint64_t now = delivering ? ticks : ticks + 1;
+    const std::uint64_t now = frameSource ? frameSource() : ticks;
     pending.push_back({now + static_cast<std::uint64_t>(std::max(frames, 1)), nextOrder++, std::move(deliver)});
 }
 
@@ -320,20 +319,23 @@ void SimulatedMobileAds::Tick() {
     {
         std::lock_guard guard(pendingLock);
         ++ticks;
+        const std::uint64_t now = frameSource ? frameSource() : ticks;
         for (auto& p : pending)
-            if (p.due <= ticks) due.push_back(std::move(p));
-        std::erase_if(pending, [this](const Pending& p) { return p.due <= ticks; });
-        if (due.empty()) return;
-        delivering = true;
+            if (p.due <= now) due.push_back(std::move(p));
+        std::erase_if(pending, [now](const Pending& p) { return p.due <= now; });
     }
+    if (due.empty()) return;
     std::sort(due.begin(), due.end(), [](const Pending& a, const Pending& b) { return a.order < b.order; });
     // Off the main thread, as the network delivers; the frame waits, so runs repeat exactly.
     std::thread worker([&due] {
         for (auto& p : due) p.deliver();
     });
     worker.join();
+}
+
+void SimulatedMobileAds::SetFrameSource(std::function<std::uint64_t()> source) {
     std::lock_guard guard(pendingLock);
-    delivering = false;
+    frameSource = std::move(source);
 }
 
 IMobileAds& MobileAds() {

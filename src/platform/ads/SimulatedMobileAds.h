@@ -5,6 +5,7 @@
 // worker thread at the frame they are due (the frame waits for them), as a real
 // SDK delivers them off the main thread.
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -59,10 +60,13 @@ public:
     void Tick();
     void OnFrame() override { Tick(); }
     std::uint64_t Ticks() const;
+    // The engine's frame number, which delays count in (any thread); without one
+    // the SDK counts its own ticks.
+    void SetFrameSource(std::function<std::uint64_t()> source);
     const SimulatedSettings& Settings() const { return settings; }
 
-    // Runs `deliver` on the worker at the tick `frames` after the current frame
-    // (at least the next one), whether called during the frame or from a delivery.
+    // Runs `deliver` on the worker at the tick of the frame `frames` after the
+    // current one (at least the next).
     void Schedule(int frames, std::function<void()> deliver);
 
 private:
@@ -76,7 +80,7 @@ private:
     std::vector<Pending> pending;
     std::uint64_t ticks = 0;
     std::uint64_t nextOrder = 0;
-    bool delivering = false;  // Tick's deliveries are running: the current frame's tick has counted
+    std::function<std::uint64_t()> frameSource;
 };
 
 }  // namespace slidekit::platform::ads
