@@ -205,7 +205,7 @@ void AddRunCommand(CLI::App& app, int& exitCode) {
     cmd->add_option("--log-file", args->logFile, "Also write the log to this file");
     cmd->add_option("--log-json", args->logJson, "Also write the log as JSON lines to this file");
     cmd->add_flag("--no-log", args->noLog, "Turn the log console off after start-up (isLogEnableOnDevice = false)");
-    cmd->add_option("--ads-sim", args->adsSim, "Settings of the simulated ad network (JSON, see docs/observation.md)");
+    cmd->add_option("--ads-sim", args->adsSim, "Settings of the simulated ad network (JSON, see docs/ads.md)");
     cmd->add_option("--sdk-log", args->sdkLog, "Write every simulated SDK call and event as JSON lines to this file");
     cmd->add_option("--pause-at", args->pauseAt, "Pause the application before this frame")
         ->check(AtLeast(1));
