@@ -94,14 +94,17 @@ UnitBehaviour ReadUnit(const Json& object, UnitBehaviour unit, const std::string
 
 class SimulatedBanner : public IBannerView, public std::enable_shared_from_this<SimulatedBanner> {
 public:
-    SimulatedBanner(std::shared_ptr<SimulatedMobileAds> sdk, std::string unitId)
-        : sdk(std::move(sdk)), unitId(std::move(unitId)) {}
+    // The SDK is held weakly: its pending deliveries hold the views they are for.
+    SimulatedBanner(std::weak_ptr<SimulatedMobileAds> sdk, UnitBehaviour behaviour, std::string unitId)
+        : sdk(std::move(sdk)), behaviour(std::move(behaviour)), unitId(std::move(unitId)) {}
 
     void Load(const std::shared_ptr<AdRequest>&) override {
         Note("banner.load", unitId);
-        const UnitBehaviour& b = sdk->Settings().For(unitId);
+        const UnitBehaviour& b = behaviour;
         std::weak_ptr<SimulatedBanner> self = shared_from_this();
-        sdk->Schedule(b.latencyFrames, [self, b] {
+        auto network = sdk.lock();
+        if (!network) return;
+        network->Schedule(b.latencyFrames, [self, b] {
             auto banner = self.lock();
             if (!banner || banner->destroyed) return;
             if (b.fill) {
@@ -122,26 +125,32 @@ public:
     }
 
 private:
-    std::shared_ptr<SimulatedMobileAds> sdk;
+    std::weak_ptr<SimulatedMobileAds> sdk;
+    UnitBehaviour behaviour;
     std::string unitId;
     bool destroyed = false;  // main thread; read by deliveries while the frame waits for them
 };
 
 class SimulatedFullScreenAd : public IFullScreenAd, public std::enable_shared_from_this<SimulatedFullScreenAd> {
 public:
-    SimulatedFullScreenAd(std::shared_ptr<SimulatedMobileAds> sdk, FullScreenKind kind, std::string unitId)
-        : sdk(std::move(sdk)), kind(kind), unitId(std::move(unitId)) {}
+    // The SDK is held weakly: its pending deliveries hold the ads they are for.
+    SimulatedFullScreenAd(std::weak_ptr<SimulatedMobileAds> sdk, UnitBehaviour behaviour, std::string adapter,
+                          FullScreenKind kind, std::string unitId)
+        : sdk(std::move(sdk)), behaviour(std::move(behaviour)), adapter(std::move(adapter)), kind(kind),
+          unitId(std::move(unitId)) {}
 
-    bool CanShow() const override { return !shown && !destroyed && sdk->Settings().For(unitId).canShow; }
+    bool CanShow() const override { return !shown && !destroyed && behaviour.canShow; }
 
     void Show(std::function<void(double)> onReward) override {
-        const UnitBehaviour& b = sdk->Settings().For(unitId);
+        const UnitBehaviour& b = behaviour;
         Note(std::string(KindName(kind)) + ".show", unitId);
+        auto network = sdk.lock();
+        if (!network) return;
         // An ad on screen is kept alive by its pending events, as the network keeps it.
         std::shared_ptr<SimulatedFullScreenAd> self = shared_from_this();
         if (!CanShow() || b.showError) {
             AdError error{1, b.showError.value_or("The ad has already been shown or cannot be shown.")};
-            sdk->Schedule(b.openFrames, [self, error] {
+            network->Schedule(b.openFrames, [self, error] {
                 const auto& ad = self;
                 if (ad->destroyed) return;
                 Note(std::string(KindName(ad->kind)) + ".failedToOpen", ad->unitId, {{"error", error.ToString()}});
@@ -150,7 +159,7 @@ public:
             return;
         }
         shown = true;
-        sdk->Schedule(b.openFrames, [self] {
+        network->Schedule(b.openFrames, [self] {
             const auto& ad = self;
             if (ad->destroyed) return;
             Note(std::string(KindName(ad->kind)) + ".opened", ad->unitId);
@@ -159,7 +168,7 @@ public:
         if (kind == FullScreenKind::Rewarded && b.rewardFrames && onReward) {
             double amount = b.rewardAmount;
             std::string type = b.rewardType;
-            sdk->Schedule(b.openFrames + *b.rewardFrames, [self, onReward, amount, type] {
+            network->Schedule(b.openFrames + *b.rewardFrames, [self, onReward, amount, type] {
                 const auto& ad = self;
                 if (ad->destroyed) return;
                 Note("rewarded.earned", ad->unitId, {{"type", type}, {"amount", amount}});
@@ -167,7 +176,7 @@ public:
             });
         }
         if (b.closeFrames) {
-            sdk->Schedule(b.openFrames + *b.closeFrames, [self] {
+            network->Schedule(b.openFrames + *b.closeFrames, [self] {
                 const auto& ad = self;
                 if (ad->destroyed) return;
                 Note(std::string(KindName(ad->kind)) + ".closed", ad->unitId);
@@ -182,12 +191,13 @@ public:
     }
 
     std::string ResponseInfo() const override {
-        return "{ResponseId: simulated-" + unitId + ", Adapter: " +
-               (sdk->Settings().adapters.empty() ? std::string() : sdk->Settings().adapters.front().name) + "}";
+        return "{ResponseId: simulated-" + unitId + ", Adapter: " + adapter + "}";
     }
 
 private:
-    std::shared_ptr<SimulatedMobileAds> sdk;
+    std::weak_ptr<SimulatedMobileAds> sdk;
+    UnitBehaviour behaviour;
+    std::string adapter;
     FullScreenKind kind;
     std::string unitId;
     bool shown = false;
@@ -280,7 +290,7 @@ std::shared_ptr<IBannerView> SimulatedMobileAds::CreateBanner(const std::string&
           {"anchor", std::string(AnchorName(layout.anchor))},
           {"x", static_cast<std::int64_t>(layout.x)},
           {"y", static_cast<std::int64_t>(layout.y)}});
-    return std::make_shared<SimulatedBanner>(shared_from_this(), unitId);
+    return std::make_shared<SimulatedBanner>(weak_from_this(), settings.For(unitId), unitId);
 }
 
 void SimulatedMobileAds::Load(FullScreenKind kind, const std::string& unitId, const std::shared_ptr<AdRequest>& request,
@@ -290,11 +300,13 @@ void SimulatedMobileAds::Load(FullScreenKind kind, const std::string& unitId, co
         for (const auto& k : request->keywords) keywords += (keywords.empty() ? "" : ",") + k;
     Note(std::string(KindName(kind)) + ".load", unitId, {{"keywords", keywords}});
     const UnitBehaviour& b = settings.For(unitId);
-    auto self = shared_from_this();
-    Schedule(b.latencyFrames, [self, kind, unitId, b, callback] {
+    std::weak_ptr<SimulatedMobileAds> self = weak_from_this();
+    std::string adapter = settings.adapters.empty() ? std::string() : settings.adapters.front().name;
+    Schedule(b.latencyFrames, [self, kind, unitId, b, adapter, callback] {
         if (b.fill) {
             Note(std::string(KindName(kind)) + ".loaded", unitId);
-            if (callback) callback(std::make_shared<SimulatedFullScreenAd>(self, kind, unitId), std::nullopt);
+            if (callback)
+                callback(std::make_shared<SimulatedFullScreenAd>(self, b, adapter, kind, unitId), std::nullopt);
         } else {
             AdError error = ErrorOf(b);
             Note(std::string(KindName(kind)) + ".loadFailed", unitId, {{"error", error.ToString()}});
