@@ -84,7 +84,7 @@ void Watched(Stage stage) {
     script::ScriptLimits::Disarm();
 }
 
-// Version, identifier and screen size from the packed build settings, where there are some.
+// Version, identifier, screen size and app-open ad unit from the packed build settings, where there are some.
 std::optional<std::array<int, 2>> ApplyBuildSettings(const std::string& gameDir) {
     const auto file = std::filesystem::path(gameDir) / script::PACKED_SETTINGS_FILE;
     std::error_code ec;
@@ -93,6 +93,7 @@ std::optional<std::array<int, 2>> ApplyBuildSettings(const std::string& gameDir)
     auto& info = platform::ApplicationInfo::Current();
     info.version = settings.version;
     info.identifier = settings.identifier;
+    if (settings.appOpenAdUnitId) ads::AppOpenAdManager::Instance().SetUnitId(*settings.appOpenAdUnitId);
     return settings.screen;
 }
 

@@ -124,6 +124,11 @@ BuildSettings ParseBuildSettings(std::string_view content, const std::string& fi
             throw PackError("'" + fileName + "': \"screen\" must be [width, height], whole pixels from 1 to 16384");
         settings.screen = std::array<int, 2>{screen[0].get<int>(), screen[1].get<int>()};
     }
+    if (json.contains("appOpenAdUnitId")) {
+        std::string unit;
+        text("appOpenAdUnitId", unit);
+        settings.appOpenAdUnitId = unit;
+    }
     return settings;
 }
 
@@ -188,6 +193,7 @@ PackSummary PackGame(const fs::path& source, const fs::path& output, const std::
                                        {"version", summary.settings.version},
                                        {"identifier", summary.settings.identifier}};
     if (summary.settings.screen) settings["screen"] = *summary.settings.screen;
+    if (summary.settings.appOpenAdUnitId) settings["appOpenAdUnitId"] = *summary.settings.appOpenAdUnitId;
     WriteFile(output / PACKED_SETTINGS_FILE, settings.dump(2) + "\n");
     return summary;
 }

@@ -35,6 +35,7 @@ struct BuildSettings {
     std::string identifier = "com.slidekit.game";
     std::optional<std::string> scriptKey;  // source folders only; the packed file never holds it
     std::optional<std::array<int, 2>> screen;  // "screen": [width, height] in pixels
+    std::optional<std::string> appOpenAdUnitId;  // the app-open ad unit; none: the network's test unit
 };
 
 struct PackSummary {

@@ -144,6 +144,15 @@ TEST_F(AdsGame, TheAppOpenAdShowsWhenTheGameResumes) {
     EXPECT_EQ(LinesOf(r.out, "Closed app open ad").size(), 1u) << r.out;
 }
 
+TEST_F(AdsGame, TheAppOpenUnitIsTheGamesBuildSetting) {
+    std::ofstream(game / "game.json") << R"({"name": "ads", "appOpenAdUnitId": "ca-app-pub-1111/2222"})";
+    auto r = RunGame("--frames 60");
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const std::string log = ReadAll(sdkLog);
+    EXPECT_GT(FrameOf(log, "appOpen.load", "ca-app-pub-1111/2222"), 0) << log;
+    EXPECT_EQ(FrameOf(log, "appOpen.load", AppOpenUnit()), -1);
+}
+
 TEST_F(AdsGame, BadSimulationSettingsOrAnUnwritableSdkLogExitTwoWithOneLine) {
     std::ofstream(dir / "bad.json") << R"({"units": {"u": {"fil": false}}})";
     auto r = RunGame("--ads-sim " + ShellQuote((dir / "bad.json").string()));
