@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "core/AssetsNameMapping.h"
-#include "core/OrderedDictionary.h"
+#include "core/data/AssetsNameMapping.h"
+#include "core/containers/OrderedDictionary.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using slidekit::core::AssetsNameMapping;

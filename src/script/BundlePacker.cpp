@@ -118,7 +118,8 @@ std::size_t PackBundles(const fs::path& source, const fs::path& streamingAssets)
         throw PackError("'" + settingsFile.string() + "': bundle '" + from + "' depends on '" + dependency +
                         "', which is no bundle");
     };
-    for (const auto& [bundle, list] : settings.dependencies) {
+    for (const auto& entry : settings.dependencies) {
+        const std::string& bundle = entry.first;  // a named reference: clang 14 cannot capture a structured binding
         bool known = std::any_of(names.begin(), names.end(), [&](auto& n) { return n == bundle || BaseOf(n) == bundle; });
         if (!known) throw PackError("'" + settingsFile.string() + "': dependencies of '" + bundle + "', which is no bundle");
     }
