@@ -11,6 +11,7 @@
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Camera.h"
 #include "platform/ui/Graphic.h"
+#include "platform/ui/Mask.h"
 #include "support/LogCapture.h"
 #include "support/UiScene.h"
 
@@ -124,6 +125,26 @@ TEST_F(Pointer, MissesOutsideRectanglesAndFindsRotatedOnes) {
     auto hits = EventSystem::Instance().RaycastAll({100, 100});
     ASSERT_EQ(hits.size(), 1u);
     EXPECT_EQ(hits[0].screenPosition, glm::vec2(100, 100));
+}
+
+TEST_F(Pointer, AMaskKeepsThePointerOffWhatLiesOutsideIt) {
+    auto& canvas = ui.Canvas();
+    // A viewport from y = 400 to 600 holding a list that reaches down to y = 100.
+    auto& view = UiScene::Rect(canvas, "Viewport", {300, 500}, {400, 200});
+    auto* mask = view.AddComponent<RectMask2D>();
+    auto& list = UiScene::Rect(view, "List", {200, 0}, {400, 600}, false);
+    // Positions below are from the list's lower-left corner at y = 100.
+    auto& seen = UiScene::Rect(list, "Seen", {200, 350}, {400, 100});        // 400..500
+    auto& hidden = UiScene::Rect(list, "Hidden", {200, 50}, {400, 100});     // 100..200
+    auto& inner = UiScene::Rect(list, "Inner", {200, 430}, {400, 100}, false);  // 480..580
+    inner.AddComponent<Mask>()->showMaskGraphic = false;
+    auto& nested = UiScene::Rect(inner, "Nested", {200, 100}, {400, 100});  // 530..630 within 480..580
+    EXPECT_EQ(EventSystem::Instance().Raycast({300, 450}), &seen);
+    EXPECT_EQ(EventSystem::Instance().Raycast({300, 150}), nullptr) << "below the viewport";
+    EXPECT_EQ(EventSystem::Instance().Raycast({300, 570}), &nested);
+    EXPECT_EQ(EventSystem::Instance().Raycast({300, 590}), &view) << "outside the inner mask, inside the viewport";
+    mask->SetEnabled(false);
+    EXPECT_EQ(EventSystem::Instance().Raycast({300, 150}), &hidden);
 }
 
 TEST_F(Pointer, ATapSendsEnterDownUpClickExitInOrder) {

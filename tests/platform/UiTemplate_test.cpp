@@ -14,6 +14,7 @@
 #include "platform/ui/Dropdown.h"
 #include "platform/ui/Graphic.h"
 #include "platform/ui/InputField.h"
+#include "platform/ui/Mask.h"
 #include "platform/ui/ScrollRect.h"
 #include "platform/ui/Selectable.h"
 #include "platform/ui/Slider.h"
@@ -68,7 +69,8 @@ const char* EVERY_KIND = R"({
                      "horizontal": false, "movementType": "Clamped", "elasticity": 0.2, "inertia": false,
                      "decelerationRate": 0.5, "verticalScrollbar": "Bar"}],
      "children": [
-       {"name": "Viewport", "rectTransform": {}, "children": [{"name": "Content", "rectTransform": {}}]},
+       {"name": "Viewport", "rectTransform": {}, "components": [{"kind": "RectMask2D"}],
+        "children": [{"name": "Content", "rectTransform": {}, "components": [{"kind": "Mask", "showMaskGraphic": false}]}]},
        {"name": "Bar", "rectTransform": {},
         "components": [{"kind": "Scrollbar", "value": 0.75, "size": 0.3, "numberOfSteps": 5,
                         "direction": "BottomToTop", "handleRect": "Handle"}],
@@ -153,6 +155,8 @@ TEST_F(UiTemplate, EveryKindReadsItsFields) {
     auto* field = At(*root, "Name").GetComponent<InputField>();
     EXPECT_EQ(field->GetText(), "Ada");
     EXPECT_EQ(field->characterLimit, 8);
+    EXPECT_NE(At(*root, "List/Viewport").GetComponent<RectMask2D>(), nullptr);
+    EXPECT_FALSE(At(*root, "List/Viewport/Content").GetComponent<Mask>()->showMaskGraphic);
     auto* video = At(*root, "Star").GetComponent<VideoPlayer>();
     EXPECT_TRUE(video->isLooping);
     EXPECT_EQ(At(*root, "Star").GetComponent<Animation>()->clips.size(), 2u);
@@ -197,6 +201,7 @@ TEST_F(UiTemplate, WrittenTemplateReadsBackToTheSameTree) {
     EXPECT_NE(written.find("\"renderMode\": \"camera\""), std::string::npos);
     EXPECT_NE(written.find("\"string\": \"go\""), std::string::npos);
     EXPECT_NE(written.find("\"elasticity\": 0.2,"), std::string::npos) << "floats are written in their short form";
+    EXPECT_NE(written.find("\"showMaskGraphic\": false"), std::string::npos);
     auto* image = ObjectPath::Follow(second.get(), "Icon")->GetComponent<Image>();
     EXPECT_FALSE(image->Enabled());
     EXPECT_FLOAT_EQ(image->FillAmount(), 0.25f);

@@ -13,6 +13,7 @@
 #include "platform/ui/Camera.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Graphic.h"
+#include "platform/ui/Mask.h"
 
 namespace slidekit::platform {
 
@@ -258,6 +259,7 @@ void EventSystem::EnterExit(PointerState& p, SceneObject* newEnter) {
 
 void EventSystem::BuildTargets() {
     canvases.clear();
+    clips.clear();
     canvasOrder = 0;
     depth = 0;
     auto& scenes = SceneManager::Instance();
@@ -289,7 +291,21 @@ void EventSystem::Visit(SceneObject& object, WalkContext context, const glm::mat
         local = object.GetTransform().LocalMatrix();
     }
     const glm::mat4 toWorld = parentToWorld * local;
+    auto makeTarget = [&](int clip) {
+        Target t{&object, clip, own.x, own.y, own.width, own.height, depth, false, glm::mat2(1.0f), glm::vec2(0.0f),
+                 glm::mat4(1.0f), glm::vec3(toWorld[3]), glm::vec3(toWorld[2])};
+        glm::mat2 plane{glm::vec2(toWorld[0]), glm::vec2(toWorld[1])};
+        t.flat = toWorld[0].z == 0.0f && toWorld[1].z == 0.0f && std::abs(glm::determinant(plane)) > 1e-12f;
+        if (t.flat) {
+            t.flatInverse = glm::inverse(plane);
+            t.flatOrigin = glm::vec2(toWorld[3]);
+        } else {
+            t.worldToLocal = glm::inverse(toWorld);
+        }
+        return t;
+    };
     bool hittable = false;
+    bool masks = false;
     const auto& components = object.Components();
     for (size_t i = 1; i < components.size(); ++i) {  // [0] is the transform
         auto& c = components[i];
@@ -303,24 +319,19 @@ void EventSystem::Visit(SceneObject& object, WalkContext context, const glm::mat
             }
         } else if (auto* group = dynamic_cast<CanvasGroup*>(c.get()); group && group->Enabled()) {
             context.blocks = (group->ignoreParentGroups || context.blocks) && group->blocksRaycasts;
+        } else if (auto* mask = dynamic_cast<RectMask2D*>(c.get()); mask && mask->Enabled()) {
+            masks = rect != nullptr;
         }
     }
     if (hittable && context.group >= 0 && context.blocks && rect) {
-        const auto& r = own;
-        Target t{&object, r.x, r.y, r.width, r.height, depth, false, glm::mat2(1.0f), glm::vec2(0.0f),
-                 glm::mat4(1.0f), glm::vec3(toWorld[3]), glm::vec3(toWorld[2])};
-        glm::mat2 plane{glm::vec2(toWorld[0]), glm::vec2(toWorld[1])};
-        float det = glm::determinant(plane);
-        t.flat = toWorld[0].z == 0.0f && toWorld[1].z == 0.0f && std::abs(det) > 1e-12f;
-        if (t.flat) {
-            t.flatInverse = glm::inverse(plane);
-            t.flatOrigin = glm::vec2(toWorld[3]);
-        } else {
-            t.worldToLocal = glm::inverse(toWorld);
-        }
         // One target per object: its graphics share the rectangle.
-        canvases[static_cast<size_t>(context.group)].targets.push_back(t);
+        canvases[static_cast<size_t>(context.group)].targets.push_back(makeTarget(context.clip));
         ++depth;
+    }
+    // A mask clips its descendants, not its own graphic.
+    if (masks) {
+        clips.push_back({makeTarget(context.clip)});
+        context.clip = static_cast<int>(clips.size()) - 1;
     }
     for (int i = 0; i < object.ChildCount(); ++i) Visit(*object.GetChild(i), context, toWorld, rect ? &own : nullptr);
 }
@@ -348,9 +359,13 @@ std::vector<RaycastResult> EventSystem::RaycastAll(glm::vec2 screenPoint) {
         glm::vec3 origin, direction;
         ScreenRay(group.canvas, screenPoint, origin, direction);
         bool straight = direction.x == 0.0f && direction.y == 0.0f;
-        for (auto it = group.targets.rbegin(); it != group.targets.rend(); ++it)
-            if (HitTarget(*it, origin, direction, straight))
-                hits.push_back({Ref<SceneObject>(it->object), screenPoint, group.sortingOrder, it->depth});
+        for (auto it = group.targets.rbegin(); it != group.targets.rend(); ++it) {
+            if (!HitTarget(*it, origin, direction, straight)) continue;
+            bool inside = true;
+            for (int clip = it->clip; inside && clip >= 0; clip = clips[static_cast<size_t>(clip)].area.clip)
+                inside = HitTarget(clips[static_cast<size_t>(clip)].area, origin, direction, straight);
+            if (inside) hits.push_back({Ref<SceneObject>(it->object), screenPoint, group.sortingOrder, it->depth});
+        }
     }
     return hits;
 }

@@ -6,8 +6,8 @@
 // A pointer event hits the topmost raycast target under it: canvases from the
 // highest sorting order down, and within one canvas the graphic drawn last
 // (later in the tree's depth-first order). Targets that are inactive, disabled,
-// not raycast targets, outside every canvas, or under a canvas group that does
-// not block raycasts are not hit. The events sent are:
+// not raycast targets, outside every canvas, under a canvas group that does
+// not block raycasts, or outside a mask above them are not hit. The events sent are:
 //   down  - to the first object from the hit upwards that handles it (or, when
 //           none does, that handles clicks); that object takes the press;
 //   up    - to the object that took the press, wherever the pointer is;
@@ -100,6 +100,7 @@ private:
 
     struct Target {
         SceneObject* object;
+        int clip;  // the innermost mask it lies in (index into clips), -1 for none
         float x, y, width, height;  // its rectangle in local units
         int depth;
         // Facing the screen (no turn out of its plane): local = flatInverse * (point - flatOrigin).
@@ -112,6 +113,10 @@ private:
     struct WalkContext {
         int group = -1;      // index into canvases
         bool blocks = true;  // canvas groups let the pointer through
+        int clip = -1;       // innermost mask above
+    };
+    struct Clip {
+        Target area;  // the mask's rectangle (its clip is the mask around it)
     };
     struct CanvasTargets {
         Canvas* canvas;
@@ -140,6 +145,7 @@ private:
     std::map<int, PointerState> pointers;
     Ref<SceneObject> selected;
     std::vector<CanvasTargets> canvases;  // by descending sorting order
+    std::vector<Clip> clips;
     bool targetsValid = false;
     bool processing = false;  // inside Process(): the walk may be reused
     int canvasOrder = 0;      // during a walk

@@ -6,6 +6,7 @@
 #include "platform/ui/Dropdown.h"
 #include "platform/ui/Graphic.h"
 #include "platform/ui/InputField.h"
+#include "platform/ui/Mask.h"
 #include "platform/ui/ScrollRect.h"
 #include "platform/ui/Selectable.h"
 #include "platform/ui/Slider.h"
@@ -15,6 +16,8 @@ namespace slidekit::platform {
 void AddUiKinds(const std::function<void(ComponentRegistry::Kind)>& add) {
     add(ComponentRegistry::MakeKind<Canvas>("Canvas"));
     add(ComponentRegistry::MakeKind<CanvasGroup>("CanvasGroup"));
+    add(ComponentRegistry::MakeKind<RectMask2D>("RectMask2D"));
+    add(ComponentRegistry::MakeKind<Mask>("Mask"));
     add(ComponentRegistry::MakeKind<Image>("Image"));
     add(ComponentRegistry::MakeKind<RawImage>("RawImage"));
     add(ComponentRegistry::MakeKind<Text>("Text"));
