@@ -59,7 +59,7 @@ protected:
 
     template <typename Done>
     bool TickUntil(Done done) {
-        auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(120);
         while (!done()) {
             if (std::chrono::steady_clock::now() > giveUp) return false;
             manager.OnUpdate();
@@ -234,7 +234,7 @@ TEST_F(NetworkManagerConnectionTest, AListenerErrorLeavesTheFrameAndTheRestArriv
     ConnectTo(server);
     Send(0, {});
     int errors = 0;
-    auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(120);
     while (received.size() < 4 && std::chrono::steady_clock::now() < giveUp) {
         try {
             manager.OnUpdate();

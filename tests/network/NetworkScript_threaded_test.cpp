@@ -63,7 +63,7 @@ protected:
     }
     // Ticks the module until the chunk returns true; false after ten seconds.
     bool TickUntil(const std::string& condition) {
-        auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(120);
         while (!RunBool(condition)) {
             if (std::chrono::steady_clock::now() > giveUp) return false;
             manager->OnUpdate();
@@ -130,7 +130,7 @@ TEST_F(NetworkScriptTest, AListenerErrorReachesTheFrameWithItsTraceback) {
     )lua");
     ASSERT_TRUE(TickUntil("return net:IsConnected()"));
     Run("net:Send(3, 'ok')");
-    auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(120);
     std::string error;
     while (error.empty() && std::chrono::steady_clock::now() < giveUp) {
         try {

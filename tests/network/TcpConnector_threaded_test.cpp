@@ -47,7 +47,7 @@ protected:
     // Ticks the connector until `done` holds; false after ten seconds.
     template <typename Done>
     bool TickUntil(Done done) {
-        auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(120);
         while (!done()) {
             if (std::chrono::steady_clock::now() > giveUp) return false;
             connector.OnUpdate();

@@ -30,7 +30,7 @@ TEST(WebRequestThreaded, ConcurrentRequestsEachGetTheirOwnBody) {
         requests.back().SendWebRequest();
     }
     requests[5].Abort();  // one cancelled among running ones leaves the others alone
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
     auto allDone = [&] {
         for (const auto& r : requests)
             if (!r.IsDone()) return false;

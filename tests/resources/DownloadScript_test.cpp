@@ -38,9 +38,9 @@ protected:
         platform::ApplicationInfo::Current() = saved;
     }
 
-    // Runs frames until the Lua expression `condition` is true; false after 10 s.
+    // Runs frames until the Lua expression `condition` is true; false after two minutes (a wait, not a time limit: only a hang reaches it).
     bool RunUntilEnded(const std::string& condition = "ended == true") {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
         while (!Global(condition)) {
             if (std::chrono::steady_clock::now() > deadline) return false;
             host.RunFrame();

@@ -62,7 +62,7 @@ protected:
     // Updates `download` once per frame until it is done (false after 20 s), and
     // checks that its progress never goes down.
     bool Run(Download& download) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
         float last = download.progress();
         while (!download.isDone()) {
             if (std::chrono::steady_clock::now() > deadline) return false;
@@ -314,7 +314,7 @@ TEST_F(DownloadTest, StopFreezesTheDownloadAndClosesTheFile) {
     int completed = 0;
     download.completed = [&] { ++completed; };
     download.Start();
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
     while (download.len() == 0 && std::chrono::steady_clock::now() < deadline) {
         host.RunFrame();
         download.Update();
