@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/ui/Dropdown.h"
+#include "platform/ui/EventSystem.h"
 #include "platform/ui/InputField.h"
 #include "platform/ui/ScrollRect.h"
 #include "platform/ui/Selectable.h"
@@ -70,6 +71,31 @@ TEST_F(Widgets, ClearingTheCodesListenersKeepsTheTemplates) {
     ui.Drive("1 down 100 100\n1 up 100 100\n");
     EXPECT_EQ(clicks, 0);
     EXPECT_EQ(label.GetComponent<Text>()->text, "pressed");
+}
+
+// A method persistent listeners can call that destroys the widget's object.
+struct Vanishes : ComponentOf<Vanishes, Behaviour>, IMethodTarget {
+    bool InvokeMethod(std::string_view method, const EventValue&) override {
+        if (method != "Vanish") return false;
+        SceneObject::DestroyImmediate(GetSceneObject());
+        return true;
+    }
+};
+
+TEST_F(Widgets, AListenerThatDestroysTheWidgetEndsItsTemplateListeners) {
+    testing::LogCapture log;
+    auto& canvas = ui.Canvas();
+    auto& object = UiScene::Rect(canvas, "Quit", {100, 100}, {100, 100});
+    object.AddComponent<Vanishes>();
+    auto* button = object.AddComponent<Button>();
+    button->onClick.PersistentCalls().push_back({"", "Vanish", {}});
+    button->onClick.PersistentCalls().push_back({"", "SetActive", true});
+    int ran = 0;
+    button->onClick.AddListener([&] { ++ran; });
+    ui.Drive("1 down 100 100\n1 up 100 100\n2 down 100 100\n2 up 100 100\n");
+    EXPECT_EQ(EventSystem::Instance().Raycast({100, 100}), nullptr);
+    EXPECT_EQ(ran, 1) << "the code's listeners of that click still run, once";
+    EXPECT_FALSE(log->Contains("persistent listener: no object '' from 'Quit'"));
 }
 
 TEST_F(Widgets, ListenersChangingTheListDuringAnEventNeitherSkipNorRepeat) {

@@ -18,7 +18,15 @@ void GuardListener(std::string_view what, const std::function<void()>& call) {
     }
 }
 
-void InvokePersistent(const SceneObject* owner, const PersistentCall& call, const EventValue& eventValue) {
+std::weak_ptr<EngineObject> Hold(const SceneObject* owner) {
+    if (!owner) return {};
+    return const_cast<SceneObject*>(owner)->weak_from_this();
+}
+
+void InvokePersistent(const std::weak_ptr<EngineObject>& held, const PersistentCall& call, const EventValue& eventValue) {
+    auto alive = held.lock();
+    auto* owner = dynamic_cast<SceneObject*>(alive.get());
+    if (!owner || owner->IsDestroyed()) return;  // an earlier listener destroyed the widget
     SceneObject* target = ObjectPath::Follow(owner, call.target.empty() ? "." : call.target);
     if (!target) {
         Log::WarningFormat("persistent listener: no object '{0}' from '{1}'",

@@ -10,6 +10,7 @@
 // other listeners still run.
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <tuple>
@@ -22,6 +23,7 @@
 
 namespace slidekit::platform {
 
+class EngineObject;
 class SceneObject;
 class ComponentFields;
 class ComponentFieldWriter;
@@ -49,7 +51,9 @@ struct PersistentCall {
 namespace detail {
 // Runs one listener; an exception is logged as "<what> listener failed: <message>".
 void GuardListener(std::string_view what, const std::function<void()>& call);
-void InvokePersistent(const SceneObject* owner, const PersistentCall& call, const EventValue& eventValue);
+// A handle on the widget's object: a listener may destroy it before the next one runs.
+std::weak_ptr<EngineObject> Hold(const SceneObject* owner);
+void InvokePersistent(const std::weak_ptr<EngineObject>& owner, const PersistentCall& call, const EventValue& eventValue);
 void ReadPersistentCalls(ComponentFields& fields, std::string_view key, std::vector<PersistentCall>& calls);
 void WritePersistentCalls(ComponentFieldWriter& fields, std::string_view key, const std::vector<PersistentCall>& calls);
 
@@ -101,8 +105,9 @@ public:
         auto persistentNow = persistent;
         auto listenersNow = listeners;
         EventValue value = detail::ToEventValue(args...);
+        const auto held = detail::Hold(owner);
         for (auto& call : persistentNow)
-            detail::GuardListener(call.method, [&] { detail::InvokePersistent(owner, call, value); });
+            detail::GuardListener(call.method, [&] { detail::InvokePersistent(held, call, value); });
         for (auto& entry : listenersNow) detail::GuardListener("event", [&] { entry.listener(args...); });
     }
 
