@@ -226,4 +226,9 @@ ScreenInfo& Screen() {
     return screen;
 }
 
+glm::mat4 RectTransform::LocalMatrixWithin(const Rect* parent) const {
+    glm::mat4 local = glm::translate(glm::mat4(1.0f), LocalPositionWithin(parent)) * glm::mat4_cast(localRotation);
+    return glm::scale(local, localScale);
+}
+
 }  // namespace slidekit::platform

@@ -87,6 +87,8 @@ public:
     // the parent's rectangle (null when the parent has none).
     Rect RectWithin(const Rect* parent) const;
     glm::vec3 LocalPositionWithin(const Rect* parent) const;
+    // The local matrix (position, rotation, scale) for such a caller.
+    glm::mat4 LocalMatrixWithin(const Rect* parent) const;
     void SetLocalPosition(glm::vec3 value) override;
 
     // The point of this rectangle's local plane under a screen point, for UI

@@ -281,16 +281,9 @@ void EventSystem::Visit(SceneObject& object, WalkContext context, const glm::mat
     if (!object.ActiveSelf()) return;
     auto* rect = object.GetRectTransform();
     RectTransform::Rect own{};
-    glm::mat4 local;
-    if (rect) {
-        own = rect->RectWithin(parentRect);
-        local = glm::translate(glm::mat4(1.0f), rect->LocalPositionWithin(parentRect)) *
-                glm::mat4_cast(rect->LocalRotation());
-        local = glm::scale(local, rect->LocalScale());
-    } else {
-        local = object.GetTransform().LocalMatrix();
-    }
-    const glm::mat4 toWorld = parentToWorld * local;
+    if (rect) own = rect->RectWithin(parentRect);
+    const glm::mat4 toWorld =
+        parentToWorld * (rect ? rect->LocalMatrixWithin(parentRect) : object.GetTransform().LocalMatrix());
     auto makeTarget = [&](int clip) {
         Target t{&object, clip, own.x, own.y, own.width, own.height, depth, false, glm::mat2(1.0f), glm::vec2(0.0f),
                  glm::mat4(1.0f), glm::vec3(toWorld[3]), glm::vec3(toWorld[2])};

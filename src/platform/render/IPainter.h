@@ -1,0 +1,64 @@
+#pragma once
+// What the UI renderer draws with: triangles of a texture (or of plain colour)
+// and laid-out text, in screen pixels from the top-left. The headless and the
+// windowed front ends implement it on the same renderer code; the scene walk
+// (UiRenderer) sees this interface only.
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include <glm/vec2.hpp>
+#include <glm/vec4.hpp>
+
+namespace slidekit::platform {
+
+class Font;
+class Texture;
+
+struct PaintVertex {
+    glm::vec2 position;  // screen pixels, origin top-left
+    glm::vec2 uv;        // texture coordinates, origin top-left of the texture
+};
+
+// A clip rectangle in screen pixels (origin top-left); nothing outside is drawn.
+struct PaintClip {
+    int x = 0, y = 0, width = 0, height = 0;
+};
+
+// A text laid out inside a rectangle of width x height units.
+struct PaintText {
+    enum class HAlign { Left, Center, Right };
+    enum class VAlign { Upper, Middle, Lower };
+    std::string text;          // UTF-8; '\n' breaks a line
+    const Font* font = nullptr;  // null: the default font
+    int size = 14;               // pixels
+    bool bold = false, italic = false;
+    HAlign hAlign = HAlign::Left;
+    VAlign vAlign = VAlign::Upper;
+    float lineSpacing = 1.0f;
+    int width = 0, height = 0;   // the rectangle; lines wrap at its width, and what falls outside is cut
+    // Corners of the rectangle on the screen: top-left, top-right, bottom-right, bottom-left.
+    glm::vec2 corners[4];
+};
+
+class IPainter {
+public:
+    virtual ~IPainter() = default;
+
+    // Starts a frame of width x height pixels, cleared to `background` (RGBA 0..1).
+    virtual void Begin(int width, int height, glm::vec4 background) = 0;
+    // None: the whole frame.
+    virtual void SetClip(const std::optional<PaintClip>& clip) = 0;
+    // Triangles (three vertices each) showing `texture` (null: plain colour),
+    // multiplied by `color` and blended over what is there.
+    virtual void DrawTriangles(const Texture* texture, std::span<const PaintVertex> vertices, glm::vec4 color) = 0;
+    virtual void DrawText(const PaintText& text, glm::vec4 color) = 0;
+    // Finishes the frame (shows it, in a window).
+    virtual void End() = 0;
+    // The finished frame: RGBA, rows from the top.
+    virtual void ReadPixels(std::vector<std::uint8_t>& rgba, int& width, int& height) = 0;
+};
+
+}  // namespace slidekit::platform

@@ -1,0 +1,351 @@
+#include "platform/render/UiRenderer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+
+#include "platform/scene/SceneManager.h"
+#include "platform/scene/SceneObject.h"
+#include "platform/ui/Camera.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/Graphic.h"
+#include "platform/ui/ImmediateGui.h"
+#include "platform/ui/Mask.h"
+
+namespace slidekit::platform {
+
+namespace {
+
+constexpr float PI = std::numbers::pi_v<float>;
+
+// Where a ray from `c` along `d` leaves the unit square (c inside or on it).
+glm::vec2 LeaveUnitSquare(glm::vec2 c, glm::vec2 d) {
+    float t = 1e30f;
+    for (int axis = 0; axis < 2; ++axis) {
+        if (d[axis] > 1e-7f) t = std::min(t, (1.0f - c[axis]) / d[axis]);
+        else if (d[axis] < -1e-7f) t = std::min(t, -c[axis] / d[axis]);
+    }
+    glm::vec2 p = c + d * t;
+    return glm::clamp(p, glm::vec2(0.0f), glm::vec2(1.0f));
+}
+
+}  // namespace
+
+void RadialFillPolygon(float range, int origin, bool clockwise, float amount, std::vector<glm::vec2>& out) {
+    out.clear();
+    amount = std::clamp(amount, 0.0f, 1.0f);
+    if (amount <= 0.0f) return;
+    origin &= 3;
+    // Counter-clockwise from the bottom: edge midpoints, and corners from the bottom-left.
+    static const glm::vec2 EDGES[4] = {{0.5f, 0.0f}, {1.0f, 0.5f}, {0.5f, 1.0f}, {0.0f, 0.5f}};
+    static const glm::vec2 CORNERS[4] = {{0.0f, 0.0f}, {1.0f, 0.0f}, {1.0f, 1.0f}, {0.0f, 1.0f}};
+    glm::vec2 centre;
+    float inward;  // angle of the direction into the square from the centre
+    if (range >= 360.0f) {
+        centre = {0.5f, 0.5f};
+        // The sweep starts towards the origin edge.
+        glm::vec2 toEdge = EDGES[origin] - centre;
+        inward = std::atan2(toEdge.y, toEdge.x) + PI;  // so that start = inward + PI
+    } else if (range >= 180.0f) {
+        centre = EDGES[origin];
+        glm::vec2 in = glm::vec2(0.5f) - centre;
+        inward = std::atan2(in.y, in.x);
+    } else {
+        centre = CORNERS[origin];
+        glm::vec2 in = glm::vec2(0.5f) - centre;
+        inward = std::atan2(in.y, in.x);
+    }
+    const float sweep = range * PI / 180.0f;
+    const float sign = clockwise ? -1.0f : 1.0f;
+    // Clockwise sweeps start half the range counter-clockwise of the inward direction.
+    const float start = inward - sign * sweep * 0.5f;
+    const float length = sweep * amount;
+    auto dir = [](float a) { return glm::vec2(std::cos(a), std::sin(a)); };
+
+    out.push_back(centre);
+    out.push_back(LeaveUnitSquare(centre, dir(start)));
+    // Corners strictly inside the swept angle, in sweep order.
+    std::pair<float, glm::vec2> inside[4];
+    int n = 0;
+    for (const auto& corner : CORNERS) {
+        glm::vec2 v = corner - centre;
+        if (glm::dot(v, v) < 1e-8f) continue;
+        float off = sign * (std::atan2(v.y, v.x) - start);
+        off = std::fmod(off, 2.0f * PI);
+        if (off < 0.0f) off += 2.0f * PI;
+        if (off > 1e-5f && off < length - 1e-5f) inside[n++] = {off, corner};
+    }
+    for (int i = 1; i < n; ++i)  // at most four: an insertion sort
+        for (int k = i; k > 0 && inside[k].first < inside[k - 1].first; --k) std::swap(inside[k], inside[k - 1]);
+    for (int i = 0; i < n; ++i) out.push_back(inside[i].second);
+    out.push_back(LeaveUnitSquare(centre, dir(start + sign * length)));
+}
+
+std::string StripRichText(const std::string& text) {
+    static const char* const TAGS[] = {"b", "i", "color", "size"};
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size();) {
+        if (text[i] == '<') {
+            size_t close = text.find('>', i);
+            if (close != std::string::npos) {
+                std::string_view tag(text.data() + i + 1, close - i - 1);
+                if (!tag.empty() && tag.front() == '/') tag.remove_prefix(1);
+                std::string_view name = tag.substr(0, tag.find('='));
+                bool known = false;
+                for (const char* t : TAGS) known = known || name == t;
+                // An opening tag with a value, or a bare one / an end without.
+                if (known && (name == "b" || name == "i" ? tag == name : true)) {
+                    i = close + 1;
+                    continue;
+                }
+            }
+        }
+        out += text[i++];
+    }
+    return out;
+}
+
+void UiRenderer::Draw() {
+    const ScreenInfo& screen = Screen();
+    screenWidth = screen.width;
+    screenHeight = screen.height;
+    for (auto& g : groups) g.items.clear();
+    groups.clear();
+    vertices.clear();
+    texts.clear();
+    clips.clear();
+
+    glm::vec4 background(0.0f, 0.0f, 0.0f, 1.0f);
+    if (const Camera* main = Camera::Main(); main && !main->targetTexture.Get()) background = main->backgroundColor;
+    background.a = 1.0f;
+    painter.Begin(screenWidth, screenHeight, background);
+
+    auto& scenes = SceneManager::Instance();
+    for (int s = 0; s < scenes.SceneCount(); ++s) {
+        Scene* scene = scenes.GetSceneAt(s);
+        if (!scene || !scene->IsLoaded()) continue;
+        for (auto* root : scene->Roots()) Visit(*root, Context{}, glm::mat4(1.0f), nullptr);
+    }
+    Emit();
+
+    // The immediate-mode labels, over every canvas.
+    painter.SetClip(std::nullopt);
+    for (const auto& label : ImmediateGui::Instance().Labels()) {
+        PaintText t;
+        t.text = label.text;
+        t.size = label.fontSize > 0 ? label.fontSize : DEFAULT_GUI_FONT_SIZE;
+        t.width = static_cast<int>(std::ceil(label.rect.z));
+        t.height = static_cast<int>(std::ceil(label.rect.w));
+        glm::vec2 tl(label.rect.x, label.rect.y);
+        t.corners[0] = tl;
+        t.corners[1] = tl + glm::vec2(label.rect.z, 0.0f);
+        t.corners[2] = tl + glm::vec2(label.rect.z, label.rect.w);
+        t.corners[3] = tl + glm::vec2(0.0f, label.rect.w);
+        painter.DrawText(t, glm::vec4(1.0f));
+    }
+}
+
+glm::vec2 UiRenderer::ToScreen(const glm::mat4& toWorld, glm::vec2 local) const {
+    glm::vec3 world(toWorld * glm::vec4(local, 0.0f, 1.0f));
+    if (camera) world = camera->WorldToScreenPoint(world);
+    return {world.x, static_cast<float>(screenHeight) - world.y};
+}
+
+int UiRenderer::ClipTo(int current, const glm::mat4& toWorld, const RectTransform::Rect& r) {
+    glm::vec2 lo(1e30f), hi(-1e30f);
+    for (glm::vec2 corner : {glm::vec2(r.x, r.y), glm::vec2(r.x + r.width, r.y), glm::vec2(r.x + r.width, r.y + r.height),
+                             glm::vec2(r.x, r.y + r.height)}) {
+        glm::vec2 p = ToScreen(toWorld, corner);
+        lo = glm::min(lo, p);
+        hi = glm::max(hi, p);
+    }
+    int x0 = static_cast<int>(std::floor(lo.x)), y0 = static_cast<int>(std::floor(lo.y));
+    int x1 = static_cast<int>(std::ceil(hi.x)), y1 = static_cast<int>(std::ceil(hi.y));
+    if (current >= 0) {
+        const PaintClip& c = clips[static_cast<size_t>(current)];
+        x0 = std::max(x0, c.x);
+        y0 = std::max(y0, c.y);
+        x1 = std::min(x1, c.x + c.width);
+        y1 = std::min(y1, c.y + c.height);
+    }
+    clips.push_back({x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)});
+    return static_cast<int>(clips.size()) - 1;
+}
+
+// Depth-first in drawing order; world matrices are carried down, not climbed up for.
+void UiRenderer::Visit(SceneObject& object, Context context, const glm::mat4& parentToWorld,
+                       const RectTransform::Rect* parentRect) {
+    if (!object.ActiveSelf()) return;
+    auto* rect = object.GetRectTransform();
+    RectTransform::Rect own{};
+    if (rect) own = rect->RectWithin(parentRect);
+    const glm::mat4 toWorld =
+        parentToWorld * (rect ? rect->LocalMatrixWithin(parentRect) : object.GetTransform().LocalMatrix());
+    const auto& components = object.Components();
+    const Camera* outerCamera = camera;
+    bool masks = false, hideGraphics = false;
+    // What this object starts for itself and its subtree, before its own graphics.
+    for (size_t i = 1; i < components.size(); ++i) {  // [0] is the transform
+        Component* c = components[i].get();
+        if (c->IsDestroyed()) continue;
+        if (auto* canvas = dynamic_cast<Canvas*>(c); canvas && canvas->Enabled()) {
+            if (context.group < 0 || canvas->overrideSorting) {
+                const Camera* seenBy = nullptr;
+                if (context.group >= 0) seenBy = groups[static_cast<size_t>(context.group)].camera;
+                else if (canvas->renderMode == Canvas::RenderMode::ScreenSpaceCamera) seenBy = canvas->WorldCamera();
+                groups.push_back({canvas->sortingOrder, static_cast<int>(groups.size()), seenBy, {}});
+                context.group = static_cast<int>(groups.size()) - 1;
+                camera = seenBy;
+            }
+        } else if (auto* group = dynamic_cast<CanvasGroup*>(c); group && group->Enabled()) {
+            context.alpha = (group->ignoreParentGroups ? 1.0f : context.alpha) * group->alpha;
+        } else if (auto* mask = dynamic_cast<RectMask2D*>(c); mask && mask->Enabled()) {
+            masks = true;
+            if (auto* shaped = dynamic_cast<Mask*>(c)) hideGraphics = hideGraphics || !shaped->showMaskGraphic;
+        }
+    }
+    if (context.group >= 0 && rect && !hideGraphics) {
+        for (size_t i = 1; i < components.size(); ++i) {
+            Component* c = components[i].get();
+            auto* graphic = dynamic_cast<Graphic*>(c);
+            if (!graphic || c->IsDestroyed() || !graphic->Enabled()) continue;
+            if (auto* image = dynamic_cast<Image*>(c)) AddImage(*image, context, toWorld, own);
+            else if (auto* raw = dynamic_cast<RawImage*>(c)) AddRawImage(*raw, context, toWorld, own);
+            else if (auto* text = dynamic_cast<Text*>(c)) AddText(*text, context, toWorld, own);
+        }
+    }
+    // A mask clips its descendants, not its own graphic.
+    if (masks && rect) context.clip = ClipTo(context.clip, toWorld, own);
+    for (int i = 0; i < object.ChildCount(); ++i) Visit(*object.GetChild(i), context, toWorld, rect ? &own : nullptr);
+    camera = outerCamera;
+}
+
+void UiRenderer::AddPolygon(const Texture* texture, const std::vector<glm::vec2>& unit, glm::vec4 uvRect,
+                            glm::vec4 color, const Context& context, const glm::mat4& toWorld,
+                            const RectTransform::Rect& r) {
+    if (unit.size() < 3) return;
+    auto vertexAt = [&](glm::vec2 p) {
+        glm::vec2 position = ToScreen(toWorld, {r.x + p.x * r.width, r.y + p.y * r.height});
+        // uvRect is x, y, width, height with y up; the painter's v runs down the texture.
+        glm::vec2 uv(uvRect.x + p.x * uvRect.z, 1.0f - (uvRect.y + p.y * uvRect.w));
+        return PaintVertex{position, uv};
+    };
+    const size_t first = vertices.size();
+    for (size_t i = 1; i + 1 < unit.size(); ++i) {
+        vertices.push_back(vertexAt(unit[0]));
+        vertices.push_back(vertexAt(unit[i]));
+        vertices.push_back(vertexAt(unit[i + 1]));
+    }
+    groups[static_cast<size_t>(context.group)].items.push_back(
+        {texture, first, vertices.size() - first, color, context.clip});
+}
+
+void UiRenderer::AddImage(const Image& image, const Context& context, const glm::mat4& toWorld,
+                          const RectTransform::Rect& rect) {
+    glm::vec4 color = image.color;
+    color.a *= context.alpha;
+    if (color.a <= 0.0f) return;
+    const Sprite* sprite = image.sprite.Get();
+    const Texture* texture = sprite ? sprite->texture.get() : nullptr;
+    glm::vec4 uv(0.0f, 0.0f, 1.0f, 1.0f);
+    RectTransform::Rect r = rect;
+    if (texture && texture->width > 0 && texture->height > 0 && sprite->width > 0 && sprite->height > 0) {
+        // The sprite's rectangle, measured from the texture's bottom-left.
+        const float tw = static_cast<float>(texture->width), th = static_cast<float>(texture->height);
+        uv = {sprite->x / tw, sprite->y / th, sprite->width / tw, sprite->height / th};
+        if (image.preserveAspect && r.width > 0 && r.height > 0) {
+            const float aspect = sprite->width / sprite->height;
+            if (r.width / r.height > aspect) {
+                float w = r.height * aspect;
+                r.x += (r.width - w) * 0.5f;
+                r.width = w;
+            } else {
+                float h = r.width / aspect;
+                r.y += (r.height - h) * 0.5f;
+                r.height = h;
+            }
+        }
+    }
+    polygon.clear();
+    const float amount = image.FillAmount();
+    if (image.type != Image::Type::Filled || amount >= 1.0f) {
+        polygon = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+    } else if (image.fillMethod == Image::FillMethod::Horizontal || image.fillMethod == Image::FillMethod::Vertical) {
+        if (amount <= 0.0f) return;
+        // The uncovered share of one axis, from the origin's side.
+        const int axis = image.fillMethod == Image::FillMethod::Horizontal ? 0 : 1;
+        const bool fromFar = (image.fillOrigin & 1) != 0;
+        glm::vec2 lo(0.0f), hi(1.0f);
+        if (fromFar) lo[axis] = 1.0f - amount;
+        else hi[axis] = amount;
+        polygon = {lo, {hi.x, lo.y}, hi, {lo.x, hi.y}};
+    } else {
+        const float range = image.fillMethod == Image::FillMethod::Radial90 ? 90.0f
+                            : image.fillMethod == Image::FillMethod::Radial180 ? 180.0f : 360.0f;
+        RadialFillPolygon(range, image.fillOrigin, image.fillClockwise, amount, polygon);
+    }
+    AddPolygon(texture, polygon, uv, color, context, toWorld, r);
+}
+
+void UiRenderer::AddRawImage(const RawImage& raw, const Context& context, const glm::mat4& toWorld,
+                             const RectTransform::Rect& rect) {
+    glm::vec4 color = raw.color;
+    color.a *= context.alpha;
+    if (color.a <= 0.0f) return;
+    const Texture* texture = raw.texture.Get();
+    polygon = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+    AddPolygon(texture, polygon, raw.uvRect, color, context, toWorld, rect);
+}
+
+void UiRenderer::AddText(const Text& text, const Context& context, const glm::mat4& toWorld,
+                         const RectTransform::Rect& r) {
+    glm::vec4 color = text.color;
+    color.a *= context.alpha;
+    if (color.a <= 0.0f || text.text.empty() || text.fontSize <= 0 || r.width <= 0 || r.height <= 0) return;
+    PaintText t;
+    t.text = text.richText ? StripRichText(text.text) : text.text;
+    t.font = text.font.Get();
+    t.size = text.fontSize;
+    t.bold = text.fontStyle == Text::FontStyle::Bold || text.fontStyle == Text::FontStyle::BoldAndItalic;
+    t.italic = text.fontStyle == Text::FontStyle::Italic || text.fontStyle == Text::FontStyle::BoldAndItalic;
+    const int a = static_cast<int>(text.alignment);
+    t.hAlign = static_cast<PaintText::HAlign>(a % 3);
+    t.vAlign = static_cast<PaintText::VAlign>(a / 3);
+    t.lineSpacing = text.lineSpacing;
+    t.width = static_cast<int>(std::ceil(r.width));
+    t.height = static_cast<int>(std::ceil(r.height));
+    t.corners[0] = ToScreen(toWorld, {r.x, r.y + r.height});
+    t.corners[1] = ToScreen(toWorld, {r.x + r.width, r.y + r.height});
+    t.corners[2] = ToScreen(toWorld, {r.x + r.width, r.y});
+    t.corners[3] = ToScreen(toWorld, {r.x, r.y});
+    texts.push_back(std::move(t));
+    groups[static_cast<size_t>(context.group)].items.push_back({nullptr, texts.size() - 1, 0, color, context.clip});
+}
+
+void UiRenderer::Emit() {
+    std::vector<Group*> order;
+    order.reserve(groups.size());
+    for (auto& g : groups) order.push_back(&g);
+    std::stable_sort(order.begin(), order.end(), [](const Group* a, const Group* b) {
+        return a->sortingOrder != b->sortingOrder ? a->sortingOrder < b->sortingOrder : a->order < b->order;
+    });
+    int clip = -2;  // none set yet
+    for (const Group* g : order) {
+        for (const Item& item : g->items) {
+            if (item.clip != clip) {
+                clip = item.clip;
+                if (clip < 0) painter.SetClip(std::nullopt);
+                else painter.SetClip(clips[static_cast<size_t>(clip)]);
+            }
+            if (item.count == 0)
+                painter.DrawText(texts[item.first], item.color);
+            else
+                painter.DrawTriangles(item.texture, std::span<const PaintVertex>(vertices.data() + item.first, item.count),
+                                      item.color);
+        }
+    }
+}
+
+}  // namespace slidekit::platform

@@ -1,0 +1,96 @@
+#pragma once
+// Draws what players see of the scene tree: every active UI object of every
+// canvas of the loaded scenes, canvases by ascending sorting order and then by
+// their place in the tree, each canvas's graphics in depth-first tree order
+// (later ones over earlier ones); then the immediate-mode GUI labels on top.
+//
+// Images show their sprite (white without one) tinted by their colour, and a
+// Filled image only its fill amount's share (horizontal, vertical and radial
+// fills, in the rectangle's own unit square); raw images their texture's uvRect;
+// texts are wrapped inside their rectangle and cut at its edges. Alpha is the
+// colour's alpha times the enabled canvas groups' above (a group that ignores
+// its parents starts again). Rotation and scale of the rectangles come from
+// their transforms; a camera canvas is seen through its world camera. An
+// enabled mask (RectMask2D, Mask) clips its descendants to its rectangle (the
+// rectangle's bounding box on the screen), the way the pointer is kept off
+// them; a Mask that does not show its graphic draws none of its own.
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include <glm/mat4x4.hpp>
+
+#include "platform/render/IPainter.h"
+#include "platform/scene/Transform.h"
+
+namespace slidekit::platform {
+
+class Camera;
+class Canvas;
+class SceneObject;
+class Image;
+class RawImage;
+class Text;
+
+class UiRenderer {
+public:
+    explicit UiRenderer(IPainter& painter) : painter(painter) {}
+
+    // One frame of the screen's size (Screen()), left in the painter unfinished
+    // (read its pixels, then End it).
+    void Draw();
+
+    // Pixels of a GUI label whose style names no size.
+    static constexpr int DEFAULT_GUI_FONT_SIZE = 14;
+
+private:
+    struct Context {
+        int group = -1;    // index into groups
+        float alpha = 1.0f;
+        int clip = -1;     // index into clips, -1: none
+    };
+    struct Item {
+        const Texture* texture;  // triangles; null: plain colour
+        std::size_t first, count;  // vertices; count 0: the text at index `first`
+        glm::vec4 color;
+        int clip;
+    };
+    struct Group {
+        int sortingOrder;
+        int order;             // place in the tree walk
+        const Camera* camera;  // seen through, or null for the screen
+        std::vector<Item> items;
+    };
+
+    void Visit(SceneObject& object, Context context, const glm::mat4& parentToWorld, const RectTransform::Rect* parentRect);
+    glm::vec2 ToScreen(const glm::mat4& toWorld, glm::vec2 local) const;
+    int ClipTo(int current, const glm::mat4& toWorld, const RectTransform::Rect& rect);
+    void AddImage(const Image& image, const Context& context, const glm::mat4& toWorld, const RectTransform::Rect& rect);
+    void AddRawImage(const RawImage& raw, const Context& context, const glm::mat4& toWorld, const RectTransform::Rect& rect);
+    void AddText(const Text& text, const Context& context, const glm::mat4& toWorld, const RectTransform::Rect& rect);
+    // Triangles of a polygon in the rectangle's unit square (a fan from its first point).
+    void AddPolygon(const Texture* texture, const std::vector<glm::vec2>& unit, glm::vec4 uvRect, glm::vec4 color,
+                    const Context& context, const glm::mat4& toWorld, const RectTransform::Rect& rect);
+    void Emit();
+
+    IPainter& painter;
+    int screenWidth = 0, screenHeight = 0;
+    const Camera* camera = nullptr;  // of the group being walked
+    std::vector<Group> groups;
+    std::vector<PaintVertex> vertices;
+    std::vector<PaintText> texts;
+    std::vector<PaintClip> clips;
+    std::vector<glm::vec2> polygon;  // scratch
+};
+
+// Rich-text tags (<b>, <i>, <color=...>, <size=...> and their ends) taken out
+// of `text`; anything else stays as written.
+std::string StripRichText(const std::string& text);
+
+// The polygon of a radial fill in the unit square: the centre, then the
+// boundary from the start of the sweep to its end (empty for nothing).
+// `range` is 90, 180 or 360 degrees; `origin` 0 to 3 counter-clockwise from
+// the bottom (edges for 180 and 360, corners from the bottom-left for 90).
+void RadialFillPolygon(float range, int origin, bool clockwise, float amount, std::vector<glm::vec2>& out);
+
+}  // namespace slidekit::platform

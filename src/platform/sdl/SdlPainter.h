@@ -1,0 +1,46 @@
+#pragma once
+// The drawing interface on SDL2's 2D renderer, one code path for both uses:
+// headless it draws with the software renderer into a surface and needs no
+// display; for a window it draws with the window's renderer. Texts go through
+// SDL_ttf; a text that names no font gets the default font file.
+//
+// Textures are uploaded once and kept while their asset lives (render
+// textures again each frame they are drawn); laid-out texts are kept while
+// they are drawn and dropped after TEXT_CACHE_FRAMES frames without.
+#include <memory>
+#include <string>
+
+#include "platform/render/IPainter.h"
+
+struct SDL_Renderer;
+
+namespace slidekit::platform {
+
+// A Debian font that covers Latin and Chinese (fonts-wqy-microhei).
+inline constexpr const char* DEFAULT_FONT_PATH = "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc";
+
+class SdlPainter : public IPainter {
+public:
+    // Headless, into a surface of the size each frame asks for.
+    explicit SdlPainter(std::string defaultFontPath = DEFAULT_FONT_PATH);
+    // Into a window's renderer (not owned; it must outlive the painter).
+    SdlPainter(SDL_Renderer* windowRenderer, std::string defaultFontPath = DEFAULT_FONT_PATH);
+    ~SdlPainter() override;
+    SdlPainter(const SdlPainter&) = delete;
+    SdlPainter& operator=(const SdlPainter&) = delete;
+
+    static constexpr int TEXT_CACHE_FRAMES = 60;
+
+    void Begin(int width, int height, glm::vec4 background) override;
+    void SetClip(const std::optional<PaintClip>& clip) override;
+    void DrawTriangles(const Texture* texture, std::span<const PaintVertex> vertices, glm::vec4 color) override;
+    void DrawText(const PaintText& text, glm::vec4 color) override;
+    void End() override;
+    void ReadPixels(std::vector<std::uint8_t>& rgba, int& width, int& height) override;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl;
+};
+
+}  // namespace slidekit::platform

@@ -1,0 +1,398 @@
+// The scene tree drawn into pixels by the headless painter: what shows where,
+// blending, groups, transforms, fills, clipping and order, checked by probing
+// pixels and against golden pictures with a tolerance.
+#include "platform/render/UiRenderer.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "platform/render/PngFile.h"
+#include "platform/sdl/SdlPainter.h"
+#include "platform/ui/Mask.h"
+#include "platform/ui/ScrollRect.h"
+#include "support/UiScene.h"
+
+namespace slidekit::platform {
+namespace {
+
+using testing::UiScene;
+
+constexpr int SIDE = 64;
+
+// A 2x2 picture: red, green on the top row; blue, white below.
+std::shared_ptr<Sprite> QuadrantSprite() {
+    auto texture = std::make_shared<Texture2D>();
+    texture->width = texture->height = 2;
+    texture->pixels = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255};
+    auto sprite = std::make_shared<Sprite>();
+    sprite->texture = texture;
+    sprite->width = sprite->height = 2;
+    return sprite;
+}
+
+class Render : public ::testing::Test {
+protected:
+    Render() {
+        Screen().width = SIDE;
+        Screen().height = SIDE;
+    }
+    // The frame as the renderer draws it now.
+    RgbaImage Draw() {
+        renderer.Draw();
+        RgbaImage image;
+        painter.ReadPixels(image.pixels, image.width, image.height);
+        painter.End();
+        return image;
+    }
+    // RGBA at x, y from the top-left.
+    static glm::ivec4 At(const RgbaImage& image, int x, int y) {
+        const auto* p = &image.pixels[(static_cast<size_t>(y) * image.width + x) * 4];
+        return {p[0], p[1], p[2], p[3]};
+    }
+    Image& ImageOf(SceneObject& o, glm::vec4 color) {
+        auto* image = o.GetComponent<Image>();
+        image->color = color;
+        return *image;
+    }
+
+    UiScene ui;
+    SdlPainter painter;
+    UiRenderer renderer{painter};
+};
+
+void ExpectNear(glm::ivec4 actual, glm::ivec4 expected, int tolerance, const std::string& where) {
+    for (int c = 0; c < 4; ++c)
+        EXPECT_NEAR(actual[c], expected[c], tolerance) << where << " channel " << c;
+}
+
+TEST_F(Render, ImagesBlendOverEachOtherInTreeOrder) {
+    auto& canvas = ui.Canvas();
+    ImageOf(UiScene::Rect(canvas, "Red", {24, 32}, {32, 32}), {1, 0, 0, 1});
+    ImageOf(UiScene::Rect(canvas, "Blue", {40, 32}, {32, 32}), {0, 0, 1, 0.5f});
+    auto image = Draw();
+    ExpectNear(At(image, 12, 32), {255, 0, 0, 255}, 1, "red alone");
+    ExpectNear(At(image, 32, 32), {128, 0, 128, 255}, 2, "blue at half over red");
+    ExpectNear(At(image, 52, 32), {0, 0, 128, 255}, 2, "blue at half over the black screen");
+    ExpectNear(At(image, 2, 2), {0, 0, 0, 255}, 0, "nothing drawn");
+}
+
+TEST_F(Render, ScreenPointsCountUpFromTheBottomAndSpritesKeepTheirOrientation) {
+    auto& canvas = ui.Canvas();
+    ImageOf(UiScene::Rect(canvas, "Low", {8, 8}, {16, 16}), {1, 1, 0, 1});
+    UiScene::Rect(canvas, "Picture", {40, 40}, {32, 32}).GetComponent<Image>()->sprite.Set(QuadrantSprite());
+    auto image = Draw();
+    ExpectNear(At(image, 8, SIDE - 8), {255, 255, 0, 255}, 0, "an image near the bottom-left");
+    ExpectNear(At(image, 30, 14), {255, 0, 0, 255}, 0, "the picture's top-left");
+    ExpectNear(At(image, 50, 14), {0, 255, 0, 255}, 0, "top-right");
+    ExpectNear(At(image, 30, 34), {0, 0, 255, 255}, 0, "bottom-left");
+    ExpectNear(At(image, 50, 34), {255, 255, 255, 255}, 0, "bottom-right");
+}
+
+TEST_F(Render, CanvasGroupAlphaMultipliesDownTheTreeUnlessAGroupIgnoresItsParents) {
+    auto& canvas = ui.Canvas();
+    auto& outer = UiScene::Rect(canvas, "Outer", {32, 32}, {64, 64}, false);
+    outer.AddComponent<CanvasGroup>()->alpha = 0.5f;
+    ImageOf(UiScene::Rect(outer, "Half", {16, 32}, {16, 16}), {1, 1, 1, 1});
+    auto& inner = UiScene::Rect(outer, "Inner", {32, 32}, {0, 0}, false);
+    inner.AddComponent<CanvasGroup>()->alpha = 0.5f;
+    ImageOf(UiScene::Rect(inner, "Quarter", {0, 0}, {16, 16}), {1, 1, 1, 1});
+    auto& alone = UiScene::Rect(outer, "Alone", {48, 32}, {0, 0}, false);
+    auto* own = alone.AddComponent<CanvasGroup>();
+    own->alpha = 1.0f;
+    own->ignoreParentGroups = true;
+    ImageOf(UiScene::Rect(alone, "Whole", {0, 0}, {16, 16}), {1, 1, 1, 1});
+    auto image = Draw();
+    ExpectNear(At(image, 16, 32), {128, 128, 128, 255}, 2, "one group at half");
+    ExpectNear(At(image, 32, 32), {64, 64, 64, 255}, 2, "two groups at half");
+    ExpectNear(At(image, 48, 32), {255, 255, 255, 255}, 1, "a group ignoring its parents");
+    outer.GetComponent<CanvasGroup>()->SetEnabled(false);
+    ExpectNear(At(Draw(), 16, 32), {255, 255, 255, 255}, 1, "a disabled group fades nothing");
+}
+
+TEST_F(Render, RotationAndScaleOfRectanglesShowOnTheScreen) {
+    auto& canvas = ui.Canvas();
+    auto& turned = UiScene::Rect(canvas, "Turned", {32, 32}, {32, 32});
+    ImageOf(turned, {0, 1, 0, 1});
+    turned.GetTransform().SetLocalEulerAngles({0, 0, 45});
+    auto image = Draw();
+    // A diamond: its tips reach past the upright square, its corners are cut.
+    ExpectNear(At(image, 32, 32 - 20), {0, 255, 0, 255}, 0, "above, past the upright square");
+    ExpectNear(At(image, 32 + 20, 32), {0, 255, 0, 255}, 0, "right, past the upright square");
+    ExpectNear(At(image, 32 + 14, 32 - 14), {0, 0, 0, 255}, 0, "the upright square's corner");
+
+    turned.GetTransform().SetLocalEulerAngles({0, 0, 0});
+    turned.GetTransform().SetLocalScale({0.5f, 1.5f, 1});
+    image = Draw();
+    ExpectNear(At(image, 32, 32 - 22), {0, 255, 0, 255}, 0, "stretched up");
+    ExpectNear(At(image, 32 + 12, 32), {0, 0, 0, 255}, 0, "squeezed sideways");
+}
+
+TEST_F(Render, FilledImagesShowTheirFillAmount) {
+    struct Case {
+        const char* name;
+        Image::FillMethod method;
+        int origin;
+        glm::ivec2 lit, dark;  // pixels from the image's top-left of a 40x40 image
+    };
+    const Case cases[] = {
+        {"horizontal from the left", Image::FillMethod::Horizontal, 0, {8, 20}, {16, 20}},
+        {"horizontal from the right", Image::FillMethod::Horizontal, 1, {32, 20}, {24, 20}},
+        {"vertical from the bottom", Image::FillMethod::Vertical, 0, {20, 32}, {20, 24}},
+        {"vertical from the top", Image::FillMethod::Vertical, 1, {20, 8}, {20, 16}},
+        // Clockwise from the bottom: the sweep passes the bottom-left corner first.
+        {"radial from the bottom", Image::FillMethod::Radial360, 0, {4, 36}, {36, 36}},
+    };
+    for (const auto& c : cases) {
+        UiScene::Reset();
+        Screen().width = Screen().height = SIDE;
+        auto& canvas = ui.Canvas();
+        auto& o = UiScene::Rect(canvas, "Fill", {32, 32}, {40, 40});
+        auto& image = ImageOf(o, {1, 1, 1, 1});
+        image.type = Image::Type::Filled;
+        image.fillMethod = c.method;
+        image.fillOrigin = c.origin;
+        image.SetFillAmount(0.3f);
+        auto drawn = Draw();
+        ExpectNear(At(drawn, 12 + c.lit.x, 12 + c.lit.y), {255, 255, 255, 255}, 0, std::string(c.name) + ": lit");
+        ExpectNear(At(drawn, 12 + c.dark.x, 12 + c.dark.y), {0, 0, 0, 255}, 0, std::string(c.name) + ": dark");
+        image.SetFillAmount(0.0f);
+        ExpectNear(At(Draw(), 12 + c.lit.x, 12 + c.lit.y), {0, 0, 0, 255}, 0, std::string(c.name) + ": empty");
+        ui.roots.clear();
+    }
+}
+
+// Twice the shoelace area of a polygon.
+float Area(const std::vector<glm::vec2>& p) {
+    float twice = 0;
+    for (size_t i = 0; i < p.size(); ++i) {
+        const auto& a = p[i];
+        const auto& b = p[(i + 1) % p.size()];
+        twice += a.x * b.y - b.x * a.y;
+    }
+    return std::abs(twice) * 0.5f;
+}
+
+TEST(RadialFill, PolygonsCoverTheSweptShareOfTheSquare) {
+    struct Case {
+        float range;
+        int origin;
+        bool clockwise;
+        float amount, area;
+        glm::vec2 corner;  // a corner the polygon must hold (-1: none checked)
+    };
+    const Case cases[] = {
+        {360, 0, true, 0.25f, 0.25f, {0, 0}},    // bottom to left
+        {360, 0, false, 0.25f, 0.25f, {1, 0}},   // bottom to right
+        {360, 2, true, 0.25f, 0.25f, {1, 1}},    // top to right
+        {360, 0, true, 0.5f, 0.5f, {0, 1}},
+        {360, 0, true, 1.0f, 1.0f, {1, 1}},
+        {180, 0, true, 0.5f, 0.5f, {0, 0}},      // from the left edge up
+        {180, 0, true, 1.0f, 1.0f, {1, 1}},
+        {90, 0, true, 0.5f, 0.5f, {0, 1}},       // bottom-left corner, from the left edge
+        {90, 0, false, 0.5f, 0.5f, {1, 0}},
+        {90, 2, true, 1.0f, 1.0f, {0, 0}},
+    };
+    std::vector<glm::vec2> polygon;
+    for (const auto& c : cases) {
+        RadialFillPolygon(c.range, c.origin, c.clockwise, c.amount, polygon);
+        std::string what = std::to_string(static_cast<int>(c.range)) + " origin " + std::to_string(c.origin) +
+                           (c.clockwise ? " clockwise " : " counter-clockwise ") + std::to_string(c.amount);
+        EXPECT_NEAR(Area(polygon), c.area, 1e-4f) << what;
+        bool holds = false;
+        for (auto p : polygon) holds = holds || glm::length(p - c.corner) < 1e-5f;
+        EXPECT_TRUE(holds) << what;
+    }
+    RadialFillPolygon(360, 0, true, 0.0f, polygon);
+    EXPECT_TRUE(polygon.empty());
+}
+
+TEST_F(Render, AMaskClipsItsDescendantsToItsRectangle) {
+    auto& canvas = ui.Canvas();
+    auto& view = UiScene::Rect(canvas, "View", {32, 32}, {32, 32});
+    ImageOf(view, {0, 0, 1, 1});
+    view.AddComponent<ScrollRect>();
+    auto* mask = view.AddComponent<Mask>();
+    ImageOf(UiScene::Rect(view, "Content", {16, 16}, {60, 60}), {1, 0, 1, 0.5f});
+    ImageOf(UiScene::Rect(canvas, "After", {4, 4}, {8, 8}), {0, 1, 1, 1});
+    auto image = Draw();
+    ExpectNear(At(image, 32, 32), {128, 0, 255, 255}, 2, "content over the mask's own image");
+    ExpectNear(At(image, 32, 12), {0, 0, 0, 255}, 0, "content above the mask");
+    ExpectNear(At(image, 52, 32), {0, 0, 0, 255}, 0, "content right of the mask");
+    ExpectNear(At(image, 4, SIDE - 4), {0, 255, 255, 255}, 0, "a sibling after the mask is not clipped");
+    mask->showMaskGraphic = false;
+    image = Draw();
+    ExpectNear(At(image, 32, 32), {128, 0, 128, 255}, 2, "a mask that hides its graphic");
+    ExpectNear(At(image, 32, 12), {0, 0, 0, 255}, 0, "and still clips");
+    mask->SetEnabled(false);
+    ExpectNear(At(Draw(), 32, 12), {128, 0, 128, 255}, 2, "a disabled mask clips nothing");
+}
+
+TEST_F(Render, CanvasesDrawBySortingOrderThenTreeOrderAndInactiveObjectsNotAtAll) {
+    auto& top = ui.Canvas("Top", 5);
+    ImageOf(UiScene::Rect(top, "Over", {32, 32}, {20, 20}), {1, 0, 0, 1});
+    auto& bottom = ui.Canvas("Bottom", 0);
+    ImageOf(UiScene::Rect(bottom, "Under", {32, 32}, {40, 40}), {0, 0, 1, 1});
+    auto& hidden = UiScene::Rect(bottom, "Hidden", {10, 10}, {8, 8});
+    ImageOf(hidden, {1, 1, 1, 1});
+    hidden.SetActive(false);
+    auto& off = UiScene::Rect(bottom, "Off", {54, 54}, {8, 8});
+    ImageOf(off, {1, 1, 1, 1}).SetEnabled(false);
+    auto image = Draw();
+    ExpectNear(At(image, 32, 32), {255, 0, 0, 255}, 0, "the higher sorting order on top");
+    ExpectNear(At(image, 16, 32), {0, 0, 255, 255}, 0, "the lower one around it");
+    ExpectNear(At(image, 10, SIDE - 10), {0, 0, 0, 255}, 0, "an inactive object");
+    ExpectNear(At(image, 54, SIDE - 54), {0, 0, 0, 255}, 0, "a disabled image");
+}
+
+TEST_F(Render, TextsDrawInsideTheirRectangleOnly) {
+    auto& canvas = ui.Canvas();
+    auto& label = UiScene::Rect(canvas, "Label", {32, 32}, {48, 24}, false);
+    auto* text = label.AddComponent<Text>();
+    text->text = "<b>Hi</b> 世界 wrapping words";
+    text->fontSize = 12;
+    text->color = {1, 1, 0, 1};
+    auto image = Draw();
+    int inside = 0, outside = 0;
+    for (int y = 0; y < SIDE; ++y)
+        for (int x = 0; x < SIDE; ++x) {
+            bool lit = At(image, x, y).r > 0;
+            bool within = x >= 8 && x < 56 && y >= 20 && y < 44;
+            (within ? inside : outside) += lit;
+            if (lit) {
+                EXPECT_EQ(At(image, x, y).b, 0) << "yellow glyphs only, at " << x << "," << y;
+            }
+        }
+    EXPECT_GT(inside, 40);
+    EXPECT_EQ(outside, 0);
+}
+
+TEST(RichText, KnownTagsAreTakenOutAndOthersStay) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"<b>bold</b> <i>it</i>", "bold it"},
+        {"<color=#ff0000>red</color>", "red"},
+        {"<size=20>big</size>", "big"},
+        {"a < b > c", "a < b > c"},
+        {"<bold>x</bold>", "<bold>x</bold>"},
+        {"<b=1>x", "<b=1>x"},
+        {"open <b", "open <b"},
+    };
+    for (const auto& [in, out] : cases) EXPECT_EQ(StripRichText(in), out) << in;
+}
+
+// Golden pictures: each scene drawn must match its PNG within a tolerance.
+// SLIDEKIT_UPDATE_GOLDEN=1 writes them instead (look at them before committing).
+struct Golden {
+    const char* name;
+    std::function<void(UiScene&)> build;
+};
+
+bool MatchesGolden(const RgbaImage& image, const std::string& path, std::string& why) {
+    if (const char* update = std::getenv("SLIDEKIT_UPDATE_GOLDEN"); update && std::string(update) == "1") {
+        WritePng(path, image);
+        return true;
+    }
+    RgbaImage golden = ReadPng(path);
+    if (golden.width != image.width || golden.height != image.height) {
+        why = "size differs";
+        return false;
+    }
+    // A few pixels may differ by rounding on another machine's glyph rasteriser; none by much.
+    int differing = 0, worst = 0;
+    for (size_t i = 0; i < image.pixels.size(); i += 4) {
+        int d = 0;
+        for (int c = 0; c < 4; ++c) d = std::max(d, std::abs(int(image.pixels[i + c]) - int(golden.pixels[i + c])));
+        worst = std::max(worst, d);
+        differing += d > 8;
+    }
+    const int pixels = image.width * image.height;
+    if (differing * 200 > pixels || worst > 96) {
+        why = std::to_string(differing) + " pixels differ by more than 8, the worst by " + std::to_string(worst);
+        return false;
+    }
+    return true;
+}
+
+TEST_F(Render, ScenesMatchTheirGoldenPictures) {
+    const Golden cases[] = {
+        {"overlap_alpha", [](UiScene& s) {
+             auto& c = s.Canvas();
+             UiScene::Rect(c, "A", {26, 30}, {30, 30}).GetComponent<Image>()->color = {1, 0.5f, 0, 1};
+             UiScene::Rect(c, "B", {38, 36}, {30, 30}).GetComponent<Image>()->color = {0, 0.4f, 1, 0.6f};
+             UiScene::Rect(c, "C", {32, 24}, {20, 20}).GetComponent<Image>()->color = {1, 1, 1, 0.3f};
+         }},
+        {"group_half", [](UiScene& s) {
+             auto& c = s.Canvas();
+             auto& g = UiScene::Rect(c, "Group", {32, 32}, {48, 48});
+             g.GetComponent<Image>()->color = {0.2f, 0.8f, 0.2f, 1};
+             g.AddComponent<CanvasGroup>()->alpha = 0.5f;
+             UiScene::Rect(g, "Child", {24, 24}, {24, 24}).GetComponent<Image>()->sprite.Set(QuadrantSprite());
+         }},
+        {"rotated_child", [](UiScene& s) {
+             auto& c = s.Canvas();
+             auto& parent = UiScene::Rect(c, "Parent", {32, 32}, {40, 40});
+             parent.GetComponent<Image>()->color = {0.3f, 0.3f, 0.8f, 1};
+             auto& child = UiScene::Rect(parent, "Child", {20, 20}, {24, 12});
+             child.GetComponent<Image>()->color = {1, 0.9f, 0.1f, 1};
+             child.GetTransform().SetLocalEulerAngles({0, 0, 30});
+             child.GetTransform().SetLocalScale({1.5f, 1.0f, 1.0f});
+         }},
+        {"text_latin_chinese", [](UiScene& s) {
+             auto& c = s.Canvas();
+             auto& o = UiScene::Rect(c, "Label", {32, 32}, {60, 56}, false);
+             auto* t = o.AddComponent<Text>();
+             t->text = "Level 3\n关卡 完成";
+             t->fontSize = 14;
+             t->alignment = Text::Alignment::MiddleCenter;
+         }},
+        {"fill_radial_0_3", [](UiScene& s) {
+             auto& c = s.Canvas();
+             auto* image = UiScene::Rect(c, "Fill", {32, 32}, {48, 48}).GetComponent<Image>();
+             image->type = Image::Type::Filled;
+             image->SetFillAmount(0.3f);
+             image->color = {0.9f, 0.2f, 0.4f, 1};
+         }},
+        {"masked_scroll_view", [](UiScene& s) {
+             auto& c = s.Canvas();
+             auto& view = UiScene::Rect(c, "View", {32, 32}, {40, 28});
+             view.GetComponent<Image>()->color = {0.15f, 0.15f, 0.15f, 1};
+             view.AddComponent<ScrollRect>();
+             view.AddComponent<RectMask2D>();
+             for (int row = 0; row < 4; ++row) {
+                 auto& item = UiScene::Rect(view, "Item" + std::to_string(row), {20, 34 - row * 12.0f}, {36, 10});
+                 item.GetComponent<Image>()->color = {0.2f + 0.2f * row, 0.6f, 1.0f - 0.2f * row, 1};
+             }
+         }},
+    };
+    for (const auto& c : cases) {
+        UiScene::Reset();
+        Screen().width = Screen().height = SIDE;
+        c.build(ui);
+        std::string why;
+        EXPECT_TRUE(MatchesGolden(Draw(), std::string("tests/platform/golden/") + c.name + ".png", why))
+            << c.name << ": " << why;
+        ui.roots.clear();
+    }
+}
+
+TEST_F(Render, TheSameSceneDrawsTheSameBytes) {
+    auto& canvas = ui.Canvas();
+    auto& o = UiScene::Rect(canvas, "Turned", {30, 34}, {30, 20});
+    ImageOf(o, {0.7f, 0.3f, 0.9f, 0.8f});
+    o.GetTransform().SetLocalEulerAngles({0, 0, 17});
+    UiScene::Rect(canvas, "Label", {32, 32}, {60, 30}, false).AddComponent<Text>()->text = "Same 同";
+    auto first = Draw();
+    SdlPainter other;
+    UiRenderer again(other);
+    again.Draw();
+    RgbaImage second;
+    other.ReadPixels(second.pixels, second.width, second.height);
+    EXPECT_EQ(first.pixels, second.pixels);
+}
+
+}  // namespace
+}  // namespace slidekit::platform
