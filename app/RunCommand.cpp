@@ -8,6 +8,9 @@
 #include <fstream>
 #include <memory>
 #include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
 #include <unistd.h>
 
 #include "CliChecks.h"
@@ -47,7 +50,38 @@ struct RunArgs {
     std::string input;
     std::string adsSim;
     std::string sdkLog;
+    std::vector<std::string> screenshots;
 };
+
+// "FRAME:PATH" with FRAME a whole number from 1 and a path whose folder exists.
+bool ParseScreenshot(const std::string& text, std::pair<std::uint64_t, std::string>& out, std::string& reason) {
+    const size_t colon = text.find(':');
+    if (colon == std::string::npos || colon == 0 || colon + 1 == text.size()) {
+        reason = "must be FRAME:PATH.png";
+        return false;
+    }
+    std::uint64_t frame = 0;
+    for (size_t i = 0; i < colon; ++i) {
+        if (text[i] < '0' || text[i] > '9' || frame > 1'000'000'000'000ull) {
+            reason = "the frame must be a whole number";
+            return false;
+        }
+        frame = frame * 10 + static_cast<std::uint64_t>(text[i] - '0');
+    }
+    if (frame == 0) {
+        reason = "the frame must be at least 1";
+        return false;
+    }
+    std::filesystem::path path = text.substr(colon + 1);
+    std::error_code ec;
+    std::filesystem::path folder = path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
+    if (!std::filesystem::is_directory(folder, ec)) {
+        reason = "the folder '" + folder.string() + "' does not exist";
+        return false;
+    }
+    out = {frame, path.string()};
+    return true;
+}
 
 // The default of --frame-timeout: SLIDEKIT_FRAME_TIMEOUT (seconds), which test
 // harnesses set so that a looping game cannot hang them; else off.
@@ -100,6 +134,16 @@ int Run(const RunArgs& args, CLI::App& cmd) {
             std::fprintf(stderr, "slidekit run: %s\n", e.what());
             return EXIT_USAGE;
         }
+    }
+
+    for (const auto& text : args.screenshots) {
+        std::pair<std::uint64_t, std::string> shot;
+        std::string reason;
+        if (!ParseScreenshot(text, shot, reason)) {
+            std::fprintf(stderr, "slidekit run: --screenshot '%s': %s\n", text.c_str(), reason.c_str());
+            return EXIT_USAGE;
+        }
+        options.screenshots.push_back(std::move(shot));
     }
 
     auto& console = platform::LogConsole::Instance();
@@ -184,6 +228,12 @@ int Run(const RunArgs& args, CLI::App& cmd) {
         std::fprintf(stderr, "slidekit run: error in %s: %s\n", result.origin.c_str(), result.error.c_str());
         if (!result.traceback.empty()) std::fprintf(stderr, "%s\n", result.traceback.c_str());
     }
+    if (!result.screenshotsMissed.empty()) {
+        for (std::uint64_t frame : result.screenshotsMissed)
+            std::fprintf(stderr, "slidekit run: no screenshot of frame %llu: the run ended after frame %llu\n",
+                         static_cast<unsigned long long>(frame), static_cast<unsigned long long>(result.framesRun));
+        if (result.exitCode == 0) result.exitCode = EXIT_FAILED;
+    }
     if (int signal = SignalQuit::Received()) return 128 + signal;
     return result.exitCode;
 }
@@ -222,6 +272,9 @@ void AddRunCommand(CLI::App& app, int& exitCode) {
     cmd->add_option("--screen", args->screen, "Screen size in pixels, WIDTHxHEIGHT (default: the game's \"screen\", else 1080x1920)");
     cmd->add_option("--safe-area", args->safeArea, "Safe area of the screen in pixels, X,Y,W,H from the bottom-left (default: the whole screen)");
     cmd->add_option("--input", args->input, "Replay an input timeline (one event a line; see docs/observation.md)");
+    cmd->add_option("--screenshot", args->screenshots,
+                    "After frame FRAME has run, write the screen as a PNG, FRAME:PATH.png (repeatable; see docs/observation.md)")
+        ->allow_extra_args(false);
     cmd->callback([args, cmd, &exitCode] { exitCode = Run(*args, *cmd); });
 }
 

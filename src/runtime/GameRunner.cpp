@@ -18,6 +18,9 @@
 #include "platform/audio/WavFileWriter.h"
 #include "platform/headless/HeadlessAudioDevice.h"
 #include "platform/SdkCallLog.h"
+#include "platform/render/PngFile.h"
+#include "platform/render/UiRenderer.h"
+#include "platform/sdl/SdlPainter.h"
 #include "platform/scene/SceneManager.h"
 #include "runtime/InstallGlue.h"
 #include "runtime/ProcessState.h"
@@ -115,6 +118,39 @@ void ApplyScreen(const RunOptions& options, std::optional<std::array<int, 2>> ga
     }
 }
 
+// Draws the screen into PNG files after the frames asked for; the painter is
+// made on the first one, so a run without screenshots draws nothing.
+class Screenshots {
+public:
+    explicit Screenshots(const std::vector<std::pair<std::uint64_t, std::string>>& wanted) : wanted(wanted) {}
+
+    void AfterFrame(std::uint64_t frame) {
+        for (const auto& [at, path] : wanted) {
+            if (at != frame) continue;
+            if (!painter) {
+                painter = std::make_unique<platform::SdlPainter>();
+                renderer = std::make_unique<platform::UiRenderer>(*painter);
+            }
+            renderer->Draw();
+            platform::RgbaImage image;
+            painter->ReadPixels(image.pixels, image.width, image.height);
+            painter->End();
+            platform::WritePng(path, image);
+        }
+    }
+    std::vector<std::uint64_t> Missed(std::uint64_t framesRun) const {
+        std::vector<std::uint64_t> missed;
+        for (const auto& [at, path] : wanted)
+            if (at > framesRun) missed.push_back(at);
+        return missed;
+    }
+
+private:
+    const std::vector<std::pair<std::uint64_t, std::string>>& wanted;
+    std::unique_ptr<platform::SdlPainter> painter;
+    std::unique_ptr<platform::UiRenderer> renderer;
+};
+
 }  // namespace
 
 RunResult RunGame(const RunOptions& options) {
@@ -174,6 +210,7 @@ RunResult RunGame(const RunOptions& options) {
     host.SetApplication(&launcher);
     platform::InputReplay replay(options.input);
     replay.AttachTo(host);
+    Screenshots screenshots(options.screenshots);
 
     const std::uint64_t limit = options.frames.value_or(MAX_DEFAULT_FRAMES);
     const auto tearDown = [] { return std::string("tear-down"); };
@@ -191,8 +228,10 @@ RunResult RunGame(const RunOptions& options) {
                     host.RunFrame();
                 });
                 ++result.framesRun;
+                if (!options.screenshots.empty()) screenshots.AfterFrame(host.Clock().frameCount);
             }
         });
+    result.screenshotsMissed = screenshots.Missed(host.Clock().frameCount);
     RunStage(result, tearDown, [&] { Watched([&] { host.Destroy(); }); });
     // The engine destroys what is left in the scenes after the launcher: their
     // behaviours hand back what they hold.

@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/modules/InstanceFactory.h"
@@ -46,6 +47,9 @@ struct RunOptions {
     std::vector<platform::TimedInput> input;      // replayed into the event system
     std::optional<platform::ads::SimulatedSettings> adsSim;  // none: the simulated ad network's defaults
     std::optional<std::string> sdkLog;    // file for the JSON lines of every simulated SDK call and event
+    // After each frame named here has run, the screen as a PNG at its path;
+    // with none, nothing is drawn at all.
+    std::vector<std::pair<std::uint64_t, std::string>> screenshots;
 };
 
 struct RunResult {
@@ -54,6 +58,7 @@ struct RunResult {
     std::string error;          // message of the error that left a frame
     std::string origin;         // where it left: "creation", "frame N" or "tear-down"
     std::string traceback;      // its script traceback, when it has one
+    std::vector<std::uint64_t> screenshotsMissed;  // frames asked for that the run did not reach
 };
 
 constexpr std::uint64_t MAX_DEFAULT_FRAMES = 600;

@@ -12,6 +12,7 @@
 #include "support/RunProgram.h"
 #include "support/SoundFiles.h"
 #include "support/TempDir.h"
+#include "platform/render/PngFile.h"
 
 namespace slidekit::testing {
 namespace {
@@ -101,6 +102,10 @@ TEST(RunCommand, BadInvocationsExitTwoWithOneClearLine) {
         {"run examples/demo --safe-area 0,0,0,100", "got '0,0,0,100'"},
         {"run examples/demo --screen 100x200 --safe-area 50,0,60,200", "reaches outside the 100x200 screen"},
         {"run examples/demo --input /no/such/timeline", "input '/no/such/timeline': cannot be read"},
+        {"run examples/demo --screenshot 0:shot.png", "the frame must be at least 1"},
+        {"run examples/demo --screenshot ten:shot.png", "the frame must be a whole number"},
+        {"run examples/demo --screenshot shot.png", "must be FRAME:PATH.png"},
+        {"run examples/demo --screenshot 5:/no/such/dir/shot.png", "the folder '/no/such/dir' does not exist"},
     };
     for (const auto& c : cases) {
         auto r = RunProgram(EXE + " " + c.args);
@@ -356,6 +361,50 @@ end
     EXPECT_NE(all.find("Main:5: callback failed on Panel"), std::string::npos) << all;
     EXPECT_NE(all.find("stack traceback:"), std::string::npos) << all;
     EXPECT_NE(r.out.find("still running at 20"), std::string::npos) << r.out;
+}
+
+TEST(RunCommand, ScreenshotsShowTheScreenAfterTheirFrameTheSameWayEveryRun) {
+    TempDir tmp;
+    tmp.Write("game/game.json", R"({"screen": [80, 60]})");
+    tmp.Write("game/streaming/userData.db", "");
+    tmp.Write("game/streaming/levelsData.db", "");
+    tmp.Write("game/resources/UI/Screen.prefab", R"({"name": "Screen",
+      "rectTransform": {"overlayRoot": true}, "components": [{"kind": "Canvas"}],
+      "children": [{"name": "Box", "rectTransform": {"anchorMin": [0, 0], "anchorMax": [0, 0], "sizeDelta": [20, 20],
+                    "anchoredPosition": [20, 40]},
+                    "components": [{"kind": "Image", "color": [1, 0, 0, 1]}]}]})");
+    // The screen appears once the start-up is done, some 25 frames in.
+    tmp.Write("game/scripts/Main.lua", R"(Main = {}
+function Main:Init()
+  Modules.resourceManager:InstantiateSceneObjectWithCallback("Screen", function(object) print("shown") end)
+end
+)");
+    const std::string game = ShellQuote((tmp / "game").string()), data = " --data-dir " + ShellQuote((tmp / "data").string());
+    auto shot = [&](const std::string& name) { return ShellQuote((tmp / name).string()); };
+    auto r = Slidekit("run " + game + data + " --frames 40 --screenshot 2:" + shot("a2.png") + " --screenshot 40:" +
+                      shot("a40.png"));
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    auto before = platform::ReadPng((tmp / "a2.png").string());
+    auto after = platform::ReadPng((tmp / "a40.png").string());
+    ASSERT_EQ(before.width, 80);
+    ASSERT_EQ(before.height, 60);
+    auto red = [](const platform::RgbaImage& image, int x, int y) {
+        return image.pixels[(static_cast<size_t>(y) * image.width + x) * 4] == 255;
+    };
+    // Box centre (20, 40) from the bottom-left is (20, 20) from the top-left.
+    EXPECT_FALSE(red(before, 20, 20));
+    EXPECT_TRUE(red(after, 20, 20));
+    EXPECT_TRUE(red(after, 11, 11));
+    EXPECT_FALSE(red(after, 8, 20));
+    EXPECT_FALSE(red(after, 20, 32));
+
+    r = Slidekit("run " + game + data + " --frames 40 --screenshot 40:" + shot("b40.png"));
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(ReadFile(tmp / "a40.png"), ReadFile(tmp / "b40.png")) << "the same frame of the same game gives the same bytes";
+
+    r = Slidekit("run " + game + data + " --frames 3 --screenshot 9:" + shot("late.png"));
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_NE(r.err.find("no screenshot of frame 9: the run ended after frame 3"), std::string::npos) << r.err;
 }
 
 }  // namespace
