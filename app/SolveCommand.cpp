@@ -3,6 +3,7 @@
 #include <CLI/CLI.hpp>
 #include <nlohmann/json.hpp>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -131,8 +132,11 @@ int SolveBlocks(const SolveArgs& args) {
     int exitCode = EXIT_OK;
     for (std::size_t i = 0; i < boards.size(); ++i) {
         auto outcome = solvers::SlidingBlockSearch::Outcome::NotFound;
+        auto start = std::chrono::steady_clock::now();
         auto steps = ai.FindPerfectSteps(boards[i], static_cast<int>(*out), solvers::AISystem::MAX_GENERATIONS,
                                          &outcome);
+        auto micros = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start);
+        std::size_t states = ai.LastBoardCount();
         ai.Reset();
         bool solved = outcome == solvers::SlidingBlockSearch::Outcome::Solved;
         bool stopped = outcome == solvers::SlidingBlockSearch::Outcome::LimitReached;
@@ -141,7 +145,10 @@ int SolveBlocks(const SolveArgs& args) {
             nlohmann::json moves = nlohmann::json::array();
             for (const auto& s : steps)
                 moves.push_back({{"nowX", s.nowX}, {"nowY", s.nowY}, {"nextX", s.nextX}, {"nextY", s.nextY}});
-            nlohmann::json result{{"moveCount", steps.size()}, {"moves", moves}, {"solved", solved}};
+            // How hard the board is: the boards the search stored and its time.
+            nlohmann::json result{{"moveCount", steps.size()}, {"moves", moves},
+                                  {"solved", solved},           {"states", states},
+                                  {"micros", micros.count()}};
             if (stopped) result["stopped"] = "max-boards";
             std::printf("%s\n", result.dump().c_str());
         } else {

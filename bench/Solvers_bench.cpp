@@ -2,13 +2,16 @@
 // against the fast one, and number-tile minimums of orders 3 and 4.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "BlockTranscription.h"
+#include "RandomBoards.h"
 #include "solvers/BoardText.h"
 #include "solvers/NumberBlockAISystem.h"
 #include "solvers/SlidingBlockSearch.h"
@@ -107,6 +110,64 @@ void BM_SlidingBlockRatio(benchmark::State& state) {
         std::chrono::duration<double>(plainTime).count() / std::chrono::duration<double>(fastTime).count();
 }
 BENCHMARK(BM_SlidingBlockRatio)->DenseRange(0, 6)->Unit(benchmark::kMillisecond);
+
+// Forty hard cards from a fixed seed: the 51-move level, then random cards with a
+// solution of at least 15 moves, as they are drawn.
+const std::vector<Board>& HardSet() {
+    static const std::vector<Board> set = [] {
+        std::mt19937 rng(40);
+        SlidingBlockSearch search;
+        std::vector<Board> set{Parse(HARD_LEVEL)};
+        for (int drawn = 0; drawn < 200'000 && set.size() < 40; ++drawn) {
+            Board board = boards::RandomCard(rng);
+            auto steps = search.Solve(board, OutDirection::Right, 100, {.maxBoards = 200'000});
+            if (search.LastOutcome() == SlidingBlockSearch::Outcome::Solved && steps.size() >= 15)
+                set.push_back(std::move(board));
+        }
+        return set;
+    }();
+    return set;
+}
+
+// The whole hard set per iteration: total and worst time per board, and the cost
+// per stored board by search size, which stays flat when nothing grows with it.
+void BM_SlidingBlockHardSet(benchmark::State& state) {
+    const auto& set = HardSet();
+    using Clock = std::chrono::steady_clock;
+    SlidingBlockSearch search;
+    std::vector<double> bestMicros(set.size(), 1e30);
+    std::vector<std::size_t> stored(set.size());
+    for (auto _ : state) {
+        for (std::size_t i = 0; i < set.size(); ++i) {
+            auto start = Clock::now();
+            benchmark::DoNotOptimize(search.Solve(set[i], OutDirection::Right, 100).size());
+            double micros = std::chrono::duration<double, std::micro>(Clock::now() - start).count();
+            bestMicros[i] = std::min(bestMicros[i], micros);
+            stored[i] = search.BoardCount();
+        }
+    }
+    // Per board its fastest run, so the load of a shared machine weighs less.
+    const std::pair<std::size_t, const char*> bands[] = {
+        {1'000, "nsPerBoard<1k"}, {5'000, "nsPerBoard1k-5k"}, {20'000, "nsPerBoard5k-20k"},
+        {SIZE_MAX, "nsPerBoard>20k"}};
+    double total = 0, worst = 0;
+    for (std::size_t i = 0; i < set.size(); ++i) {
+        total += bestMicros[i];
+        worst = std::max(worst, bestMicros[i]);
+    }
+    std::size_t low = 0;
+    for (const auto& [high, name] : bands) {
+        double micros = 0, boards = 0;
+        for (std::size_t i = 0; i < set.size(); ++i)
+            if (stored[i] >= low && stored[i] < high) micros += bestMicros[i], boards += static_cast<double>(stored[i]);
+        if (boards > 0) state.counters[name] = micros * 1000 / boards;
+        low = high;
+    }
+    state.counters["totalMs"] = total / 1000;
+    state.counters["worstMs"] = worst / 1000;
+    state.counters["boards"] = static_cast<double>(set.size());
+}
+BENCHMARK(BM_SlidingBlockHardSet)->Unit(benchmark::kMillisecond);
 
 // Random solvable layouts of one order, drawn from a fixed seed; each iteration solves the next.
 void SolveTiles(benchmark::State& state, int order) {

@@ -128,6 +128,11 @@ void AISystem::Reset() {
     lastSearch.reset();
 }
 
+std::size_t AISystem::LastBoardCount() const {
+    std::lock_guard lock(stateLock);
+    return lastSearch ? lastSearch->BoardCount() : 0;
+}
+
 OutDirection AISystem::outDirection() const {
     std::lock_guard lock(stateLock);
     return exitSide;

@@ -40,6 +40,9 @@ public:
     void Find(std::vector<std::int64_t> rootData, int outLocation, int expect, FindCallback onFind);
     // Frees the boards of the last search.
     void Reset();
+    // Boards stored by the last search started (0 after Reset); what a board
+    // costs to solve.
+    std::size_t LastBoardCount() const;
 
     // The same search on the calling thread, with its generation limit; an invalid
     // board or exit side is logged and gives no moves. `outcome`, when given, tells

@@ -9,19 +9,32 @@ namespace slidekit::solvers {
 namespace {
 
 constexpr std::uint32_t NO_PARENT = 0xFFFFFFFFu;
+// No key word is all ones: a field holds at most 5 (6 places), and the bits
+// above the last field are zero.
+constexpr std::uint64_t FREE_SLOT = ~std::uint64_t{0};
 
-enum class Emitted { Known, Added, Complete, Full };
+// A board one move from the one being expanded.
+template <int K>
+struct Child {
+    std::array<std::uint64_t, K> key;
+    std::uint64_t occupancy;
+    std::uint32_t hash;
+    std::uint8_t mover;
+    bool complete;  // the move puts a lead block on its goal
+};
+// A one-axis block has at most five other places on its line, a square ten.
+constexpr std::size_t MOST_CHILDREN_PER_MOVER = 2 * (BOARD_SIZE - 1);
 
 inline int CellShift(int x, int y) { return 6 * (x - 1) + (y - 1); }
 
 template <int K>
-inline std::uint64_t HashKey(const std::uint64_t* key) {
+inline std::uint32_t HashKey(const std::uint64_t* key) {
     std::uint64_t h = 0x243F6A8885A308D3ull;
     for (int i = 0; i < K; ++i) {
         h = (h ^ key[i]) * 0x9E3779B97F4A7C15ull;
         h ^= h >> 31;
     }
-    return h;
+    return static_cast<std::uint32_t>(h ^ (h >> 32));
 }
 
 template <int K>
@@ -144,26 +157,37 @@ std::vector<BlockStep> SlidingBlockSearch::Run(const std::vector<std::uint64_t>&
     movedBy.reserve(expected);
     std::size_t tableSize = 16;
     while (tableSize < 2 * expected) tableSize *= 2;
-    table.assign(tableSize, 0);
+    table.assign(tableSize * K, FREE_SLOT);
     std::size_t mask = tableSize - 1;
 
-    auto findSlot = [&](const std::uint64_t* key) -> std::uint32_t& {
-        std::size_t slot = HashKey<K>(key) & mask;
-        while (table[slot] != 0 && !SameKey<K>(&keys[(table[slot] - 1) * K], key)) slot = (slot + 1) & mask;
-        return table[slot];
+    // The closed set holds the keys themselves: a probe reads one place, and
+    // growing rehashes without touching the key store.
+    auto findSlot = [&](const std::uint64_t* key, std::uint32_t hash) -> std::uint64_t* {
+        std::size_t slot = hash & mask;
+        for (;;) {
+            std::uint64_t* entry = &table[slot * K];
+            if (entry[0] == FREE_SLOT || SameKey<K>(entry, key)) return entry;
+            slot = (slot + 1) & mask;
+        }
     };
     auto grow = [&] {
+        std::vector<std::uint64_t> old(tableSize * 2 * K, FREE_SLOT);
+        old.swap(table);
         tableSize *= 2;
         mask = tableSize - 1;
-        table.assign(tableSize, 0);
-        for (std::size_t n = 0; n < occupancy.size(); ++n) findSlot(&keys[n * K]) = static_cast<std::uint32_t>(n + 1);
+        for (std::size_t at = 0; at < old.size(); at += K) {
+            if (old[at] == FREE_SLOT) continue;
+            std::copy_n(&old[at], K, findSlot(&old[at], HashKey<K>(&old[at])));
+        }
     };
+
+    std::vector<Child<K>> children(movers.size() * MOST_CHILDREN_PER_MOVER);
 
     keys.insert(keys.end(), rootKey.begin(), rootKey.end());
     occupancy.push_back(rootOccupancy);
     parents.push_back(NO_PARENT);
     movedBy.push_back(0);
-    findSlot(keys.data()) = 1;
+    std::copy_n(keys.data(), K, findSlot(keys.data(), HashKey<K>(keys.data())));
 
     std::size_t genStart = 0;
     std::size_t genEnd = 1;
@@ -172,54 +196,66 @@ std::vector<BlockStep> SlidingBlockSearch::Run(const std::vector<std::uint64_t>&
             std::array<std::uint64_t, K> key;
             for (int k = 0; k < K; ++k) key[k] = keys[n * K + k];
             const std::uint64_t occ = occupancy[n];
+            // Every place a one-axis block reaches from here, its parent reached
+            // too, with the same cells free: those boards are all known already.
+            const std::size_t skipped =
+                parents[n] == NO_PARENT || (movers[movedBy[n]].horizontal && movers[movedBy[n]].vertical)
+                    ? movers.size()
+                    : movedBy[n];
+            // First every child in successor order, with its slot fetched ahead, so
+            // that the table's cache misses overlap instead of following each other.
+            std::size_t count = 0;
             for (std::size_t mi = 0; mi < movers.size(); ++mi) {
+                if (mi == skipped) continue;
                 const Mover& m = movers[mi];
                 int x, y;
                 Position(key.data(), m, x, y);
                 const std::uint64_t without = occ & ~(m.rect << CellShift(x, y));
-                // Adds the board with this mover at (nx, ny), unless it is known already.
-                auto emit = [&](int nx, int ny) -> Emitted {
-                    std::array<std::uint64_t, K> next = key;
+                const std::uint64_t fieldMask = (m.horizontal && m.vertical ? 0x3Full : 0x7ull) << m.shift;
+                auto add = [&](int nx, int ny) {
+                    Child<K>& child = children[count++];
                     std::uint64_t value = m.horizontal && m.vertical
                                               ? static_cast<std::uint64_t>((nx - 1) | ((ny - 1) << 3))
                                           : m.horizontal ? static_cast<std::uint64_t>(nx - 1)
                                                          : static_cast<std::uint64_t>(ny - 1);
-                    std::uint64_t fieldMask = (m.horizontal && m.vertical ? 0x3Full : 0x7ull) << m.shift;
-                    next[m.word] = (next[m.word] & ~fieldMask) | (value << m.shift);
-                    std::uint32_t& slot = findSlot(next.data());
-                    if (slot != 0) return Emitted::Known;
-                    if (occupancy.size() >= maxBoards) return Emitted::Full;
-                    slot = static_cast<std::uint32_t>(occupancy.size() + 1);
-                    keys.insert(keys.end(), next.begin(), next.end());
-                    occupancy.push_back(without | (m.rect << CellShift(nx, ny)));
-                    parents.push_back(static_cast<std::uint32_t>(n));
-                    movedBy.push_back(static_cast<std::uint8_t>(mi));
-                    if (occupancy.size() * 2 > tableSize) grow();
-                    bool complete = (m.goalX && nx == m.goalX) || (m.goalY && ny == m.goalY);
-                    return complete ? Emitted::Complete : Emitted::Added;
+                    child.key = key;
+                    child.key[m.word] = (key[m.word] & ~fieldMask) | (value << m.shift);
+                    child.hash = HashKey<K>(child.key.data());
+                    child.occupancy = without | (m.rect << CellShift(nx, ny));
+                    child.mover = static_cast<std::uint8_t>(mi);
+                    child.complete = (m.goalX && nx == m.goalX) || (m.goalY && ny == m.goalY);
+                    __builtin_prefetch(&table[(child.hash & mask) * K]);
                 };
                 // Each direction stops at its first blocked cell; only the cells newly
                 // entered need a test, the rest were entered at shorter distances.
-                auto slide = [&]() -> Emitted {
-                    Emitted e;
-                    if (m.horizontal) {
-                        for (int nx = x - 1; nx >= 1 && !(occ & (m.column << CellShift(nx, y))); --nx)
-                            if ((e = emit(nx, y)) >= Emitted::Complete) return e;
-                        for (int c = x + m.w; c <= BOARD_SIZE && !(occ & (m.column << CellShift(c, y))); ++c)
-                            if ((e = emit(c - m.w + 1, y)) >= Emitted::Complete) return e;
-                    }
-                    if (m.vertical) {
-                        for (int r = y + m.h; r <= BOARD_SIZE && !(occ & (m.row << CellShift(x, r))); ++r)
-                            if ((e = emit(x, r - m.h + 1)) >= Emitted::Complete) return e;
-                        for (int ny = y - 1; ny >= 1 && !(occ & (m.row << CellShift(x, ny))); --ny)
-                            if ((e = emit(x, ny)) >= Emitted::Complete) return e;
-                    }
-                    return Emitted::Added;
-                };
-                switch (slide()) {
-                    case Emitted::Full: outcome = Outcome::LimitReached; return {};
-                    case Emitted::Complete: outcome = Outcome::Solved; return Path(occupancy.size() - 1, K);
-                    default: break;
+                if (m.horizontal) {
+                    for (int nx = x - 1; nx >= 1 && !(occ & (m.column << CellShift(nx, y))); --nx) add(nx, y);
+                    for (int c = x + m.w; c <= BOARD_SIZE && !(occ & (m.column << CellShift(c, y))); ++c)
+                        add(c - m.w + 1, y);
+                }
+                if (m.vertical) {
+                    for (int r = y + m.h; r <= BOARD_SIZE && !(occ & (m.row << CellShift(x, r))); ++r)
+                        add(x, r - m.h + 1);
+                    for (int ny = y - 1; ny >= 1 && !(occ & (m.row << CellShift(x, ny))); --ny) add(x, ny);
+                }
+            }
+            for (std::size_t c = 0; c < count; ++c) {
+                const Child<K>& child = children[c];
+                std::uint64_t* slot = findSlot(child.key.data(), child.hash);
+                if (slot[0] != FREE_SLOT) continue;
+                if (occupancy.size() >= maxBoards) {
+                    outcome = Outcome::LimitReached;
+                    return {};
+                }
+                std::copy_n(child.key.data(), K, slot);
+                keys.insert(keys.end(), child.key.begin(), child.key.end());
+                occupancy.push_back(child.occupancy);
+                parents.push_back(static_cast<std::uint32_t>(n));
+                movedBy.push_back(child.mover);
+                if (occupancy.size() * 2 > tableSize) grow();
+                if (child.complete) {
+                    outcome = Outcome::Solved;
+                    return Path(occupancy.size() - 1, K);
                 }
             }
         }

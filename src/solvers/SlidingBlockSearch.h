@@ -2,7 +2,7 @@
 // Breadth-first search for the shortest solution of a sliding-block board. Each
 // board is stored once, as an exact packed key of the movable blocks' positions
 // plus its occupancy word, in flat arrays that grow by doubling; the closed set is
-// an open-addressing table of node indexes, so no board costs a heap allocation.
+// an open-addressing table of the keys themselves, so no board costs a heap allocation.
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -14,7 +14,7 @@ namespace slidekit::solvers {
 
 // Work limits of one search.
 struct SlidingBlockLimits {
-    // Boards kept at most (closed set and queue together); about 40 bytes each.
+    // Boards kept at most (closed set and queue together); about 50 bytes each.
     std::size_t maxBoards = 4'000'000;
 };
 
@@ -58,7 +58,7 @@ private:
     std::vector<std::uint64_t> occupancy;   // one per board
     std::vector<std::uint32_t> parents;     // index of the board it came from
     std::vector<std::uint8_t> movedBy;      // mover that made the board from its parent
-    std::vector<std::uint32_t> table;       // board index + 1, 0 for a free slot
+    std::vector<std::uint64_t> table;       // closed set: keyWords per slot, FREE_SLOT first when free
     Outcome outcome = Outcome::NotFound;
 };
 

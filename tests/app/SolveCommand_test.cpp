@@ -22,6 +22,14 @@ std::vector<nlohmann::json> JsonLines(const std::string& text) {
     return objects;
 }
 
+// A block result without its time, which differs from run to run; the time must be there.
+nlohmann::json WithoutTime(nlohmann::json result) {
+    EXPECT_TRUE(result.contains("micros") && result["micros"].is_number_integer() && result["micros"] >= 0)
+        << result.dump();
+    result.erase("micros");
+    return result;
+}
+
 TEST(SolveCommand, BlocksPrintsTheMovesAsTextOrJson) {
     auto text = Slidekit("solve blocks '3670276,723,2204'");
     ASSERT_EQ(text.exitCode, 0) << text.err;
@@ -31,9 +39,9 @@ TEST(SolveCommand, BlocksPrintsTheMovesAsTextOrJson) {
     EXPECT_EQ(json.exitCode, 2) << "'|' is not a grid cell";
     json = Slidekit("solve blocks --json '...... ...... ...B.. AA.B.. ...B.. ......' --exit right");
     ASSERT_EQ(json.exitCode, 0) << json.err;
-    EXPECT_EQ(nlohmann::json::parse(json.out),
+    EXPECT_EQ(WithoutTime(nlohmann::json::parse(json.out)),
               nlohmann::json::parse(R"({"moveCount": 2, "moves": [{"nowX": 4, "nowY": 2, "nextX": 4, "nextY": 4},)"
-                                    R"({"nowX": 1, "nowY": 3, "nextX": 5, "nextY": 3}], "solved": true})"));
+                                    R"({"nowX": 1, "nowY": 3, "nextX": 5, "nextY": 3}], "solved": true, "states": 10})"));
 }
 
 // A solved board, an unsolvable one and a stopped search all have no moves; the output and the
@@ -47,18 +55,18 @@ TEST(SolveCommand, BlocksTellSolvedFromUnsolvableFromStopped) {
         const char* json;  // stdout with --json
     };
     for (const Case& c : {
-             Case{"--exit left '260 723'", 0, "0 moves\n", R"({"moveCount": 0, "moves": [], "solved": true})"},
+             Case{"--exit left '260 723'", 0, "0 moves\n", R"({"moveCount": 0, "moves": [], "solved": true, "states": 0})"},
              Case{walledIn, 1, "no solution: the lead block cannot reach the exit\n",
-                  R"({"moveCount": 0, "moves": [], "solved": false})"},
+                  R"({"moveCount": 0, "moves": [], "solved": false, "states": 1})"},
              Case{"'3670276,723,2204' --max-boards 3", 1, "no solution found: the search was stopped by its limits\n",
-                  R"({"moveCount": 0, "moves": [], "solved": false, "stopped": "max-boards"})"},
+                  R"({"moveCount": 0, "moves": [], "solved": false, "states": 3, "stopped": "max-boards"})"},
          }) {
         auto text = Slidekit("solve blocks " + c.args);
         EXPECT_EQ(text.exitCode, c.exitCode) << c.args << ": " << text.err;
         EXPECT_EQ(text.out, c.text) << c.args;
         auto json = Slidekit("solve blocks --json " + c.args);
         EXPECT_EQ(json.exitCode, c.exitCode) << c.args;
-        EXPECT_EQ(nlohmann::json::parse(json.out), nlohmann::json::parse(c.json)) << c.args;
+        EXPECT_EQ(WithoutTime(nlohmann::json::parse(json.out)), nlohmann::json::parse(c.json)) << c.args;
     }
     EXPECT_NE(Slidekit("solve blocks '3670276,723,2204' --max-boards 3").err.find("搜索超出上限"), std::string::npos);
 
@@ -83,6 +91,9 @@ TEST(SolveCommand, FileOfBoardsGivesOneLinePerBoardInOrder) {
     EXPECT_EQ(lines[0]["moveCount"], 51);
     EXPECT_EQ(lines[0]["moves"].size(), 51u);
     EXPECT_EQ(lines[1]["moveCount"], 1);
+    // The hard level stores thousands of boards, the one-move board a handful.
+    EXPECT_GT(lines[0]["states"], 1000);
+    EXPECT_LT(lines[1]["states"], 10);
 }
 
 TEST(SolveCommand, UnreadableBoardsExitWithTwo) {

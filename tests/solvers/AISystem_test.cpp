@@ -175,6 +175,23 @@ TEST(AISystemTest, MatchesThePlainSearchWhereTheClosedSetGrows) {
         3, 12, 7, 15'000);
 }
 
+TEST(AISystemTest, MatchesThePlainSearchOnHardClassicCards) {
+    // Long solutions through thousands of boards, where most children are known already.
+    std::mt19937 rng(11);
+    SlidingBlockSearch fast;
+    transcription::BlockSolver plain;
+    int compared = 0;
+    for (int drawn = 0; compared < 12; ++drawn) {
+        ASSERT_LT(drawn, 20'000) << "the generator gives too few hard cards";
+        auto board = boards::RandomCard(rng);
+        ASSERT_EQ(CheckBoard(board), "");
+        Steps actual = fast.Solve(board, OutDirection::Right, 100, {.maxBoards = 50'000});
+        if (fast.LastOutcome() != SlidingBlockSearch::Outcome::Solved || actual.size() < 15) continue;
+        ++compared;
+        ASSERT_EQ(actual, plain.FindPerfectSteps(board, static_cast<int>(OutDirection::Right), 100)) << "card " << drawn;
+    }
+}
+
 // A horizontal lead block of length 2 at (leadX, 1), the listed cells empty, and a
 // one-cell block that moves every way on each other cell.
 std::vector<std::int64_t> BoardOfSquares(int leadX, std::vector<std::pair<int, int>> empty) {

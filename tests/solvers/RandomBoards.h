@@ -37,4 +37,25 @@ inline std::vector<std::int64_t> RandomBoard(std::mt19937& rng, int minBlocks = 
     return board;
 }
 
+// A classic card: the lead block of two cells on the third row, then ten to
+// fourteen one-axis blocks of two or three cells where they fit.
+inline std::vector<std::int64_t> RandomCard(std::mt19937& rng) {
+    auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+    BlockFields lead{pick(1, 3), 3, 2, true, false, true};
+    std::vector<std::int64_t> board{0, CompressBlock(lead.x, lead.y, lead.unit, true, false, true)};
+    std::uint64_t covered = BlockCells(lead);
+    const int wanted = pick(10, 14);
+    for (int attempt = 0; attempt < 400 && static_cast<int>(board.size()) <= wanted; ++attempt) {
+        bool horizontal = pick(0, 1) == 0;
+        BlockFields f{pick(1, 6), pick(1, 6), pick(2, 3), horizontal, !horizontal, false};
+        if (horizontal && f.y == 3) continue;  // a second block in the lead's row only walls it in
+        std::uint64_t cells = BlockCells(f);
+        if (cells == 0 || (cells & covered)) continue;
+        covered |= cells;
+        board.push_back(CompressBlock(f.x, f.y, f.unit, f.horizontal, f.vertical, false));
+    }
+    board[0] = static_cast<std::int64_t>(covered);
+    return board;
+}
+
 }  // namespace slidekit::solvers::boards
