@@ -3,13 +3,19 @@
 #include <CLI/CLI.hpp>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
+#include <exception>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -34,6 +40,7 @@ struct SolveArgs {
     std::uint32_t seed = 0;
     int timeLimitMs = 10'000;
     std::size_t maxBoards = solvers::SlidingBlockLimits{}.maxBoards;
+    unsigned jobs = std::max(1u, std::thread::hardware_concurrency());
 };
 
 // One board's text, with where it came from for error messages.
@@ -169,6 +176,21 @@ int SolveBlocks(const SolveArgs& args) {
     return exitCode;
 }
 
+// Search threads that take the next job from a shared counter; on the way out
+// they are told there is no more work and waited for.
+struct Workers {
+    Workers(std::atomic<std::size_t>& next, std::size_t end) : next(next), end(end) {}
+    ~Workers() {
+        next = end;
+        for (auto& thread : threads) thread.join();
+    }
+    Workers(const Workers&) = delete;
+    Workers& operator=(const Workers&) = delete;
+    std::atomic<std::size_t>& next;
+    std::size_t end;
+    std::vector<std::thread> threads;
+};
+
 int SolveTiles(const SolveArgs& args, bool randomGiven, bool seedGiven) {
     auto& ai = solvers::NumberBlockAISystem::Instance();
     ai.SetLimits({.maxTableBytes = ai.Limits().maxTableBytes, .maxTime = std::chrono::milliseconds(args.timeLimitMs)});
@@ -210,10 +232,43 @@ int SolveTiles(const SolveArgs& args, bool randomGiven, bool seedGiven) {
 
     StderrLog log;
     Progress progress(layouts.size(), true);
+    // Layouts are searched side by side; results are printed in input order as
+    // soon as each one and all before it are done.
+    // A failed search ends the run with its error, as a search on this thread would.
+    struct Slot {
+        std::optional<solvers::NumberBlockAISystem::Answer> answer;
+        std::exception_ptr error;
+    };
+    std::vector<Slot> slots(layouts.size());
+    std::mutex slotsLock;  // guards slots
+    std::condition_variable answered;
+    std::atomic<std::size_t> nextLayout{0};
+    Workers workers(nextLayout, layouts.size());
+    for (std::size_t w = 0; w < std::min<std::size_t>(args.jobs, layouts.size()); ++w)
+        workers.threads.emplace_back([&] {
+            for (std::size_t i; (i = nextLayout++) < layouts.size();) {
+                Slot slot;
+                try {
+                    slot.answer = ai.Search(layouts[i], solvers::NumberBlockAISystem::MAX_GENERATIONS);
+                } catch (...) {
+                    slot.error = std::current_exception();
+                }
+                std::lock_guard lock(slotsLock);
+                slots[i] = std::move(slot);
+                answered.notify_all();
+            }
+        });
     int exitCode = EXIT_OK;
     for (std::size_t i = 0; i < layouts.size(); ++i) {
-        auto node = ai.FindPerfectSteps(layouts[i], solvers::NumberBlockAISystem::MAX_GENERATIONS);
-        bool stopped = !node && ai.LastOutcome() == solvers::TileSearch::Outcome::LimitReached;
+        solvers::NumberBlockAISystem::Answer answer;
+        {
+            std::unique_lock lock(slotsLock);
+            answered.wait(lock, [&] { return slots[i].answer || slots[i].error; });
+            if (slots[i].error) std::rethrow_exception(slots[i].error);
+            answer = std::move(*slots[i].answer);
+        }
+        const auto& node = answer.node;
+        bool stopped = !node && answer.outcome == solvers::TileSearch::Outcome::LimitReached;
         if (!node) exitCode = EXIT_FAILED;
         if (args.json) {
             nlohmann::json result{{"layout", layouts[i]}, {"minMoves", nullptr}, {"solved", node.has_value()}};
@@ -250,7 +305,7 @@ void AddSolveCommand(CLI::App& app, int& exitCode) {
                   "or the board words (occupancy first)");
     b->add_option("--exit", blocks->exit, "Side the lead block leaves by: right, left, up or down")
         ->capture_default_str();
-    b->add_flag("--json", blocks->json, "Print {\"moveCount\": L, \"moves\": [...], \"solved\": B} per board (\"stopped\" when a limit ended the search)");
+    b->add_flag("--json", blocks->json, "Print {\"moveCount\": L, \"moves\": [...], \"solved\": B, \"states\": S, \"micros\": T} per board (\"stopped\" when a limit ended the search)");
     b->add_option("--file", blocks->file, "Solve every board of this file, one per line");
     b->add_option("--max-boards", blocks->maxBoards, "Boards one search may keep before it gives up")
         ->check(AtLeast(1))
@@ -275,6 +330,7 @@ void AddSolveCommand(CLI::App& app, int& exitCode) {
         ->capture_default_str();
     t->add_flag("--json", tiles->json, "Print {\"layout\": [...], \"minMoves\": N, \"solved\": B} per layout (\"stopped\" when a limit ended the search)");
     t->add_option("--file", tiles->file, "Solve every layout of this file, one per line");
+    t->add_option("--jobs", tiles->jobs, "Layouts searched at once (default: one per core)")->check(AtLeast(1));
     t->callback([tiles, t, &exitCode] {
         exitCode = SolveTiles(*tiles, t->count("--random") > 0, t->count("--seed") > 0);
     });

@@ -126,37 +126,44 @@ void NumberBlockAISystem::BuildResolvedDataAndFindMinMoves(int order) {
 }
 
 std::optional<NumberBlockAISystem::Node> NumberBlockAISystem::FindPerfectSteps(std::span<const int> root, int expect) {
+    Answer answer = Search(root, expect);
+    lastOutcome = answer.outcome;
+    return std::move(answer.node);
+}
+
+NumberBlockAISystem::Answer NumberBlockAISystem::Search(std::span<const int> root, int expect) const {
     int order = 0;
-    lastOutcome = TileSearch::Outcome::NotFound;
+    Answer answer;
     std::string problem = CheckTiles(root, order);
     if (!problem.empty()) {
         platform::Log::ErrorFormat("NumberBlockAISystem.FindPerfectSteps: 数字方块数据无效！！！{0}", {problem});
-        return std::nullopt;
+        return answer;
     }
     TileSearch::Result result = TileSearch::MinMoves(root, order, expect, limits);
-    lastOutcome = result.outcome;
+    answer.outcome = result.outcome;
     if (result.outcome == TileSearch::Outcome::LimitReached && result.refusedBound > 0) {
         platform::Log::WarningFormat(
             "NumberBlockAISystem.FindPerfectSteps: 搜索超出上限！！！order {0} needs at least {1} moves, more than "
             "the {2} a search can go through",
             {order, result.refusedBound, TileSearch::MAX_SEARCH_DEPTH});
-        return std::nullopt;
+        return answer;
     }
     if (result.outcome == TileSearch::Outcome::LimitReached) {
         platform::Log::WarningFormat(
             "NumberBlockAISystem.FindPerfectSteps: 搜索超出上限！！！no minimum for order {0} within {1} ms "
             "({2} positions searched)",
             {order, static_cast<long long>(limits.maxTime.count()), static_cast<unsigned long long>(result.expanded)});
-        return std::nullopt;
+        return answer;
     }
-    if (result.outcome != TileSearch::Outcome::Solved) return std::nullopt;
+    if (result.outcome != TileSearch::Outcome::Solved) return answer;
     Node node;
     node.order = order;
     node.layer = result.moves;
     node.data.resize(root.size());
     for (std::size_t i = 0; i + 1 < root.size(); ++i) node.data[i] = static_cast<int>(i) + 1;
     node.emptyIndex = static_cast<int>(root.size()) - 1;
-    return node;
+    answer.node = std::move(node);
+    return answer;
 }
 
 }  // namespace slidekit::solvers

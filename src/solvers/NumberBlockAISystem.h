@@ -43,6 +43,13 @@ public:
     // 0 the blank anywhere), or none when it takes more than `expect` moves. A list
     // that is not a square permutation of 0..n²−1 is logged and gives none.
     std::optional<Node> FindPerfectSteps(std::span<const int> root, int expect);
+    // FindPerfectSteps with how it ended, leaving LastOutcome alone: several
+    // threads may call it at once while the limits stay unchanged.
+    struct Answer {
+        std::optional<Node> node;
+        TileSearch::Outcome outcome = TileSearch::Outcome::NotFound;
+    };
+    Answer Search(std::span<const int> root, int expect) const;
 
     // A random solvable layout row by row from the top, blank last.
     std::vector<int> DrawLayout(int order);

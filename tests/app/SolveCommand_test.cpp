@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
+#include <algorithm>
 #include <sstream>
 #include <vector>
 
@@ -115,7 +116,8 @@ TEST(SolveCommand, UnreadableBoardsExitWithTwo) {
                           Case{"solve tiles '1 2 3'", "square"},
                           Case{"solve tiles '1 1 3 0'", "twice"},
                           Case{"solve tiles --random 1", "order from 2"},
-                          Case{"solve tiles '4 1 3 7 2 6 5 8 0' --seed 3", "--random"}}) {
+                          Case{"solve tiles '4 1 3 7 2 6 5 8 0' --seed 3", "--random"},
+                          Case{"solve tiles '2 1 3 0' --jobs 0", "--jobs: must be at least 1, got 0"}}) {
         auto run = Slidekit(c.args);
         EXPECT_EQ(run.exitCode, 2) << c.args;
         EXPECT_NE(run.err.find(c.message), std::string::npos) << c.args << ": " << run.err;
@@ -154,6 +156,40 @@ TEST(SolveCommand, TilesPrintTheLayoutAndItsMinimum) {
     auto result = nlohmann::json::parse(first.out);
     EXPECT_EQ(result["layout"].size(), 9u);
     EXPECT_TRUE(result["minMoves"].is_number());
+}
+
+TEST(SolveCommand, TileFilesAreSearchedSideBySideAndAnsweredInInputOrder) {
+    // Orders 2 to 4, an unsolvable layout among them, with the slow ones first so
+    // later answers are ready before earlier ones.
+    const char* layouts[] = {
+        "5 1 2 3 9 6 7 4 13 10 11 8 14 15 12 0",
+        "8 6 7 2 5 4 3 0 1",
+        "2 1 3 0",
+        "1 2 3 4 5 6 7 8 9 10 11 12 13 14 0 15",
+        "4 1 3 7 2 6 5 8 0",
+        "0 1 3 2",
+        "6 4 7 8 5 0 3 2 1",
+    };
+    std::string text;
+    for (const char* layout : layouts) text += std::string(layout) + "\n";
+    TempDir tmp;
+    auto file = ShellQuote(tmp.Write("layouts.txt", text).string());
+    auto one = Slidekit("solve tiles --json --jobs 1 --file " + file);
+    EXPECT_EQ(one.exitCode, 1) << one.err;  // the unsolvable layout
+    auto lines = JsonLines(one.out);
+    ASSERT_EQ(lines.size(), std::size(layouts));
+    const int minMoves[] = {12, 31, -1, 1, 8, 2, 31};
+    for (std::size_t k = 0; k < lines.size(); ++k) {
+        std::string_view layout = layouts[k];
+        EXPECT_EQ(lines[k]["layout"].size(), static_cast<std::size_t>(std::count(layout.begin(), layout.end(), ' ') + 1))
+            << layout;
+        EXPECT_EQ(lines[k]["minMoves"].is_null() ? -1 : lines[k]["minMoves"].get<int>(), minMoves[k]) << layouts[k];
+    }
+    for (const char* jobs : {"3", "8"}) {
+        auto many = Slidekit(std::string("solve tiles --json --jobs ") + jobs + " --file " + file);
+        EXPECT_EQ(many.exitCode, 1) << many.err;
+        EXPECT_EQ(many.out, one.out) << jobs << " jobs";
+    }
 }
 
 }  // namespace
