@@ -68,6 +68,12 @@ struct WebRequestState {
     long code = 0;
     std::map<std::string, std::string> headers;
     std::optional<std::uint64_t> expectedLength;  // the current response's Content-Length
+    // A response whose headers are still arriving; published whole at their end.
+    struct IncomingResponse {
+        long code = 0;
+        std::vector<std::pair<std::string, std::string>> headers;
+    };
+    std::optional<IncomingResponse> incoming;
     DownloadHandler handler;
     CURL* easy = nullptr;
     curl_slist* headerList = nullptr;
@@ -97,17 +103,37 @@ struct WebRequestState {
         std::string_view line(bytes, size * count);
         if (StartsWith(line, "HTTP/")) {
             // A new response begins (after a redirect or an interim answer): its own headers only.
-            state->headers.clear();
-            state->expectedLength.reset();
+            state->incoming.emplace();
             auto space = line.find(' ');
             if (space != std::string_view::npos) {
                 auto status = ParseUnsigned(Trim(line.substr(space + 1, 3)));
-                if (status) state->code = static_cast<long>(*status);
+                if (status) state->incoming->code = static_cast<long>(*status);
             }
+        } else if (Trim(line).empty()) {
+            if (state->incoming) state->EndResponseHeaders();
         } else if (auto colon = line.find(':'); colon != std::string_view::npos) {
-            state->SetHeader(Trim(line.substr(0, colon)), Trim(line.substr(colon + 1)));
+            std::string name = Trim(line.substr(0, colon)), value = Trim(line.substr(colon + 1));
+            if (state->incoming)
+                state->incoming->headers.emplace_back(std::move(name), std::move(value));
+            else
+                state->SetHeader(name, value);  // a trailer after the body
         }
         return size * count;
+    }
+
+    // An interim answer, or a redirect that is followed, is not the request's
+    // answer: its status and headers never show, only the final response's do.
+    void EndResponseHeaders() {
+        IncomingResponse response = std::move(*incoming);
+        incoming.reset();
+        const bool interim = response.code / 100 == 1;
+        const bool followed = response.code / 100 == 3 && std::any_of(response.headers.begin(), response.headers.end(),
+                                                                       [](const auto& h) { return Lower(h.first) == "location"; });
+        if (interim || followed) return;
+        headers.clear();
+        expectedLength.reset();
+        for (const auto& [name, value] : response.headers) SetHeader(name, value);
+        code = response.code;
     }
 
     void ReadLocalFile(std::string path);

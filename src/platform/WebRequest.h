@@ -86,7 +86,8 @@ public:
     const std::string& Error() const;
     const std::string& Uri() const;
     const std::string& Method() const;
-    // The response's status code; 0 until the status line has arrived.
+    // The response's status code; 0 until its headers have arrived. Redirects are
+    // followed, and neither they nor interim answers show here or in the headers.
     long ResponseCode() const;
     // A response header by name, any letter case; the last one when repeated.
     std::optional<std::string> GetResponseHeader(const std::string& name) const;

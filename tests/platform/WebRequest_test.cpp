@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <thread>
+#include <vector>
 
 #include "platform/EngineHost.h"
 #include "support/HttpTestServer.h"
@@ -179,6 +180,38 @@ TEST(WebRequest, SendsItsHeadersAndMethod) {
     EXPECT_EQ(received[0].headers["range"], "bytes=0-1");
     EXPECT_EQ(received[0].headers["x-game"], "two");
     EXPECT_EQ(request.downloadHandler().Text(), "ab");
+}
+
+// While a redirect is followed, the redirect's own answer (its status, its
+// Location, its length) is not the request's: nothing of it shows between polls.
+TEST(WebRequest, AFollowedRedirectNeverShowsAsTheAnswer) {
+    HttpTestServer server;
+    const std::string file = Pattern(5000);
+    server.Serve("/pack", file);
+    server.Redirect("/moved", "/pack");
+    // Each answer's body waits, so polls land between its headers and its body.
+    server.SetFaults("", {.delayBodyMs = 300});
+    for (const std::string method : {"GET", "HEAD"}) {
+        EngineHost host;
+        auto request = method == "GET" ? WebRequest::Get(server.Url("/moved")) : WebRequest::Head(server.Url("/moved"));
+        request.SendWebRequest();
+        std::vector<long> codes;
+        const auto deadline = Clock::now() + std::chrono::seconds(120);
+        while (!request.IsDone() && Clock::now() < deadline) {
+            host.RunFrame();
+            if (codes.empty() || codes.back() != request.ResponseCode()) codes.push_back(request.ResponseCode());
+            EXPECT_FALSE(request.GetResponseHeader("Location")) << method;
+            if (auto length = request.GetResponseHeader("Content-Length")) {
+                EXPECT_EQ(*length, std::to_string(file.size())) << method;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        ASSERT_TRUE(request.IsDone()) << method;
+        EXPECT_EQ(request.Result(), RequestResult::Success) << method << ": " << request.Error();
+        EXPECT_EQ(request.ResponseCode(), 200) << method;
+        for (long code : codes) EXPECT_TRUE(code == 0 || code == 200) << method << " showed status " << code;
+        EXPECT_EQ(request.downloadHandler().Text(), method == "GET" ? file : "") << method;
+    }
 }
 
 TEST(WebRequest, RunsOnlyWhenPolledAndStreamsWhileInFlight) {

@@ -277,6 +277,20 @@ TEST_F(DownloadTest, AWholeFileAnswerToARangeRewritesFromTheStart) {
     EXPECT_TRUE(SavedFile() == source);
 }
 
+TEST_F(DownloadTest, FollowsARedirectToThePack) {
+    const std::string source = RandomBytes(100000, 7);
+    server.Serve("/pack", source);
+    server.Redirect("/latest", "/pack");
+    // The redirect's body is slow, so frames pass while its answer is the latest one.
+    server.SetFaults("GET", {.delayBodyMs = 300});
+    Download download(server.Url("/latest"), savePath, "v1");
+    auto outcome = Fetch(download);
+    EXPECT_EQ(outcome.completed, 1);
+    EXPECT_EQ(outcome.failed, 0);
+    EXPECT_FALSE(download.error()) << *download.error();
+    EXPECT_TRUE(SavedFile() == source);
+}
+
 TEST_F(DownloadTest, ANetworkThatGoesSilentEndsTheDownloadAfterTheStallTimeout) {
     const std::string source = RandomBytes(100000, 12);
     server.Serve("/pack", source);

@@ -89,6 +89,11 @@ void HttpTestServer::Serve(const std::string& path, std::string body) {
     files[path] = std::make_shared<const std::string>(std::move(body));
 }
 
+void HttpTestServer::Redirect(const std::string& path, const std::string& target) {
+    std::lock_guard<std::mutex> guard(lock);
+    redirects[path] = target;
+}
+
 void HttpTestServer::SetFaults(const std::string& method, Faults f) {
     std::lock_guard<std::mutex> guard(lock);
     faults[method] = std::move(f);
@@ -164,17 +169,19 @@ void HttpTestServer::Handle(int socket) {
 
     Faults f;
     std::shared_ptr<const std::string> file;
+    std::optional<std::string> redirect;
     {
         std::lock_guard<std::mutex> guard(lock);
         requests.push_back(request);
         f = FaultsFor(request.method);
         if (auto it = files.find(request.path); it != files.end()) file = it->second;
+        if (auto it = redirects.find(request.path); it != redirects.end()) redirect = it->second;
     }
 
     int status = 200;
     std::string_view body;
     std::string extraHeaders;
-    static const std::string notFound = "not found\n", failure = "server error\n";
+    static const std::string notFound = "not found\n", failure = "server error\n", moved = "moved\n";
     if (request.method.empty()) {
         ::close(socket);
         return;
@@ -182,6 +189,10 @@ void HttpTestServer::Handle(int socket) {
     if (f.status != 0) {
         status = f.status;
         body = failure;
+    } else if (redirect) {
+        status = 302;
+        body = moved;
+        extraHeaders += "Location: " + Url(*redirect) + "\r\n";
     } else if (!file) {
         status = 404;
         body = notFound;

@@ -1,7 +1,7 @@
 #pragma once
 // A small HTTP/1.1 server on 127.0.0.1 (a free port) for tests of web requests.
 // It serves files held in memory with HEAD, GET and "Range" (206 with
-// "Content-Range", 416 past the end), closes the connection after every answer,
+// "Content-Range", 416 past the end) and redirects, closes the connection after every answer,
 // records every request it received, and misbehaves on demand (Faults, per
 // method). Each connection is served on its own thread; the destructor stops them.
 #include <atomic>
@@ -47,6 +47,8 @@ public:
     std::string Url(const std::string& path) const;
 
     void Serve(const std::string& path, std::string body);
+    // Answers `path` with a 302 to `target` (a path on this server), body and all.
+    void Redirect(const std::string& path, const std::string& target);
     // Faults for requests of one method ("GET", "HEAD"); empty method: every method.
     void SetFaults(const std::string& method, Faults faults);
     void ClearFaults();
@@ -64,6 +66,7 @@ private:
     std::atomic<bool> stopping{false};
     mutable std::mutex lock;  // guards files, faults, requests, connections
     std::map<std::string, std::shared_ptr<const std::string>> files;
+    std::map<std::string, std::string> redirects;
     std::map<std::string, Faults> faults;
     std::vector<Request> requests;
     std::vector<std::thread> connections;
