@@ -1,6 +1,9 @@
 #include "platform/bundles/AssetBundle.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <iterator>
@@ -150,6 +153,56 @@ TEST_F(AssetBundleFile, ADamagedEntryIsAnErrorWhenRead) {
         EXPECT_NE(std::string(e.what()).find("'Assets/Text/hello.txt'"), std::string::npos) << e.what();
     }
     EXPECT_NE(bundle->LoadAsset<TextAsset>("hello.json"), nullptr) << "the other entries still read";
+}
+
+// The sizes in an archive are the sender's word: reading an entry that claims far
+// more than it holds fails without first setting aside what it claims. Measured in
+// a child process, whose peak resident size is its own.
+TEST_F(AssetBundleFile, AnEntryClaimingAHugeSizeIsDamagedWithoutTakingIt) {
+    auto zip = ReadBytes(dir / "ui");
+    constexpr std::uint32_t claimed = 256u << 20;
+    auto put32 = [&](std::size_t at, std::uint32_t value) {
+        for (int k = 0; k < 4; ++k) zip[at + k] = static_cast<std::uint8_t>(value >> (8 * k));
+    };
+    put32(22, claimed);  // the first entry's local header
+    for (std::size_t at = 0; at + 46 <= zip.size(); ++at)
+        if (zip[at] == 0x50 && zip[at + 1] == 0x4b && zip[at + 2] == 0x01 && zip[at + 3] == 0x02) {
+            put32(at + 24, claimed);  // and its central directory record, the first one
+            break;
+        }
+    auto bundle = AssetBundle::LoadFromMemory(zip, "inflated");
+    ASSERT_NE(bundle, nullptr);
+    int pipeEnds[2];
+    ASSERT_EQ(::pipe(pipeEnds), 0);
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::close(pipeEnds[0]);
+        rusage before{}, after{};
+        ::getrusage(RUSAGE_SELF, &before);
+        std::string message;
+        try {
+            bundle->LoadAsset<TextAsset>("Assets/Text/hello.txt");
+            message = "(read)";
+        } catch (const std::exception& e) {
+            message = e.what();
+        }
+        ::getrusage(RUSAGE_SELF, &after);
+        message = std::to_string(after.ru_maxrss - before.ru_maxrss) + " " + message;
+        ssize_t written = ::write(pipeEnds[1], message.data(), message.size());
+        ::_exit(written == static_cast<ssize_t>(message.size()) ? 0 : 1);
+    }
+    ::close(pipeEnds[1]);
+    std::string reply;
+    char buffer[512];
+    for (ssize_t n; (n = ::read(pipeEnds[0], buffer, sizeof buffer)) > 0;) reply.append(buffer, static_cast<std::size_t>(n));
+    ::close(pipeEnds[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << reply;
+    const long grownKiB = std::stol(reply);
+    EXPECT_LT(grownKiB, 32 * 1024) << reply;
+    EXPECT_NE(reply.find("'Assets/Text/hello.txt' is damaged"), std::string::npos) << reply;
 }
 
 TEST(AssetBundleRequests, AsyncLoadsAreDoneInTheNextFrame) {

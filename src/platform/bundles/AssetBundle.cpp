@@ -1,5 +1,6 @@
 #include "platform/bundles/AssetBundle.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <stdexcept>
 
@@ -177,12 +178,22 @@ std::string AssetBundle::ReadEntry(int index) {
         fail("cannot be read: " + std::string(zip_strerror(archive)));
     zip_file_t* file = zip_fopen_index(archive, static_cast<zip_uint64_t>(index), 0);
     if (!file) fail("cannot be read: " + std::string(zip_strerror(archive)));
-    // Read to the end, past the stated size: the checksum is verified only there.
-    std::string bytes(static_cast<size_t>(stat.size) + 1, '\0');
+    // Read to the end, one byte past the stated size: the checksum is verified only
+    // there. The stated size is the archive's claim, so the buffer grows with what
+    // actually arrives instead of being set aside from it.
+    constexpr size_t FIRST_READ = 64 * 1024;
+    const size_t limit = static_cast<size_t>(stat.size) + 1;
+    std::string bytes(std::min(limit, FIRST_READ), '\0');
     size_t got = 0;
     bool damaged = false;
     for (;;) {
-        if (got == bytes.size()) bytes.resize(bytes.size() * 2);
+        if (got == bytes.size()) {
+            if (got == limit) {
+                damaged = true;  // more than it stated
+                break;
+            }
+            bytes.resize(std::min(limit, bytes.size() * 2));
+        }
         zip_int64_t n = zip_fread(file, bytes.data() + got, bytes.size() - got);
         if (n < 0) damaged = true;
         if (n <= 0) break;
