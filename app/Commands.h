@@ -13,6 +13,7 @@ constexpr int EXIT_FAILED = 1;  // the game or the work failed
 constexpr int EXIT_USAGE = 2;   // bad arguments, missing or unreadable input
 
 void AddRunCommand(CLI::App& app, int& exitCode);
+void AddPlayCommand(CLI::App& app, int& exitCode);
 void AddSolveCommand(CLI::App& app, int& exitCode);
 void AddPackCommand(CLI::App& app, int& exitCode);
 void AddNewCommand(CLI::App& app, int& exitCode);

@@ -20,6 +20,8 @@
 #include "platform/audio/AudioLogFile.h"
 #include "platform/audio/WavFileWriter.h"
 #include "platform/headless/LogSinks.h"
+#include "platform/sdl/SdlWindow.h"
+#include "platform/ui/EventSystem.h"
 #include "platform/ui/InputTimeline.h"
 #include "runtime/GameRunner.h"
 #include "script/GamePacker.h"
@@ -51,6 +53,8 @@ struct RunArgs {
     std::string adsSim;
     std::string sdkLog;
     std::vector<std::string> screenshots;
+    bool window = false;  // slidekit play
+    double scale = 1.0;
 };
 
 // "FRAME:PATH" with FRAME a whole number from 1 and a path whose folder exists.
@@ -93,11 +97,11 @@ double DefaultFrameTimeout() {
     return *end == '\0' && seconds > 0 ? seconds : 0;
 }
 
-int Run(const RunArgs& args, CLI::App& cmd) {
+int Run(const RunArgs& args, CLI::App& cmd, const char* command) {
     namespace fs = std::filesystem;
     std::error_code ec;
     if (!fs::is_directory(args.gameDir, ec)) {
-        std::fprintf(stderr, "slidekit run: game folder '%s' does not exist or is not a folder\n",
+        std::fprintf(stderr, "slidekit %s: game folder '%s' does not exist or is not a folder\n", command,
                      args.gameDir.c_str());
         return EXIT_USAGE;
     }
@@ -106,7 +110,7 @@ int Run(const RunArgs& args, CLI::App& cmd) {
     if (cmd.count("--screen")) {
         std::array<int, 2> size{};
         if (!ParseScreenSize(args.screen, size)) {
-            std::fprintf(stderr, "slidekit run: --screen must be WIDTHxHEIGHT in whole pixels (1 to 16384), got '%s'\n",
+            std::fprintf(stderr, "slidekit %s: --screen must be WIDTHxHEIGHT in whole pixels (1 to 16384), got '%s'\n", command,
                          args.screen.c_str());
             return EXIT_USAGE;
         }
@@ -115,13 +119,13 @@ int Run(const RunArgs& args, CLI::App& cmd) {
     if (cmd.count("--safe-area")) {
         std::array<float, 4> area{};
         if (!ParseSafeArea(args.safeArea, area)) {
-            std::fprintf(stderr, "slidekit run: --safe-area must be X,Y,W,H (X, Y at least 0; W, H above 0), got '%s'\n",
+            std::fprintf(stderr, "slidekit %s: --safe-area must be X,Y,W,H (X, Y at least 0; W, H above 0), got '%s'\n", command,
                          args.safeArea.c_str());
             return EXIT_USAGE;
         }
         if (options.screen && (area[0] + area[2] > static_cast<float>((*options.screen)[0]) ||
                                area[1] + area[3] > static_cast<float>((*options.screen)[1]))) {
-            std::fprintf(stderr, "slidekit run: --safe-area '%s' reaches outside the %dx%d screen\n", args.safeArea.c_str(),
+            std::fprintf(stderr, "slidekit %s: --safe-area '%s' reaches outside the %dx%d screen\n", command, args.safeArea.c_str(),
                          (*options.screen)[0], (*options.screen)[1]);
             return EXIT_USAGE;
         }
@@ -131,7 +135,7 @@ int Run(const RunArgs& args, CLI::App& cmd) {
         try {
             options.input = platform::ReadInputTimeline(args.input);
         } catch (const platform::InputTimelineError& e) {
-            std::fprintf(stderr, "slidekit run: %s\n", e.what());
+            std::fprintf(stderr, "slidekit %s: %s\n", command, e.what());
             return EXIT_USAGE;
         }
     }
@@ -140,7 +144,7 @@ int Run(const RunArgs& args, CLI::App& cmd) {
         std::pair<std::uint64_t, std::string> shot;
         std::string reason;
         if (!ParseScreenshot(text, shot, reason)) {
-            std::fprintf(stderr, "slidekit run: --screenshot '%s': %s\n", text.c_str(), reason.c_str());
+            std::fprintf(stderr, "slidekit %s: --screenshot '%s': %s\n", command, text.c_str(), reason.c_str());
             return EXIT_USAGE;
         }
         options.screenshots.push_back(std::move(shot));
@@ -152,7 +156,7 @@ int Run(const RunArgs& args, CLI::App& cmd) {
     if (!args.logFile.empty()) {
         auto sink = std::make_shared<platform::FileSink>(args.logFile, args.logRaw);
         if (!sink->IsOpen()) {
-            std::fprintf(stderr, "slidekit run: cannot write the log file '%s'\n", args.logFile.c_str());
+            std::fprintf(stderr, "slidekit %s: cannot write the log file '%s'\n", command, args.logFile.c_str());
             return EXIT_USAGE;
         }
         console.AddSink(sink);
@@ -160,7 +164,7 @@ int Run(const RunArgs& args, CLI::App& cmd) {
     if (!args.logJson.empty()) {
         auto sink = std::make_shared<platform::JsonLinesSink>(args.logJson);
         if (!sink->IsOpen()) {
-            std::fprintf(stderr, "slidekit run: cannot write the log file '%s'\n", args.logJson.c_str());
+            std::fprintf(stderr, "slidekit %s: cannot write the log file '%s'\n", command, args.logJson.c_str());
             return EXIT_USAGE;
         }
         console.AddSink(sink);
@@ -183,7 +187,7 @@ int Run(const RunArgs& args, CLI::App& cmd) {
         options.audioOut = std::make_shared<platform::WavFileWriter>(args.audioOut);
         if (!options.audioOut->IsOpen()) {
             console.ClearSinks();
-            std::fprintf(stderr, "slidekit run: cannot write the audio file '%s': %s\n", args.audioOut.c_str(),
+            std::fprintf(stderr, "slidekit %s: cannot write the audio file '%s': %s\n", command, args.audioOut.c_str(),
                          options.audioOut->OpenError().c_str());
             return EXIT_USAGE;
         }
@@ -192,7 +196,7 @@ int Run(const RunArgs& args, CLI::App& cmd) {
         options.audioLog = std::make_shared<platform::AudioLogFile>(args.audioLog);
         if (!options.audioLog->IsOpen()) {
             console.ClearSinks();
-            std::fprintf(stderr, "slidekit run: cannot write the audio log '%s'\n", args.audioLog.c_str());
+            std::fprintf(stderr, "slidekit %s: cannot write the audio log '%s'\n", command, args.audioLog.c_str());
             return EXIT_USAGE;
         }
     }
@@ -203,16 +207,36 @@ int Run(const RunArgs& args, CLI::App& cmd) {
         try {
             options.adsSim = platform::ads::SimulatedSettings::FromFile(args.adsSim);
         } catch (const std::runtime_error& e) {
-            std::fprintf(stderr, "slidekit run: %s\n", e.what());
+            std::fprintf(stderr, "slidekit %s: %s\n", command, e.what());
             return EXIT_USAGE;
         }
     }
     if (!args.sdkLog.empty()) {
         if (!std::ofstream(args.sdkLog)) {
-            std::fprintf(stderr, "slidekit run: cannot write the SDK log '%s'\n", args.sdkLog.c_str());
+            std::fprintf(stderr, "slidekit %s: cannot write the SDK log '%s'\n", command, args.sdkLog.c_str());
             return EXIT_USAGE;
         }
         options.sdkLog = args.sdkLog;
+    }
+
+    std::unique_ptr<platform::SdlWindow> window;
+    bool closed = false;
+    if (args.window) {
+        options.pacing = platform::PacingMode::RealTime;
+        options.openWindow = [&]() -> platform::IPainter* {
+            const auto& screen = platform::Screen();
+            window = std::make_unique<platform::SdlWindow>("slidekit " + args.gameDir, screen.width, screen.height,
+                                                           static_cast<float>(args.scale));
+            return &window->Painter();
+        };
+        // The close button ends the frames; the tear-down still runs.
+        options.quitRequested = [&] { return closed || SignalQuit::Received() != 0; };
+        options.beforeFrame = [&](platform::EngineHost& host) {
+            if (!window) return;
+            auto happened = window->Pump(platform::EventSystem::Instance());
+            closed = closed || happened.closed;
+            if (happened.focused) host.Pause(!*happened.focused);
+        };
     }
 
     runtime::RunResult result;
@@ -220,17 +244,17 @@ int Run(const RunArgs& args, CLI::App& cmd) {
         result = runtime::RunGame(options);
     } catch (const script::PackError& e) {
         console.ClearSinks();
-        std::fprintf(stderr, "slidekit run: %s\n", e.what());
+        std::fprintf(stderr, "slidekit %s: %s\n", command, e.what());
         return EXIT_FAILED;
     }
     console.ClearSinks();
     if (result.exitCode != 0) {
-        std::fprintf(stderr, "slidekit run: error in %s: %s\n", result.origin.c_str(), result.error.c_str());
+        std::fprintf(stderr, "slidekit %s: error in %s: %s\n", command, result.origin.c_str(), result.error.c_str());
         if (!result.traceback.empty()) std::fprintf(stderr, "%s\n", result.traceback.c_str());
     }
     if (!result.screenshotsMissed.empty()) {
         for (std::uint64_t frame : result.screenshotsMissed)
-            std::fprintf(stderr, "slidekit run: no screenshot of frame %llu: the run ended after frame %llu\n",
+            std::fprintf(stderr, "slidekit %s: no screenshot of frame %llu: the run ended after frame %llu\n", command,
                          static_cast<unsigned long long>(frame), static_cast<unsigned long long>(result.framesRun));
         if (result.exitCode == 0) result.exitCode = EXIT_FAILED;
     }
@@ -238,12 +262,7 @@ int Run(const RunArgs& args, CLI::App& cmd) {
     return result.exitCode;
 }
 
-}  // namespace
-
-void AddRunCommand(CLI::App& app, int& exitCode) {
-    auto args = std::make_shared<RunArgs>();
-    CLI::App* cmd = app.add_subcommand("run", "Run a game folder headless");
-    cmd->add_option("GAME_DIR", args->gameDir, "The game folder, or a game source folder (packed first)")->required();
+void AddRunOptions(CLI::App* cmd, RunArgs* args) {
     cmd->add_option("--key", args->key, "Script key the game was packed with (default: the source's, else the built-in key)");
     cmd->add_option("--data-dir", args->dataDir,
                     "Writable data folder of the game (default: $XDG_DATA_HOME/slidekit/<identifier>, or ~/.local/share/slidekit/<identifier>)");
@@ -275,7 +294,26 @@ void AddRunCommand(CLI::App& app, int& exitCode) {
     cmd->add_option("--screenshot", args->screenshots,
                     "After frame FRAME has run, write the screen as a PNG, FRAME:PATH.png (repeatable; see docs/observation.md)")
         ->allow_extra_args(false);
-    cmd->callback([args, cmd, &exitCode] { exitCode = Run(*args, *cmd); });
+}
+
+}  // namespace
+
+void AddRunCommand(CLI::App& app, int& exitCode) {
+    auto args = std::make_shared<RunArgs>();
+    CLI::App* cmd = app.add_subcommand("run", "Run a game folder headless");
+    cmd->add_option("GAME_DIR", args->gameDir, "The game folder, or a game source folder (packed first)")->required();
+    AddRunOptions(cmd, args.get());
+    cmd->callback([args, cmd, &exitCode] { exitCode = Run(*args, *cmd, "run"); });
+}
+
+void AddPlayCommand(CLI::App& app, int& exitCode) {
+    auto args = std::make_shared<RunArgs>();
+    args->window = true;
+    CLI::App* cmd = app.add_subcommand("play", "Play a game folder in a window (the mouse is the pointer)");
+    cmd->add_option("GAME_DIR", args->gameDir, "The game folder, or a game source folder (packed first)")->required();
+    AddRunOptions(cmd, args.get());
+    cmd->add_option("--scale", args->scale, "Window pixels per screen pixel (default 1)")->check(CLI::Range(0.1, 8.0));
+    cmd->callback([args, cmd, &exitCode] { exitCode = Run(*args, *cmd, "play"); });
 }
 
 }  // namespace slidekit::app

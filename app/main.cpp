@@ -12,6 +12,7 @@ int main(int argc, char** argv) {
     app.set_help_all_flag("--help-all", "Show the help of every subcommand");
     int exitCode = slidekit::app::EXIT_OK;
     slidekit::app::AddRunCommand(app, exitCode);
+    slidekit::app::AddPlayCommand(app, exitCode);
     slidekit::app::AddSolveCommand(app, exitCode);
     slidekit::app::AddPackCommand(app, exitCode);
     slidekit::app::AddNewCommand(app, exitCode);

@@ -12,6 +12,9 @@ find_package(CLI11 REQUIRED)
 find_package(PNG REQUIRED)
 # libzip through pkg-config: its CMake package also wants the command-line tools.
 pkg_check_modules(LIBZIP REQUIRED IMPORTED_TARGET libzip)
+# The 2D renderer and its text, for screenshots and the window.
+pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2)
+pkg_check_modules(SDL2_TTF REQUIRED IMPORTED_TARGET SDL2_ttf)
 find_package(Threads REQUIRED)
 
 # asio ships as headers only, without a CMake package.

@@ -118,25 +118,31 @@ void ApplyScreen(const RunOptions& options, std::optional<std::array<int, 2>> ga
     }
 }
 
-// Draws the screen into PNG files after the frames asked for; the painter is
-// made on the first one, so a run without screenshots draws nothing.
+// Draws the screen after the frames asked for into PNG files. Headless, the
+// painter is made on the first one, so a run without screenshots draws
+// nothing; a window's painter draws every frame.
 class Screenshots {
 public:
     explicit Screenshots(const std::vector<std::pair<std::uint64_t, std::string>>& wanted) : wanted(wanted) {}
+    void UseWindow(platform::IPainter* window) { painter = window; }
 
     void AfterFrame(std::uint64_t frame) {
-        for (const auto& [at, path] : wanted) {
-            if (at != frame) continue;
-            if (!painter) {
-                painter = std::make_unique<platform::SdlPainter>();
-                renderer = std::make_unique<platform::UiRenderer>(*painter);
-            }
-            renderer->Draw();
+        bool wantedNow = false;
+        for (const auto& shot : wanted) wantedNow = wantedNow || shot.first == frame;
+        if (!wantedNow && !painter) return;
+        if (!painter) {
+            headless = std::make_unique<platform::SdlPainter>();
+            painter = headless.get();
+        }
+        if (!renderer) renderer = std::make_unique<platform::UiRenderer>(*painter);
+        renderer->Draw();
+        if (wantedNow) {
             platform::RgbaImage image;
             painter->ReadPixels(image.pixels, image.width, image.height);
-            painter->End();
-            platform::WritePng(path, image);
+            for (const auto& [at, path] : wanted)
+                if (at == frame) platform::WritePng(path, image);
         }
+        painter->End();
     }
     std::vector<std::uint64_t> Missed(std::uint64_t framesRun) const {
         std::vector<std::uint64_t> missed;
@@ -147,7 +153,8 @@ public:
 
 private:
     const std::vector<std::pair<std::uint64_t, std::string>>& wanted;
-    std::unique_ptr<platform::SdlPainter> painter;
+    std::unique_ptr<platform::SdlPainter> headless;
+    platform::IPainter* painter = nullptr;
     std::unique_ptr<platform::UiRenderer> renderer;
 };
 
@@ -214,7 +221,10 @@ RunResult RunGame(const RunOptions& options) {
 
     const std::uint64_t limit = options.frames.value_or(MAX_DEFAULT_FRAMES);
     const auto tearDown = [] { return std::string("tear-down"); };
-    RunStage(result, [] { return std::string("creation"); }, [&] { Watched([&] { host.Start(); }); });
+    RunStage(result, [] { return std::string("creation"); }, [&] {
+        if (options.openWindow) screenshots.UseWindow(options.openWindow());
+        Watched([&] { host.Start(); });
+    });
     RunStage(
         result, [&] { return "frame " + std::to_string(host.Clock().frameCount); },
         [&] {
@@ -222,13 +232,14 @@ RunResult RunGame(const RunOptions& options) {
             while (result.exitCode == 0 && result.framesRun < limit && !host.QuitRequested() &&
                    !(options.quitRequested && options.quitRequested())) {
                 std::uint64_t next = host.Clock().frameCount + 1;
+                if (options.beforeFrame) options.beforeFrame(host);
                 Watched([&] {
                     if (options.pauseAt && *options.pauseAt == next) host.Pause(true);
                     if (options.resumeAt && *options.resumeAt == next) host.Pause(false);
                     host.RunFrame();
                 });
                 ++result.framesRun;
-                if (!options.screenshots.empty()) screenshots.AfterFrame(host.Clock().frameCount);
+                screenshots.AfterFrame(host.Clock().frameCount);
             }
         });
     result.screenshotsMissed = screenshots.Missed(host.Clock().frameCount);

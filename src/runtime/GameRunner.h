@@ -20,6 +20,7 @@
 
 namespace slidekit::platform {
 class AudioLogFile;
+class IPainter;
 class WavFileWriter;
 }  // namespace slidekit::platform
 
@@ -50,6 +51,10 @@ struct RunOptions {
     // After each frame named here has run, the screen as a PNG at its path;
     // with none, nothing is drawn at all.
     std::vector<std::pair<std::uint64_t, std::string>> screenshots;
+    // Opens a window once the screen size is known (before the launcher
+    // starts); its painter draws every frame and screenshots read from it.
+    std::function<platform::IPainter*()> openWindow;
+    std::function<void(platform::EngineHost&)> beforeFrame;  // a window handles its events here
 };
 
 struct RunResult {

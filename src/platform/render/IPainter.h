@@ -57,7 +57,7 @@ public:
     virtual void DrawText(const PaintText& text, glm::vec4 color) = 0;
     // Finishes the frame (shows it, in a window).
     virtual void End() = 0;
-    // The finished frame: RGBA, rows from the top.
+    // The frame drawn so far (before End): RGBA, rows from the top.
     virtual void ReadPixels(std::vector<std::uint8_t>& rgba, int& width, int& height) = 0;
 };
 

@@ -56,7 +56,7 @@ struct SdlPainter::Impl {
         std::uint64_t uploadedFrame = 0;
     };
     std::unordered_map<const Texture*, TextureEntry> textures;
-    SDL_Texture* white = nullptr;
+    SDL_Texture* frameTexture = nullptr;  // in a window: the frame at the screen's size, shown scaled
 
     struct FontEntry {
         std::weak_ptr<const EngineObject> owner;
@@ -78,8 +78,8 @@ struct SdlPainter::Impl {
         textures.clear();
         for (auto& [_, e] : laidOut) SDL_DestroyTexture(e.texture);
         laidOut.clear();
-        if (white) SDL_DestroyTexture(white);
-        white = nullptr;
+        if (frameTexture) SDL_DestroyTexture(frameTexture);
+        frameTexture = nullptr;
         for (auto& [_, e] : fonts) TTF_CloseFont(e.font);
         fonts.clear();
         if (ownsRenderer && renderer) SDL_DestroyRenderer(renderer);
@@ -106,13 +106,6 @@ struct SdlPainter::Impl {
         return t;
     }
 
-    SDL_Texture* White() {
-        if (!white) {
-            const Uint32 pixel = 0xFFFFFFFFu;
-            white = MakeTexture(1, 1, &pixel, 4, SDL_TEXTUREACCESS_STATIC);
-        }
-        return white;
-    }
 
     // The uploaded copy of `texture`, or null when it has no pixels to show.
     SDL_Texture* TextureFor(const Texture& texture) {
@@ -316,9 +309,16 @@ void SdlPainter::Begin(int width, int height, glm::vec4 background) {
     ++impl->frame;
     if (!impl->renderer || (impl->ownsRenderer && (width != impl->width || height != impl->height)))
         impl->MakeSurface(width, height);
+    if (!impl->ownsRenderer) {
+        if (!impl->frameTexture || width != impl->width || height != impl->height) {
+            if (impl->frameTexture) SDL_DestroyTexture(impl->frameTexture);
+            impl->frameTexture = impl->MakeTexture(width, height, nullptr, 0, SDL_TEXTUREACCESS_TARGET);
+            SDL_SetTextureBlendMode(impl->frameTexture, SDL_BLENDMODE_NONE);
+        }
+        SDL_SetRenderTarget(impl->renderer, impl->frameTexture);
+    }
     impl->width = width;
     impl->height = height;
-    if (!impl->ownsRenderer) SDL_RenderSetLogicalSize(impl->renderer, width, height);
     // Texts not drawn for a while go.
     for (auto it = impl->laidOut.begin(); it != impl->laidOut.end();) {
         if (impl->frame - it->second.usedFrame > static_cast<std::uint64_t>(TEXT_CACHE_FRAMES)) {
@@ -350,7 +350,7 @@ void SdlPainter::SetClip(const std::optional<PaintClip>& clip) {
 void SdlPainter::DrawTriangles(const Texture* texture, std::span<const PaintVertex> vertices, glm::vec4 color) {
     SDL_Texture* t = texture ? impl->TextureFor(*texture) : nullptr;
     if (texture && !t) return;  // a texture with no pixels shows nothing
-    impl->Geometry(t ? t : impl->White(), vertices, color);
+    impl->Geometry(t, vertices, color);  // no texture: plain colour, which SDL fills fastest
 }
 
 void SdlPainter::DrawText(const PaintText& text, glm::vec4 color) {
@@ -362,8 +362,16 @@ void SdlPainter::DrawText(const PaintText& text, glm::vec4 color) {
 }
 
 void SdlPainter::End() {
-    if (impl->ownsRenderer) SDL_RenderFlush(impl->renderer);
-    else SDL_RenderPresent(impl->renderer);
+    if (impl->ownsRenderer) {
+        SDL_RenderFlush(impl->renderer);
+        return;
+    }
+    SDL_SetRenderTarget(impl->renderer, nullptr);
+    SDL_RenderSetClipRect(impl->renderer, nullptr);
+    SDL_SetRenderDrawColor(impl->renderer, 0, 0, 0, 255);
+    SDL_RenderClear(impl->renderer);
+    SDL_RenderCopy(impl->renderer, impl->frameTexture, nullptr, nullptr);
+    SDL_RenderPresent(impl->renderer);
 }
 
 void SdlPainter::ReadPixels(std::vector<std::uint8_t>& rgba, int& width, int& height) {

@@ -1,0 +1,124 @@
+#include "platform/sdl/SdlWindow.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdlib>
+#include <stdexcept>
+
+#include "platform/sdl/SdlPainter.h"
+#include "platform/ui/EventSystem.h"
+
+namespace slidekit::platform {
+
+namespace {
+
+// The input timeline's key names for the keys a text field or a game reads.
+const char* KeyName(SDL_Keycode key) {
+    switch (key) {
+    case SDLK_BACKSPACE: return "Backspace";
+    case SDLK_DELETE: return "Delete";
+    case SDLK_RETURN: return "Return";
+    case SDLK_KP_ENTER: return "KeypadEnter";
+    case SDLK_ESCAPE: return "Escape";
+    case SDLK_TAB: return "Tab";
+    case SDLK_SPACE: return "Space";
+    case SDLK_LEFT: return "Left";
+    case SDLK_RIGHT: return "Right";
+    case SDLK_UP: return "Up";
+    case SDLK_DOWN: return "Down";
+    case SDLK_HOME: return "Home";
+    case SDLK_END: return "End";
+    case SDLK_PAGEUP: return "PageUp";
+    case SDLK_PAGEDOWN: return "PageDown";
+    default: return nullptr;
+    }
+}
+
+}  // namespace
+
+struct SdlWindow::Impl {
+    SDL_Window* window = nullptr;
+    SDL_Renderer* renderer = nullptr;
+    std::unique_ptr<SdlPainter> painter;
+    int screenWidth = 0, screenHeight = 0;
+    float scale = 1.0f;
+    bool videoStarted = false;
+
+    ~Impl() {
+        painter.reset();
+        if (renderer) SDL_DestroyRenderer(renderer);
+        if (window) SDL_DestroyWindow(window);
+        // SDL_Quit, not only the video subsystem: it also lets go of the display
+        // connection and the desktop bus SDL opened for the window.
+        if (videoStarted) SDL_Quit();
+    }
+
+    // Window pixels to screen pixels from the bottom-left.
+    glm::vec2 ToScreen(int x, int y) const {
+        return {static_cast<float>(x) / scale, static_cast<float>(screenHeight) - static_cast<float>(y) / scale};
+    }
+};
+
+SdlWindow::SdlWindow(const std::string& title, int screenWidth, int screenHeight, float scale)
+    : impl(std::make_unique<Impl>()) {
+    impl->screenWidth = screenWidth;
+    impl->screenHeight = screenHeight;
+    impl->scale = scale;
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+        throw std::runtime_error(std::string("cannot open a window: ") + SDL_GetError());
+    impl->videoStarted = true;
+    // SDL falls back to a window nobody sees when there is no display; a
+    // player asked for one only by naming that driver.
+    const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+    const char* chosen = std::getenv("SDL_VIDEODRIVER");
+    if ((driver == "offscreen" || driver == "dummy") && !(chosen && *chosen))
+        throw std::runtime_error("cannot open a window: no display (set DISPLAY, or SDL_VIDEODRIVER=offscreen for a window nobody sees)");
+    const int w = std::max(1, static_cast<int>(std::lround(screenWidth * scale)));
+    const int h = std::max(1, static_cast<int>(std::lround(screenHeight * scale)));
+    impl->window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, 0);
+    if (!impl->window) throw std::runtime_error(std::string("cannot open a window: ") + SDL_GetError());
+    // Accelerated where there is one; SDL falls back to its software renderer.
+    impl->renderer = SDL_CreateRenderer(impl->window, -1, SDL_RENDERER_TARGETTEXTURE);
+    if (!impl->renderer) throw std::runtime_error(std::string("cannot draw in the window: ") + SDL_GetError());
+    impl->painter = std::make_unique<SdlPainter>(impl->renderer);
+    SDL_StartTextInput();
+}
+
+SdlWindow::~SdlWindow() = default;
+
+IPainter& SdlWindow::Painter() { return *impl->painter; }
+
+SdlWindow::Happened SdlWindow::Pump(EventSystem& events) {
+    Happened happened;
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+        switch (e.type) {
+        case SDL_QUIT: happened.closed = true; break;
+        case SDL_WINDOWEVENT:
+            if (e.window.event == SDL_WINDOWEVENT_CLOSE) happened.closed = true;
+            else if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) happened.focused = false;
+            else if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) happened.focused = true;
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+            if (e.button.button == SDL_BUTTON_LEFT) events.PointerDown(impl->ToScreen(e.button.x, e.button.y));
+            break;
+        case SDL_MOUSEBUTTONUP:
+            if (e.button.button == SDL_BUTTON_LEFT) events.PointerUp(impl->ToScreen(e.button.x, e.button.y));
+            break;
+        case SDL_MOUSEMOTION: events.PointerMove(impl->ToScreen(e.motion.x, e.motion.y)); break;
+        case SDL_TEXTINPUT: events.TextInput(e.text.text); break;
+        case SDL_KEYDOWN:
+            if (const char* name = KeyName(e.key.keysym.sym)) events.KeyPress(name);
+            else if (e.key.keysym.sym < 128 && std::isalnum(static_cast<int>(e.key.keysym.sym)))
+                events.KeyPress(std::string(1, static_cast<char>(std::toupper(static_cast<int>(e.key.keysym.sym)))));
+            break;
+        default: break;
+        }
+    }
+    return happened;
+}
+
+}  // namespace slidekit::platform

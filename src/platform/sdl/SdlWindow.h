@@ -1,0 +1,39 @@
+#pragma once
+// A window that shows a run's frames and turns its events into the same input
+// the input timeline gives: the mouse is pointer 0 (the left button touches),
+// typed text and keys go to the event system. The painter draws at the
+// screen's size; the window shows it scaled by `scale`.
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/render/IPainter.h"
+
+namespace slidekit::platform {
+
+class EventSystem;
+
+class SdlWindow {
+public:
+    // Throws std::runtime_error naming the reason when no window can open
+    // (no display, no video driver).
+    SdlWindow(const std::string& title, int screenWidth, int screenHeight, float scale);
+    ~SdlWindow();
+    SdlWindow(const SdlWindow&) = delete;
+    SdlWindow& operator=(const SdlWindow&) = delete;
+
+    IPainter& Painter();
+
+    struct Happened {
+        bool closed = false;          // the window's close button (or the system's quit)
+        std::optional<bool> focused;  // the last focus change, if any
+    };
+    // Handles the window's waiting events, queuing pointer, text and key input.
+    Happened Pump(EventSystem& events);
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl;
+};
+
+}  // namespace slidekit::platform
