@@ -1,0 +1,1 @@
+-- The showcase has no levels; the engine opens this database at start-up.

@@ -1,0 +1,1 @@
+-- The showcase keeps no player data; the engine opens this database at start-up.
