@@ -93,7 +93,16 @@ void AssetBundleWebRequest::Finish() const {
         return;
     }
     if (!hash) return;
-    if (bundle->ContentHash() != *hash) {
+    // A damaged entry is a download that failed, not an error of whoever asks whether it is done.
+    Hash128 got;
+    try {
+        got = bundle->ContentHash();
+    } catch (const std::exception& e) {
+        error = "'" + uri + "' cannot be checked against the content hash " + hash->ToString() + ": " + e.what();
+        bundle.reset();
+        return;
+    }
+    if (got != *hash) {
         error = "'" + uri + "' does not have the content hash " + hash->ToString();
         bundle.reset();
         return;
