@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <random>
+#include <sys/resource.h>
 #include <string>
 #include <vector>
 
@@ -168,6 +169,66 @@ void BM_SlidingBlockHardSet(benchmark::State& state) {
     state.counters["boards"] = static_cast<double>(set.size());
 }
 BENCHMARK(BM_SlidingBlockHardSet)->Unit(benchmark::kMillisecond);
+
+// A fixed set of order-4 layouts from one seed: 40 drawn at random, then 10 hard ones
+// (drawn until their Manhattan distance is at least 44, which builds no database).
+const std::vector<std::vector<int>>& OrderFourSet() {
+    static const std::vector<std::vector<int>> set = [] {
+        NumberBlockAISystem tiles;
+        tiles.SetSeed(100);
+        std::vector<std::vector<int>> set;
+        for (int i = 0; i < 40; ++i) set.push_back(tiles.DrawLayout(4));
+        for (int hard = 0; hard < 10;) {
+            auto layout = tiles.DrawLayout(4);
+            if (TileSearch::Estimate(layout, 4, {.maxTableBytes = 0}) >= 44) set.push_back(layout), ++hard;
+        }
+        return set;
+    }();
+    return set;
+}
+
+double PeakMiB() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_maxrss) / 1024;
+}
+
+// The whole set once, the databases' build included: range 0 with the 5-5-5 set,
+// range 1 with the 6-6-3 set. Run in that order in one process, so each build is
+// timed and the process's peak after each shows what that set adds.
+void BM_TilesOrder4Set(benchmark::State& state) {
+    const auto& set = OrderFourSet();
+    const bool large = state.range(0) == 1;
+    const TileSearchLimits limits{.maxTableBytes = large ? TileSearch::PatternDatabaseBuildBytes()
+                                                         : TileSearch::SmallPatternDatabaseBuildBytes()};
+    state.SetLabel(large ? "6-6-3" : "5-5-5");
+    using Clock = std::chrono::steady_clock;
+    double nodes = 0, worstMs = 0, buildMs = 0, hard = 0, moves = 0;
+    for (auto _ : state) {
+        auto start = Clock::now();
+        TileSearch::Prepare(limits);
+        buildMs = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+        for (const auto& layout : set) {
+            auto begin = Clock::now();
+            auto result = TileSearch::MinMoves(layout, 4, 100, limits);
+            worstMs = std::max(worstMs, std::chrono::duration<double, std::milli>(Clock::now() - begin).count());
+            nodes += static_cast<double>(result.expanded);
+            moves += result.moves;
+            hard += result.moves >= 55;
+        }
+    }
+    state.counters["buildMs"] = buildMs;
+    state.counters["worstMs"] = worstMs;
+    state.counters["Mnodes"] = nodes / 1e6;
+    state.counters["sumMoves"] = moves;
+    state.counters["hard55"] = hard;
+    state.counters["layouts"] = static_cast<double>(set.size());
+    state.counters["peakMiB"] = PeakMiB();
+    state.counters["keptMiB"] = static_cast<double>(large ? TileSearch::PatternDatabaseBytes()
+                                                          : TileSearch::SmallPatternDatabaseBytes()) / (1 << 20);
+}
+// One iteration: the first includes the build, which a later one would not.
+BENCHMARK(BM_TilesOrder4Set)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // Random solvable layouts of one order, drawn from a fixed seed; each iteration solves the next.
 void SolveTiles(benchmark::State& state, int order) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <bit>
 #include <cstdlib>
 #include <limits>
@@ -92,20 +93,50 @@ const std::vector<std::uint8_t>& DistanceTable(int order) {
     return tables[k];
 }
 
-// Order 4: three additive pattern databases of five tiles each. An entry is
-// the least number of moves of its five tiles that brings them home, wherever the
-// other tiles are; moves of other tiles are free, so the three entries add up to
-// an admissible estimate.
+// Order 4: additive pattern databases. The tiles are split into groups; an entry of
+// a group's database is the least number of moves of its tiles that brings them
+// home, wherever the other tiles are. Moves of other tiles are free, so the entries
+// of the groups add up to an admissible estimate. The default set is two groups of
+// six tiles and one of three; a smaller set of three groups of five serves where the
+// memory limit does not allow the larger one.
 
-constexpr int PATTERN_TILES = 5;
-constexpr std::size_t PATTERN_ENTRIES = 16 * 15 * 14 * 13 * 12;
-constexpr int PATTERNS[3][PATTERN_TILES] = {{1, 2, 5, 6, 9}, {3, 4, 7, 8, 12}, {10, 11, 13, 14, 15}};
+constexpr int MAX_GROUP_TILES = 6;
+constexpr int GROUPS = 3;
 
-// The rank of five distinct cells among the 16·15·14·13·12 ordered choices. Plain
+struct GroupSpec {
+    int size;
+    int tiles[MAX_GROUP_TILES];
+};
+using SetSpec = std::array<GroupSpec, GROUPS>;
+
+constexpr SetSpec LARGE_SET = {{{6, {1, 5, 6, 9, 10, 13}}, {6, {7, 8, 11, 12, 14, 15}}, {3, {2, 3, 4}}}};
+constexpr SetSpec SMALL_SET = {{{5, {1, 2, 5, 6, 9}}, {5, {3, 4, 7, 8, 12}}, {5, {10, 11, 13, 14, 15}}}};
+
+constexpr std::size_t GroupEntries(int size) {
+    std::size_t n = 1;
+    for (int i = 0; i < size; ++i) n *= static_cast<std::size_t>(16 - i);
+    return n;
+}
+
+constexpr std::size_t KeptBytes(const SetSpec& set) {
+    std::size_t bytes = 0;
+    for (const GroupSpec& g : set) bytes += GroupEntries(g.size);
+    return bytes;
+}
+
+// The groups are built one after another; the largest needs its entries plus three
+// two-byte blank-cell sets per entry (seen, this layer, the next one) while built.
+constexpr std::size_t BuildBytes(const SetSpec& set) {
+    std::size_t largest = 0;
+    for (const GroupSpec& g : set) largest = std::max(largest, GroupEntries(g.size));
+    return KeptBytes(set) + 6 * largest;
+}
+
+// The rank of `size` distinct cells among the 16·15·… ordered choices. Plain
 // comparisons: a popcount instruction cannot be assumed on every target.
-inline std::uint32_t PatternIndex(const int* positions) {
+inline std::uint32_t PatternIndex(const int* positions, int size) {
     std::uint32_t index = 0;
-    for (int i = 0; i < PATTERN_TILES; ++i) {
+    for (int i = 0; i < size; ++i) {
         int a = positions[i];
         for (int j = 0; j < i; ++j) a -= positions[j] < positions[i];
         index = index * static_cast<std::uint32_t>(16 - i) + static_cast<std::uint32_t>(a);
@@ -113,122 +144,121 @@ inline std::uint32_t PatternIndex(const int* positions) {
     return index;
 }
 
-std::vector<std::uint8_t> BuildPatternDatabase(const int (&tiles)[PATTERN_TILES]) {
-    std::vector<std::uint8_t> database(PATTERN_ENTRIES, UNKNOWN);
-    // Seen states, by pattern index · 16 + blank cell.
-    std::vector<std::uint64_t> seen((PATTERN_ENTRIES * 16 + 63) / 64, 0);
-    auto mark = [&](std::uint32_t index, int blank) {
-        std::size_t key = static_cast<std::size_t>(index) * 16 + static_cast<std::size_t>(blank);
-        std::uint64_t bit = std::uint64_t{1} << (key & 63);
-        if (seen[key >> 6] & bit) return false;
-        seen[key >> 6] |= bit;
-        return true;
-    };
-    // A state is its pattern index · 16 + the blank cell; the positions are unranked from the index.
-    // Neighbouring states mostly share their index (the blank wandered), so the last one is kept.
-    std::uint32_t lastIndex = 0xFFFFFFFFu;
-    int lastPositions[PATTERN_TILES] = {};
-    auto unpack = [&](std::uint32_t s, int* positions, std::uint32_t& index) {
-        index = s >> 4;
-        if (index == lastIndex) {
-            std::copy(lastPositions, lastPositions + PATTERN_TILES, positions);
-            return static_cast<int>(s & 15);
-        }
-        std::uint32_t rest = index;
-        int digits[PATTERN_TILES];
-        for (int i = PATTERN_TILES - 1; i >= 0; --i) {
-            digits[i] = static_cast<int>(rest % static_cast<std::uint32_t>(16 - i));
-            rest /= static_cast<std::uint32_t>(16 - i);
-        }
-        std::uint32_t used = 0;
-        for (int i = 0; i < PATTERN_TILES; ++i) {
-            // The digits[i]-th free cell.
-            std::uint32_t free = ~used & 0xFFFF;
-            for (int k = 0; k < digits[i]; ++k) free &= free - 1;
-            positions[i] = std::countr_zero(free);
-            used |= 1u << positions[i];
-        }
-        lastIndex = index;
-        std::copy(positions, positions + PATTERN_TILES, lastPositions);
-        return static_cast<int>(s & 15);
-    };
-    auto pack = [](std::uint32_t index, int blank) { return index << 4 | static_cast<std::uint32_t>(blank); };
-    static constexpr auto NEIGHBOURS = [] {
-        std::array<std::array<int, 4>, 16> n{};
-        for (int c = 0; c < 16; ++c)
-            n[c] = {c / 4 > 0 ? c - 4 : -1, c / 4 < 3 ? c + 4 : -1, c % 4 > 0 ? c - 1 : -1, c % 4 < 3 ? c + 1 : -1};
-        return n;
-    }();
+void UnrankPattern(std::uint32_t index, int size, int* positions) {
+    int digits[MAX_GROUP_TILES];
+    for (int i = size - 1; i >= 0; --i) {
+        digits[i] = static_cast<int>(index % static_cast<std::uint32_t>(16 - i));
+        index /= static_cast<std::uint32_t>(16 - i);
+    }
+    std::uint32_t used = 0;
+    for (int i = 0; i < size; ++i) {
+        // The digits[i]-th free cell.
+        std::uint32_t free = ~used & 0xFFFF;
+        for (int k = 0; k < digits[i]; ++k) free &= free - 1;
+        positions[i] = std::countr_zero(free);
+        used |= 1u << positions[i];
+    }
+}
 
-    int goal[PATTERN_TILES];
-    for (int i = 0; i < PATTERN_TILES; ++i) goal[i] = tiles[i] - 1;
-    std::uint32_t goalIndex = PatternIndex(goal);
-    std::vector<std::uint32_t> frontier{pack(goalIndex, 15)};
-    mark(goalIndex, 15);
-    std::vector<std::uint32_t> layer, next;
-    for (int cost = 0; !frontier.empty(); ++cost) {
-        // Everything the blank reaches without moving a pattern tile costs the same.
-        layer.clear();
-        while (!frontier.empty()) {
-            std::uint32_t s = frontier.back();
-            frontier.pop_back();
-            layer.push_back(s);
-            int positions[PATTERN_TILES];
-            std::uint32_t index;
-            int blank = unpack(s, positions, index);
-            std::uint32_t occupied = 0;
-            for (int p : positions) occupied |= 1u << p;
-            for (int t : NEIGHBOURS[blank])
-                if (t >= 0 && !(occupied & (1u << t)) && mark(index, t)) frontier.push_back(pack(index, t));
-        }
-        // Moving a pattern tile into the blank costs one.
-        next.clear();
-        for (std::uint32_t s : layer) {
-            int positions[PATTERN_TILES];
-            std::uint32_t index;
-            int blank = unpack(s, positions, index);
-            std::uint8_t& entry = database[index];
-            if (entry == UNKNOWN) entry = static_cast<std::uint8_t>(cost);
-            for (int t : NEIGHBOURS[blank]) {
-                if (t < 0) continue;
-                int* tile = std::find(positions, positions + PATTERN_TILES, t);
-                if (tile == positions + PATTERN_TILES) continue;
-                *tile = blank;
-                std::uint32_t moved = PatternIndex(positions);
-                if (mark(moved, t)) next.push_back(pack(moved, t));
-                *tile = t;
+// Cells next to any of `cells` (bit c = cell c, row by row).
+inline std::uint32_t Neighbours(std::uint32_t cells) {
+    return ((cells << 4) | (cells >> 4) | ((cells << 1) & ~0x1111u) | ((cells >> 1) & ~0x8888u)) & 0xFFFF;
+}
+
+// Breadth-first from the goal over (placement of the group's tiles, blank cell),
+// layer by layer. The blank cells of one placement are kept as a 16-bit set, so a
+// layer is a pass over the placements; the blank's wandering without moving a group
+// tile costs nothing and is one flood fill. Placements are shared out among threads
+// in blocks; another placement's sets are only ever or-ed into or read, atomically.
+std::vector<std::uint8_t> BuildPatternDatabase(const GroupSpec& group) {
+    const int size = group.size;
+    const std::size_t entries = GroupEntries(size);
+    std::vector<std::uint8_t> database(entries, UNKNOWN);
+    std::vector<std::uint16_t> seen(entries, 0), current(entries, 0), next(entries, 0);
+    int goal[MAX_GROUP_TILES];
+    for (int i = 0; i < size; ++i) goal[i] = group.tiles[i] - 1;
+    current[PatternIndex(goal, size)] = 1u << 15;
+
+    const unsigned threads = std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
+    constexpr std::size_t BLOCK = 4096;
+    for (int cost = 0;; ++cost) {
+        std::atomic<std::size_t> nextBlock{0};
+        std::atomic<bool> grew{false};
+        auto work = [&] {
+            bool any = false;
+            for (std::size_t begin; (begin = nextBlock.fetch_add(BLOCK)) < entries;) {
+                const std::size_t end = std::min(entries, begin + BLOCK);
+                for (std::size_t i = begin; i < end; ++i) {
+                    std::atomic_ref<std::uint16_t> seenHere(seen[i]);
+                    std::uint32_t start = current[i] & ~static_cast<std::uint32_t>(seenHere.load(std::memory_order_relaxed));
+                    current[i] = 0;
+                    if (start == 0) continue;
+                    int positions[MAX_GROUP_TILES];
+                    UnrankPattern(static_cast<std::uint32_t>(i), size, positions);
+                    std::uint32_t occupied = 0;
+                    for (int s = 0; s < size; ++s) occupied |= 1u << positions[s];
+                    // A region of free cells is seen whole or not at all, so the flood from
+                    // unseen cells stays unseen.
+                    std::uint32_t reach = start;
+                    for (std::uint32_t grown; (grown = (reach | Neighbours(reach)) & ~occupied) != reach;) reach = grown;
+                    seenHere.fetch_or(static_cast<std::uint16_t>(reach), std::memory_order_relaxed);
+                    if (database[i] == UNKNOWN) database[i] = static_cast<std::uint8_t>(cost);
+                    // A group tile next to the blank moves into it; the blank takes its cell.
+                    for (int s = 0; s < size; ++s) {
+                        const int from = positions[s];
+                        std::uint32_t blanks = Neighbours(1u << from) & reach;
+                        for (; blanks; blanks &= blanks - 1) {
+                            positions[s] = std::countr_zero(blanks);
+                            const std::uint32_t j = PatternIndex(positions, size);
+                            const auto bit = static_cast<std::uint16_t>(1u << from);
+                            if (!(std::atomic_ref<std::uint16_t>(seen[j]).load(std::memory_order_relaxed) & bit)) {
+                                std::atomic_ref<std::uint16_t>(next[j]).fetch_or(bit, std::memory_order_relaxed);
+                                any = true;
+                            }
+                        }
+                        positions[s] = from;
+                    }
+                }
             }
-        }
-        std::swap(frontier, next);
+            if (any) grew.store(true, std::memory_order_relaxed);
+        };
+        std::vector<std::thread> helpers;
+        for (unsigned t = 1; t < threads && entries > 64 * BLOCK; ++t) helpers.emplace_back(work);
+        work();
+        for (auto& helper : helpers) helper.join();
+        if (!grew.load()) break;
+        std::swap(current, next);
     }
     return database;
 }
 
 struct PatternDatabases {
-    std::vector<std::uint8_t> tables[3];
-    std::array<int, 16> groupOf{};  // tile -> pattern, -1 for the blank
-    std::array<int, 16> slotOf{};   // tile -> place within its pattern
+    const SetSpec* spec = nullptr;
+    std::vector<std::uint8_t> tables[GROUPS];
+    std::array<int, 16> groupOf{};  // tile -> group, -1 for the blank
+    std::array<int, 16> slotOf{};   // tile -> place within its group
 };
 
-const PatternDatabases& Databases() {
-    static std::once_flag once;
-    static PatternDatabases databases;
-    std::call_once(once, [] {
-        databases.groupOf.fill(-1);
-        // The three are independent: build them side by side.
-        std::thread helpers[2];
-        for (int g = 1; g < 3; ++g)
-            helpers[g - 1] = std::thread([g] { databases.tables[g] = BuildPatternDatabase(PATTERNS[g]); });
-        databases.tables[0] = BuildPatternDatabase(PATTERNS[0]);
-        for (auto& helper : helpers) helper.join();
-        for (int g = 0; g < 3; ++g) {
-            for (int i = 0; i < PATTERN_TILES; ++i) {
-                databases.groupOf[PATTERNS[g][i]] = g;
-                databases.slotOf[PATTERNS[g][i]] = i;
-            }
+PatternDatabases BuildDatabases(const SetSpec& spec) {
+    PatternDatabases databases;
+    databases.spec = &spec;
+    databases.groupOf.fill(-1);
+    for (int g = 0; g < GROUPS; ++g) {
+        databases.tables[g] = BuildPatternDatabase(spec[g]);
+        for (int i = 0; i < spec[g].size; ++i) {
+            databases.groupOf[spec[g].tiles[i]] = g;
+            databases.slotOf[spec[g].tiles[i]] = i;
         }
-    });
+    }
     return databases;
+}
+
+const PatternDatabases& Databases(bool large) {
+    static std::once_flag once[2];
+    static PatternDatabases databases[2];
+    const int k = large ? 0 : 1;
+    std::call_once(once[k], [&] { databases[k] = BuildDatabases(large ? LARGE_SET : SMALL_SET); });
+    return databases[k];
 }
 
 // IDA*: depth-first with a growing bound on moves + estimate. The estimate is
@@ -237,36 +267,43 @@ const PatternDatabases& Databases() {
 // The databases' estimate of one board.
 class PatternView {
 public:
-    explicit PatternView(const PatternDatabases& db) : db(db) {}
-    void Place(int tile, int cell) { positions[db.groupOf[tile]][db.slotOf[tile]] = cell; }
+    explicit PatternView(const PatternDatabases& db) : db(&db) {
+        for (int g = 0; g < GROUPS; ++g) {
+            size[g] = (*db.spec)[g].size;
+            table[g] = db.tables[g].data();
+        }
+    }
+    void Place(int tile, int cell) { positions[db->groupOf[tile]][db->slotOf[tile]] = cell; }
     void Index() {
         total = 0;
-        for (int g = 0; g < 3; ++g) {
-            value[g] = db.tables[g][PatternIndex(positions[g])];
+        for (int g = 0; g < GROUPS; ++g) {
+            value[g] = table[g][PatternIndex(positions[g], size[g])];
             total += value[g];
         }
     }
     int Value() const { return total; }
     // Only the moved tile's group changes, so one entry is read per move.
     std::uint32_t Move(int tile, int to) {
-        int g = db.groupOf[tile];
+        int g = db->groupOf[tile];
         std::uint32_t saved = value[g];
-        positions[g][db.slotOf[tile]] = to;
-        value[g] = db.tables[g][PatternIndex(positions[g])];
+        positions[g][db->slotOf[tile]] = to;
+        value[g] = table[g][PatternIndex(positions[g], size[g])];
         total += static_cast<int>(value[g]) - static_cast<int>(saved);
         return saved;
     }
     void Undo(int tile, int from, std::uint32_t saved) {
-        int g = db.groupOf[tile];
-        positions[g][db.slotOf[tile]] = from;
+        int g = db->groupOf[tile];
+        positions[g][db->slotOf[tile]] = from;
         total += static_cast<int>(saved) - static_cast<int>(value[g]);
         value[g] = static_cast<std::uint8_t>(saved);
     }
 
 private:
-    const PatternDatabases& db;
-    int positions[3][PATTERN_TILES]{};
-    std::uint8_t value[3]{};
+    const PatternDatabases* db;
+    const std::uint8_t* table[GROUPS]{};
+    int size[GROUPS]{};
+    int positions[GROUPS][MAX_GROUP_TILES]{};
+    std::uint8_t value[GROUPS]{};
     int total = 0;
 };
 
@@ -274,7 +311,7 @@ private:
 // diagonal: the solved board is its own mirror image, so both are lower bounds.
 class PatternEstimate {
 public:
-    explicit PatternEstimate(std::span<const int> layout) : direct(Databases()), mirrored(Databases()) {
+    PatternEstimate(std::span<const int> layout, const PatternDatabases& db) : direct(db), mirrored(db) {
         for (int cell = 0; cell < 16; ++cell) {
             if (layout[cell] == 0) continue;
             direct.Place(layout[cell], cell);
@@ -417,13 +454,32 @@ bool TileSearch::Solvable(std::span<const int> layout, int order) {
     return (inversions + blankRow) % 2 == (order - 1) % 2;
 }
 
-std::size_t TileSearch::PatternDatabaseBytes() { return 3 * PATTERN_ENTRIES; }
+std::size_t TileSearch::PatternDatabaseBytes() { return KeptBytes(LARGE_SET); }
+std::size_t TileSearch::PatternDatabaseBuildBytes() { return BuildBytes(LARGE_SET); }
+std::size_t TileSearch::SmallPatternDatabaseBytes() { return KeptBytes(SMALL_SET); }
+std::size_t TileSearch::SmallPatternDatabaseBuildBytes() { return BuildBytes(SMALL_SET); }
 
-// Measured: the three builds side by side peak at about 36 MB (their seen-sets and
-// breadth-first layers), which is 23 times what they keep.
-std::size_t TileSearch::PatternDatabaseBuildBytes() { return 24 * PatternDatabaseBytes(); }
+void TileSearch::Prepare(const TileSearchLimits& limits) {
+    if (PatternDatabaseBuildBytes() <= limits.maxTableBytes)
+        Databases(true);
+    else if (SmallPatternDatabaseBuildBytes() <= limits.maxTableBytes)
+        Databases(false);
+}
 
-void TileSearch::Prepare() { Databases(); }
+namespace {
+// Which databases an order-4 search may use under the memory limit, if any.
+const PatternDatabases* DatabasesWithin(const TileSearchLimits& limits) {
+    if (BuildBytes(LARGE_SET) <= limits.maxTableBytes) return &Databases(true);
+    if (BuildBytes(SMALL_SET) <= limits.maxTableBytes) return &Databases(false);
+    return nullptr;
+}
+}  // namespace
+
+int TileSearch::Estimate(std::span<const int> layout, int order, const TileSearchLimits& limits) {
+    if (order == 4)
+        if (const PatternDatabases* db = DatabasesWithin(limits)) return PatternEstimate(layout, *db).Value();
+    return ManhattanEstimate(layout, order).Value();
+}
 
 TileSearch::Result TileSearch::MinMoves(std::span<const int> layout, int order, int expect,
                                         const TileSearchLimits& limits) {
@@ -438,8 +494,9 @@ TileSearch::Result TileSearch::MinMoves(std::span<const int> layout, int order, 
         return result;
     }
     const auto deadline = Clock::now() + limits.maxTime;
-    if (order == 4 && PatternDatabaseBuildBytes() <= limits.maxTableBytes)
-        return IdaStar<PatternEstimate>(layout, order, PatternEstimate(layout), deadline).Run(expect);
+    if (order == 4)
+        if (const PatternDatabases* db = DatabasesWithin(limits))
+            return IdaStar<PatternEstimate>(layout, order, PatternEstimate(layout, *db), deadline).Run(expect);
     return IdaStar<ManhattanEstimate>(layout, order, ManhattanEstimate(layout, order), deadline).Run(expect);
 }
 

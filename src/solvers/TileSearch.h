@@ -1,9 +1,10 @@
 #pragma once
 // Minimum number of moves of a number-tile layout (tiles 1..n²−1, blank 0, solved
 // when the tiles are in order with the blank last). Orders 2 and 3 are answered
-// from a table of every layout's distance, built once; order 4 by IDA* over three
-// additive five-tile pattern databases, built once; larger orders by IDA* with the
-// Manhattan distance, within the time limit.
+// from a table of every layout's distance, built once; order 4 by IDA* over additive
+// pattern databases (groups of 6, 6 and 3 tiles, or 5, 5 and 5 under a tighter memory
+// limit), built once; larger orders by IDA* with the Manhattan distance, within the
+// time limit.
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -12,8 +13,9 @@
 namespace slidekit::solvers {
 
 struct TileSearchLimits {
-    // Memory the tables may take; order 4 falls back to the Manhattan distance below
-    // what building its pattern databases needs (TileSearch::PatternDatabaseBuildBytes).
+    // Memory the tables may take. Below what building the order-4 pattern databases
+    // needs (TileSearch::PatternDatabaseBuildBytes) order 4 uses the smaller set
+    // (SmallPatternDatabaseBuildBytes), and below that the Manhattan distance.
     std::size_t maxTableBytes = 64u << 20;
     // Wall-clock time one search may take.
     std::chrono::milliseconds maxTime{10'000};
@@ -40,11 +42,17 @@ public:
 
     // Whether the blank can reach its place with the tiles in order.
     static bool Solvable(std::span<const int> layout, int order);
-    // Bytes the three order-4 pattern databases keep, and the most they take while built.
+    // Bytes the order-4 pattern databases keep, and the most they take while built:
+    // the default 6-6-3 set and the smaller 5-5-5 one.
     static std::size_t PatternDatabaseBytes();
     static std::size_t PatternDatabaseBuildBytes();
-    // Builds the order-4 pattern databases now instead of at the first order-4 search.
-    static void Prepare();
+    static std::size_t SmallPatternDatabaseBytes();
+    static std::size_t SmallPatternDatabaseBuildBytes();
+    // Builds the order-4 pattern databases the limits allow now, instead of at the
+    // first order-4 search.
+    static void Prepare(const TileSearchLimits& limits = {});
+    // The search's lower bound on the layout's minimum (builds the databases it uses).
+    static int Estimate(std::span<const int> layout, int order, const TileSearchLimits& limits = {});
 };
 
 }  // namespace slidekit::solvers

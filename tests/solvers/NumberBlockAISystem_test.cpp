@@ -213,6 +213,65 @@ TEST(NumberBlockAISystemTest, DeepOrderFourLayoutIsSolved) {
     EXPECT_EQ(MinMoves(layout, 56), -1);
 }
 
+// The 6-6-3 and 5-5-5 database sets are built by the same code but share no entry,
+// so a wrong entry in either shows as a different minimum.
+TileSearchLimits SmallDatabasesOnly() { return {.maxTableBytes = TileSearch::SmallPatternDatabaseBuildBytes()}; }
+
+TEST(NumberBlockAISystemTest, OrderFourDatabaseSetsGiveTheSameMinimum) {
+    NumberBlockAISystem ai;
+    ai.SetSeed(2027);
+    std::mt19937 rng(11);
+    std::vector<Tiles> layouts;
+    for (int i = 0; i < 6; ++i) layouts.push_back(ai.DrawLayout(4));
+    for (int moves : {20, 30, 40, 50, 60, 80}) layouts.push_back(Scramble(4, moves, rng));
+    for (const Tiles& layout : layouts) {
+        auto large = TileSearch::MinMoves(layout, 4, 100);
+        auto small = TileSearch::MinMoves(layout, 4, 100, SmallDatabasesOnly());
+        ASSERT_EQ(large.outcome, TileSearch::Outcome::Solved) << NumberBlockAISystem::BlocksToString(layout);
+        EXPECT_EQ(large.moves, small.moves) << NumberBlockAISystem::BlocksToString(layout);
+        EXPECT_LE(TileSearch::Estimate(layout, 4), large.moves);
+        EXPECT_LE(TileSearch::Estimate(layout, 4, SmallDatabasesOnly()), large.moves);
+    }
+}
+
+TEST(NumberBlockAISystemTest, OrderFourEstimatesAreAdmissible) {
+    // Along random walks from the solved board the estimate never exceeds the walk's
+    // length (an upper bound on the minimum), for both sets, over moves that take tiles
+    // away from home as well as back. (It may change by more than one per move: an
+    // entry is its tiles' best over every place of the blank.)
+    std::mt19937 rng(12);
+    const TileSearchLimits sets[] = {{}, SmallDatabasesOnly()};
+    for (const TileSearchLimits& limits : sets) {
+        EXPECT_EQ(TileSearch::Estimate(Scramble(4, 0, rng), 4, limits), 0);
+        for (int walk = 0; walk < 40; ++walk) {
+            Tiles tiles = Scramble(4, 0, rng);
+            int e = 15;
+            for (int k = 1; k <= 120; ++k) {
+                int t;
+                do {
+                    int d = std::uniform_int_distribution<int>(0, 3)(rng);
+                    t = d == 0 ? e - 4 : d == 1 ? e + 4 : d == 2 ? e - 1 : e + 1;
+                } while (t < 0 || t >= 16 || ((t == e - 1 || t == e + 1) && t / 4 != e / 4));
+                std::swap(tiles[e], tiles[t]);
+                e = t;
+                ASSERT_LE(TileSearch::Estimate(tiles, 4, limits), k) << NumberBlockAISystem::BlocksToString(tiles);
+            }
+        }
+    }
+}
+
+TEST(NumberBlockAISystemTest, LargerDatabasesNeedFewerNodesOnADeepLayout) {
+    Tiles korf{14, 13, 15, 7, 11, 12, 9, 5, 6, 0, 2, 1, 4, 8, 10, 3};
+    Tiles layout(16);
+    for (int i = 0; i < 16; ++i) layout[i] = korf[15 - i] == 0 ? 0 : 16 - korf[15 - i];
+    auto large = TileSearch::MinMoves(layout, 4, 100);
+    auto small = TileSearch::MinMoves(layout, 4, 100, SmallDatabasesOnly());
+    EXPECT_EQ(large.moves, 57);
+    EXPECT_EQ(small.moves, 57);
+    EXPECT_LT(large.expanded, small.expanded);
+    EXPECT_GE(TileSearch::Estimate(layout, 4), TileSearch::Estimate(layout, 4, SmallDatabasesOnly()));
+}
+
 TEST(NumberBlockAISystemTest, SeedReproducesLayouts) {
     NumberBlockAISystem a, b;
     a.SetSeed(99);
