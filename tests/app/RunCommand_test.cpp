@@ -283,17 +283,21 @@ TEST(RunCommand, SignalsEndTheRunWithTheTearDownAndNoTemporaryCopy) {
          "function Main:OnUpdate() if not said then print('ready'); said = true end end\n"
          "function Main:OnTearDown() print('saved') end",
          "kill -TERM $pid", 143, true},
-        // A frame that never ends: the second signal stops it.
+        // A frame that never ends: the second signal stops it. It is sent once the first was
+        // taken, since two signals still pending at once arrive as one.
         {"function Main:Init() print('ready')\n while true do end end\nfunction Main:OnTearDown() print('saved') end",
-         "kill -INT $pid; sleep 0.2; kill -INT $pid", 130, false},
+         "kill -INT $pid; for i in $(seq 2400); do grep -q 'stopping after this frame' \"$log\" && break; sleep 0.05; done; "
+         "kill -INT $pid",
+         130, false},
     };
     for (const auto& c : cases) {
         ScratchGame game(c.main);
         TempDir tmp;
         const std::string log = (game.dir / "out.txt").string();
-        auto r = RunProgram("export TMPDIR=" + ShellQuote(tmp.Path().string()) + "; " + game.Run("--realtime --frames 100000") +
-                            " >" + ShellQuote(log) + " 2>&1 & pid=$!; " +
-                            "for i in $(seq 200); do grep -q ready " + ShellQuote(log) + " && break; sleep 0.05; done; " +
+        // Up to two minutes for the game to start: a sanitizer build on a busy machine is slow.
+        auto r = RunProgram("export TMPDIR=" + ShellQuote(tmp.Path().string()) + "; log=" + ShellQuote(log) + "; " +
+                            game.Run("--realtime --frames 100000") + " >\"$log\" 2>&1 & pid=$!; " +
+                            "for i in $(seq 2400); do grep -q ready \"$log\" && break; sleep 0.05; done; " +
                             c.signals + "; wait $pid; echo $?");
         std::ifstream in(log);
         std::string out((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
