@@ -55,6 +55,13 @@ constexpr int MAX_PERFORMS_PER_POLL = 64;
 
 }  // namespace
 
+// A response whose headers are still arriving. Outside WebRequestState: clang cannot
+// emplace a nested class with member initializers inside its enclosing class.
+struct IncomingResponse {
+    long code = 0;
+    std::vector<std::pair<std::string, std::string>> headers;
+};
+
 struct WebRequestState {
     std::string method;
     std::string uri;
@@ -68,12 +75,7 @@ struct WebRequestState {
     long code = 0;
     std::map<std::string, std::string> headers;
     std::optional<std::uint64_t> expectedLength;  // the current response's Content-Length
-    // A response whose headers are still arriving; published whole at their end.
-    struct IncomingResponse {
-        long code = 0;
-        std::vector<std::pair<std::string, std::string>> headers;
-    };
-    std::optional<IncomingResponse> incoming;
+    std::optional<IncomingResponse> incoming;  // headers still arriving; published whole at their end
     DownloadHandler handler;
     CURL* easy = nullptr;
     curl_slist* headerList = nullptr;
