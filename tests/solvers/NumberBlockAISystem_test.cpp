@@ -56,8 +56,14 @@ Tiles Scramble(int order, int moves, std::mt19937& rng) {
     return tiles;
 }
 
+// Searches in these tests may take their time: a sanitizer build on a busy machine is
+// many times slower, and a search stopped by the clock would prove nothing.
+constexpr std::chrono::minutes UNHURRIED{10};
+
 int MinMoves(const Tiles& tiles, int expect = 100) {
-    auto node = NumberBlockAISystem().FindPerfectSteps(tiles, expect);
+    NumberBlockAISystem ai;
+    ai.SetLimits({.maxTime = UNHURRIED});
+    auto node = ai.FindPerfectSteps(tiles, expect);
     return node ? node->layer : -1;
 }
 
@@ -193,9 +199,10 @@ TEST(NumberBlockAISystemTest, OrderFourDatabasesAgreeWithManhattanSearch) {
     std::mt19937 rng(5);
     TileSearchLimits manhattanOnly;
     manhattanOnly.maxTableBytes = 0;
+    manhattanOnly.maxTime = UNHURRIED;
     for (int i = 0; i < 10; ++i) {
         Tiles layout = Scramble(4, 40, rng);
-        auto withDatabases = TileSearch::MinMoves(layout, 4, 100);
+        auto withDatabases = TileSearch::MinMoves(layout, 4, 100, {.maxTime = UNHURRIED});
         auto withManhattan = TileSearch::MinMoves(layout, 4, 100, manhattanOnly);
         ASSERT_EQ(withDatabases.outcome, TileSearch::Outcome::Solved);
         ASSERT_EQ(withDatabases.moves, withManhattan.moves) << NumberBlockAISystem::BlocksToString(layout);
@@ -215,7 +222,9 @@ TEST(NumberBlockAISystemTest, DeepOrderFourLayoutIsSolved) {
 
 // The 6-6-3 and 5-5-5 database sets are built by the same code but share no entry,
 // so a wrong entry in either shows as a different minimum.
-TileSearchLimits SmallDatabasesOnly() { return {.maxTableBytes = TileSearch::SmallPatternDatabaseBuildBytes()}; }
+TileSearchLimits SmallDatabasesOnly() {
+    return {.maxTableBytes = TileSearch::SmallPatternDatabaseBuildBytes(), .maxTime = UNHURRIED};
+}
 
 TEST(NumberBlockAISystemTest, OrderFourDatabaseSetsGiveTheSameMinimum) {
     NumberBlockAISystem ai;
@@ -225,7 +234,7 @@ TEST(NumberBlockAISystemTest, OrderFourDatabaseSetsGiveTheSameMinimum) {
     for (int i = 0; i < 6; ++i) layouts.push_back(ai.DrawLayout(4));
     for (int moves : {20, 30, 40, 50, 60, 80}) layouts.push_back(Scramble(4, moves, rng));
     for (const Tiles& layout : layouts) {
-        auto large = TileSearch::MinMoves(layout, 4, 100);
+        auto large = TileSearch::MinMoves(layout, 4, 100, {.maxTime = UNHURRIED});
         auto small = TileSearch::MinMoves(layout, 4, 100, SmallDatabasesOnly());
         ASSERT_EQ(large.outcome, TileSearch::Outcome::Solved) << NumberBlockAISystem::BlocksToString(layout);
         EXPECT_EQ(large.moves, small.moves) << NumberBlockAISystem::BlocksToString(layout);
@@ -264,7 +273,7 @@ TEST(NumberBlockAISystemTest, LargerDatabasesNeedFewerNodesOnADeepLayout) {
     Tiles korf{14, 13, 15, 7, 11, 12, 9, 5, 6, 0, 2, 1, 4, 8, 10, 3};
     Tiles layout(16);
     for (int i = 0; i < 16; ++i) layout[i] = korf[15 - i] == 0 ? 0 : 16 - korf[15 - i];
-    auto large = TileSearch::MinMoves(layout, 4, 100);
+    auto large = TileSearch::MinMoves(layout, 4, 100, {.maxTime = UNHURRIED});
     auto small = TileSearch::MinMoves(layout, 4, 100, SmallDatabasesOnly());
     EXPECT_EQ(large.moves, 57);
     EXPECT_EQ(small.moves, 57);
