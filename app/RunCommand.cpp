@@ -258,6 +258,22 @@ int Run(const RunArgs& args, CLI::App& cmd, const char* command) {
                          static_cast<unsigned long long>(frame), static_cast<unsigned long long>(result.framesRun));
         if (result.exitCode == 0) result.exitCode = EXIT_FAILED;
     }
+    // A recording that could not be written whole is a failed run, not a short one.
+    struct Recording {
+        const char* what;
+        const std::string& path;
+        std::string error;
+    };
+    const Recording recordings[] = {
+        {"audio file", args.audioOut, options.audioOut ? options.audioOut->WriteError() : std::string()},
+        {"audio log", args.audioLog, options.audioLog ? options.audioLog->WriteError() : std::string()},
+    };
+    for (const auto& r : recordings) {
+        if (r.error.empty()) continue;
+        std::fprintf(stderr, "slidekit %s: the %s '%s' is incomplete: %s\n", command, r.what, r.path.c_str(),
+                     r.error.c_str());
+        if (result.exitCode == 0) result.exitCode = EXIT_FAILED;
+    }
     if (int signal = SignalQuit::Received()) return 128 + signal;
     return result.exitCode;
 }

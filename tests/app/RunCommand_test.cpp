@@ -233,6 +233,17 @@ struct ScratchGame {
     std::filesystem::path game = dir / "game";
 };
 
+// A file size limit stands in for a full disk; its signal is ignored, so the writes fail instead.
+TEST(RunCommand, AnAudioRecordingCutShortFailsTheRun) {
+    ScratchGame game("function Main:Init() end");
+    const std::string wav = (game.dir / "out.wav").string();
+    auto r = RunProgram("trap '' XFSZ; ulimit -f 32; " + game.Run("--frames 60 --audio-out " + ShellQuote(wav)));
+    EXPECT_EQ(r.exitCode, 1) << r.err;
+    EXPECT_NE(r.err.find("slidekit run: the audio file '" + wav + "' is incomplete: "), std::string::npos) << r.err;
+    // The same run without the limit records it whole.
+    EXPECT_EQ(RunProgram(game.Run("--frames 60 --audio-out " + ShellQuote(wav))).exitCode, 0);
+}
+
 TEST(RunCommand, WatchdogsEndALoopingAndARunawayScriptNamingTheFrame) {
     struct Case {
         const char* main;

@@ -1,7 +1,9 @@
 #include "platform/audio/AudioLogFile.h"
 
+#include <cerrno>
 #include <charconv>
 #include <cstdlib>
+#include <cstring>
 
 #include <nlohmann/json.hpp>
 
@@ -36,13 +38,13 @@ std::string AudioLogFile::Line(const AudioEvent& event) {
 void AudioLogFile::Write(const AudioEvent& event) {
     if (!file) return;
     std::string text = Line(event) + "\n";
-    std::fwrite(text.data(), 1, text.size(), file);
-    std::fflush(file);
+    if ((std::fwrite(text.data(), 1, text.size(), file) != text.size() || std::fflush(file) != 0) && writeError.empty())
+        writeError = std::strerror(errno);
 }
 
 void AudioLogFile::Close() {
     if (!file) return;
-    std::fclose(file);
+    if (std::fclose(file) != 0 && writeError.empty()) writeError = std::strerror(errno);
     file = nullptr;
 }
 

@@ -22,12 +22,15 @@ public:
     bool IsOpen() const { return file != nullptr; }
     void Write(const AudioEvent& event);
     void Close();
+    // The first failure of a write or of the close, or empty: the log is incomplete when there is one.
+    const std::string& WriteError() const { return writeError; }
 
     // The line written for an event, without its newline.
     static std::string Line(const AudioEvent& event);
 
 private:
     std::FILE* file = nullptr;
+    std::string writeError;
 };
 
 }  // namespace slidekit::platform

@@ -23,12 +23,19 @@ WavFileWriter::~WavFileWriter() { Close(); }
 
 void WavFileWriter::Write(const float* interleaved, std::size_t frames) {
     if (!file || frames == 0) return;
-    framesWritten += static_cast<std::size_t>(sf_writef_float(file, interleaved, static_cast<sf_count_t>(frames)));
+    const sf_count_t written = sf_writef_float(file, interleaved, static_cast<sf_count_t>(frames));
+    if (written > 0) framesWritten += static_cast<std::size_t>(written);
+    if (written < static_cast<sf_count_t>(frames) && writeError.empty()) {
+        writeError = sf_strerror(file);
+        if (writeError.empty() || writeError == "No Error.")
+            writeError = "only " + std::to_string(written) + " of " + std::to_string(frames) + " frames were written";
+    }
 }
 
 void WavFileWriter::Close() {
     if (!file) return;
-    sf_close(file);
+    // Closing writes the header's final sizes.
+    if (int code = sf_close(file); code != 0 && writeError.empty()) writeError = sf_error_number(code);
     file = nullptr;
 }
 

@@ -25,10 +25,14 @@ public:
     void Write(const float* interleaved, std::size_t frames);
     std::size_t FramesWritten() const { return framesWritten; }
     void Close();
+    // The first failure of a write or of the close (a full disk, a file size
+    // limit), or empty: the file is incomplete when there is one.
+    const std::string& WriteError() const { return writeError; }
 
 private:
     std::string path;
     std::string openError;
+    std::string writeError;
     sf_private_tag* file = nullptr;
     std::size_t framesWritten = 0;
 };
