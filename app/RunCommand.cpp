@@ -17,6 +17,7 @@
 #include "Commands.h"
 #include "SignalQuit.h"
 #include "platform/LogConsole.h"
+#include "platform/SdkCallLog.h"
 #include "platform/audio/AudioLogFile.h"
 #include "platform/audio/WavFileWriter.h"
 #include "platform/headless/LogSinks.h"
@@ -153,8 +154,10 @@ int Run(const RunArgs& args, CLI::App& cmd, const char* command) {
     auto& console = platform::LogConsole::Instance();
     console.ClearSinks();
     console.AddSink(std::make_shared<platform::TerminalSink>(stdout, args.logRaw, isatty(fileno(stdout)) != 0));
+    std::shared_ptr<platform::FileSink> logFile;
+    std::shared_ptr<platform::JsonLinesSink> logJson;
     if (!args.logFile.empty()) {
-        auto sink = std::make_shared<platform::FileSink>(args.logFile, args.logRaw);
+        auto sink = logFile = std::make_shared<platform::FileSink>(args.logFile, args.logRaw);
         if (!sink->IsOpen()) {
             std::fprintf(stderr, "slidekit %s: cannot write the log file '%s'\n", command, args.logFile.c_str());
             return EXIT_USAGE;
@@ -162,7 +165,7 @@ int Run(const RunArgs& args, CLI::App& cmd, const char* command) {
         console.AddSink(sink);
     }
     if (!args.logJson.empty()) {
-        auto sink = std::make_shared<platform::JsonLinesSink>(args.logJson);
+        auto sink = logJson = std::make_shared<platform::JsonLinesSink>(args.logJson);
         if (!sink->IsOpen()) {
             std::fprintf(stderr, "slidekit %s: cannot write the log file '%s'\n", command, args.logJson.c_str());
             return EXIT_USAGE;
@@ -267,6 +270,9 @@ int Run(const RunArgs& args, CLI::App& cmd, const char* command) {
     const Recording recordings[] = {
         {"audio file", args.audioOut, options.audioOut ? options.audioOut->WriteError() : std::string()},
         {"audio log", args.audioLog, options.audioLog ? options.audioLog->WriteError() : std::string()},
+        {"log file", args.logFile, logFile ? logFile->WriteError() : std::string()},
+        {"JSON log", args.logJson, logJson ? logJson->WriteError() : std::string()},
+        {"SDK log", args.sdkLog, args.sdkLog.empty() ? std::string() : platform::SdkCallLog::Instance().WriteError()},
     };
     for (const auto& r : recordings) {
         if (r.error.empty()) continue;

@@ -1,6 +1,10 @@
 #include "platform/SdkCallLog.h"
 
 #include <nlohmann/json.hpp>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <stdexcept>
 
 
@@ -15,6 +19,7 @@ void SdkCallLog::Open(const std::string& path) {
     std::lock_guard guard(lock);
     if (file) std::fclose(file);
     file = nullptr;
+    writeError.clear();
     lines.clear();
     keep = true;
     if (path.empty()) return;  // in memory only
@@ -55,11 +60,14 @@ void SdkCallLog::Write(std::string_view sdk, std::string_view call, std::string_
     std::lock_guard guard(lock);
     if (!keep) return;
     lines.push_back(text);
-    if (file) {
-        std::fputs(text.c_str(), file);
-        std::fputc('\n', file);
-        std::fflush(file);
-    }
+    if (file && (std::fputs(text.c_str(), file) == EOF || std::fputc('\n', file) == EOF || std::fflush(file) == EOF) &&
+        writeError.empty())
+        writeError = std::strerror(errno);
+}
+
+std::string SdkCallLog::WriteError() const {
+    std::lock_guard guard(lock);
+    return writeError;
 }
 
 void SdkCallLog::SetFrameSource(std::function<std::uint64_t()> source) {

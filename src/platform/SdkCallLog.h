@@ -34,6 +34,9 @@ public:
     // The frame number stamped on lines; the game runner installs the host's.
     void SetFrameSource(std::function<std::uint64_t()> source);
 
+    // The first failure to write the file since Open, or empty (kept after Close).
+    std::string WriteError() const;
+
     // Every line written since Open, also kept in memory (tests read them).
     std::vector<std::string> Lines() const;
 
@@ -42,6 +45,7 @@ private:
     mutable std::mutex lock;  // guards file, lines and frameSource
     std::function<std::uint64_t()> frameSource;
     std::FILE* file = nullptr;
+    std::string writeError;
     std::vector<std::string> lines;
     bool keep = false;
 };

@@ -234,14 +234,29 @@ struct ScratchGame {
 };
 
 // A file size limit stands in for a full disk; its signal is ignored, so the writes fail instead.
-TEST(RunCommand, AnAudioRecordingCutShortFailsTheRun) {
-    ScratchGame game("function Main:Init() end");
-    const std::string wav = (game.dir / "out.wav").string();
-    auto r = RunProgram("trap '' XFSZ; ulimit -f 32; " + game.Run("--frames 60 --audio-out " + ShellQuote(wav)));
-    EXPECT_EQ(r.exitCode, 1) << r.err;
-    EXPECT_NE(r.err.find("slidekit run: the audio file '" + wav + "' is incomplete: "), std::string::npos) << r.err;
-    // The same run without the limit records it whole.
-    EXPECT_EQ(RunProgram(game.Run("--frames 60 --audio-out " + ShellQuote(wav))).exitCode, 0);
+// A recording or log that could not be written whole (here: a file size limit, as a full
+// disk would do) fails the run naming the file; the same run without the limit succeeds.
+TEST(RunCommand, ARecordingOrLogCutShortFailsTheRun) {
+    ScratchGame game("function Main:Init() end\nfunction Main:OnUpdate() for i = 1, 50 do print(string.rep('x', 100)) end end");
+    struct Case {
+        const char* option;
+        const char* file;
+        const char* what;
+    } cases[] = {
+        {"--audio-out", "out.wav", "audio file"},
+        {"--log-file", "log.txt", "log file"},
+        {"--log-json", "log.jsonl", "JSON log"},
+    };
+    for (const auto& c : cases) {
+        const std::string path = (game.dir / c.file).string();
+        const std::string args = std::string("--frames 60 ") + c.option + " " + ShellQuote(path);
+        auto r = RunProgram("trap '' XFSZ; ulimit -f 32; " + game.Run(args) + " >/dev/null");
+        EXPECT_EQ(r.exitCode, 1) << c.option << ": " << r.err;
+        EXPECT_NE(r.err.find(std::string("slidekit run: the ") + c.what + " '" + path + "' is incomplete: "),
+                  std::string::npos)
+            << r.err;
+        EXPECT_EQ(RunProgram(game.Run(args) + " >/dev/null").exitCode, 0) << c.option;
+    }
 }
 
 TEST(RunCommand, WatchdogsEndALoopingAndARunawayScriptNamingTheFrame) {

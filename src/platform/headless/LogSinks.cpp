@@ -89,6 +89,23 @@ void FileSink::Write(const LogRecord& record) {
     out.flush();
 }
 
+namespace {
+// A stream that failed once stays failed, so its state says whether every line got through.
+std::string StreamError(const std::ofstream& out) {
+    return out.good() ? std::string() : std::string("a write failed (the disk may be full)");
+}
+}  // namespace
+
+std::string FileSink::WriteError() const {
+    std::lock_guard lock(fileLock);
+    return StreamError(out);
+}
+
+std::string JsonLinesSink::WriteError() const {
+    std::lock_guard lock(fileLock);
+    return StreamError(out);
+}
+
 JsonLinesSink::JsonLinesSink(const std::string& path) : out(path, std::ios::out | std::ios::trunc) {}
 
 void JsonLinesSink::Write(const LogRecord& record) {

@@ -32,9 +32,11 @@ public:
     FileSink(const std::string& path, bool raw);
     void Write(const LogRecord& record) override;
     bool IsOpen() const { return out.is_open(); }
+    // Empty while every line reached the file; else why the file is incomplete.
+    std::string WriteError() const;
 
 private:
-    std::mutex fileLock;
+    mutable std::mutex fileLock;
     std::ofstream out;
     bool raw;
 };
@@ -45,9 +47,11 @@ public:
     explicit JsonLinesSink(const std::string& path);
     void Write(const LogRecord& record) override;
     bool IsOpen() const { return out.is_open(); }
+    // Empty while every line reached the file; else why the file is incomplete.
+    std::string WriteError() const;
 
 private:
-    std::mutex fileLock;
+    mutable std::mutex fileLock;
     std::ofstream out;
 };
 
