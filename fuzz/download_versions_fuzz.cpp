@@ -14,8 +14,11 @@
 namespace {
 std::filesystem::path& DataFolder() {
     static std::filesystem::path folder = [] {
-        char pattern[] = "/tmp/slidekit-fuzz-XXXXXX";
-        return std::filesystem::path(mkdtemp(pattern));
+        // In memory where the machine has it: every input is a file written and read.
+        std::error_code ec;
+        std::string pattern = std::filesystem::is_directory("/dev/shm", ec) ? "/dev/shm/slidekit-fuzz-XXXXXX"
+                                                                            : "/tmp/slidekit-fuzz-XXXXXX";
+        return std::filesystem::path(mkdtemp(pattern.data()));
     }();
     return folder;
 }
