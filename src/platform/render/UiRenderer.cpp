@@ -179,10 +179,9 @@ void UiRenderer::Visit(SceneObject& object, Context context, const glm::mat4& pa
                        const RectTransform::Rect* parentRect) {
     if (!object.ActiveSelf()) return;
     auto* rect = object.GetRectTransform();
-    RectTransform::Rect own{};
-    if (rect) own = rect->RectWithin(parentRect);
-    const glm::mat4 toWorld =
-        parentToWorld * (rect ? rect->LocalMatrixWithin(parentRect) : object.GetTransform().LocalMatrix());
+    const TreePlacement placed = PlaceWithin(object.GetTransform(), parentToWorld, parentRect);
+    const RectTransform::Rect& own = placed.rect;  // named references: lambdas below capture them
+    const glm::mat4& toWorld = placed.toWorld;
     const auto& components = object.Components();
     const Camera* outerCamera = camera;
     bool masks = false, hideGraphics = false;

@@ -226,6 +226,13 @@ ScreenInfo& Screen() {
     return screen;
 }
 
+TreePlacement PlaceWithin(const Transform& transform, const glm::mat4& parentToWorld,
+                          const RectTransform::Rect* parentRect) {
+    auto* rect = dynamic_cast<const RectTransform*>(&transform);
+    if (!rect) return {{}, parentToWorld * transform.LocalMatrix()};
+    return {rect->RectWithin(parentRect), parentToWorld * rect->LocalMatrixWithin(parentRect)};
+}
+
 glm::mat4 RectTransform::LocalMatrixWithin(const Rect* parent) const {
     glm::mat4 local = glm::translate(glm::mat4(1.0f), LocalPositionWithin(parent)) * glm::mat4_cast(localRotation);
     return glm::scale(local, localScale);

@@ -110,6 +110,15 @@ private:
     bool overlayRoot = false;
 };
 
+// Where a walk down the tree (drawing, hit-testing) places a transform: its rectangle
+// within the parent's (empty for a transform without one) and its local-to-world matrix.
+struct TreePlacement {
+    RectTransform::Rect rect{};
+    glm::mat4 toWorld{1.0f};
+};
+TreePlacement PlaceWithin(const Transform& transform, const glm::mat4& parentToWorld,
+                          const RectTransform::Rect* parentRect);
+
 // The screen the game draws on.
 struct ScreenInfo {
     int width = 1080;

@@ -280,10 +280,9 @@ void EventSystem::Visit(SceneObject& object, WalkContext context, const glm::mat
                         const RectTransform::Rect* parentRect) {
     if (!object.ActiveSelf()) return;
     auto* rect = object.GetRectTransform();
-    RectTransform::Rect own{};
-    if (rect) own = rect->RectWithin(parentRect);
-    const glm::mat4 toWorld =
-        parentToWorld * (rect ? rect->LocalMatrixWithin(parentRect) : object.GetTransform().LocalMatrix());
+    const TreePlacement placed = PlaceWithin(object.GetTransform(), parentToWorld, parentRect);
+    const RectTransform::Rect& own = placed.rect;  // named references: lambdas below capture them
+    const glm::mat4& toWorld = placed.toWorld;
     auto makeTarget = [&](int clip) {
         Target t{&object, clip, own.x, own.y, own.width, own.height, depth, false, glm::mat2(1.0f), glm::vec2(0.0f),
                  glm::mat4(1.0f), glm::vec3(toWorld[3]), glm::vec3(toWorld[2])};
