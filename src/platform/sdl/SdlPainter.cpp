@@ -1,48 +1,30 @@
 #include "platform/sdl/SdlPainter.h"
 
 #include <SDL.h>
-#include <SDL_ttf.h>
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
-#include <map>
-#include <sstream>
 #include <stdexcept>
 #include <unordered_map>
 
+#include "platform/render/TextLayout.h"
 #include "platform/store/StoreAssets.h"
 
 namespace slidekit::platform {
 
 namespace {
 
-constexpr int MAX_TEXT_SIDE = 4096;  // a text rectangle is cut to this many pixels a side
 constexpr int MIN_TEXTURE_SIDE = 4;
 
 std::string SdlError(const char* what) { return std::string(what) + ": " + SDL_GetError(); }
 
 Uint8 Channel(float v) { return static_cast<Uint8>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); }
 
-// Code points at which a line may break before and after (CJK and wider).
-bool BreaksAround(char32_t c) { return c >= 0x2E80; }
-
-// The byte length of the UTF-8 sequence starting at `s[i]`, and its code point.
-size_t NextCodePoint(const std::string& s, size_t i, char32_t& c) {
-    auto b = static_cast<unsigned char>(s[i]);
-    size_t n = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : (b >> 3) == 30 ? 4 : 1;
-    if (i + n > s.size()) n = 1;
-    c = n == 1 ? b : static_cast<char32_t>(b & (0x7F >> n));
-    for (size_t k = 1; k < n; ++k) c = (c << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
-    return n;
-}
-
 }  // namespace
 
 struct SdlPainter::Impl {
-    std::string defaultFontPath;
-    std::string defaultFontBytes;
-    bool defaultFontRead = false;
+    explicit Impl(std::string defaultFontPath) : fonts(std::move(defaultFontPath)) {}
+    TtfFonts fonts;
     SDL_Surface* surface = nullptr;  // headless target
     SDL_Renderer* renderer = nullptr;
     bool ownsRenderer = false;
@@ -57,13 +39,6 @@ struct SdlPainter::Impl {
     };
     std::unordered_map<const Texture*, TextureEntry> textures;
     SDL_Texture* frameTexture = nullptr;  // in a window: the frame at the screen's size, shown scaled
-
-    struct FontEntry {
-        std::weak_ptr<const EngineObject> owner;
-        std::shared_ptr<std::string> bytes;  // outlives the TTF font that reads it
-        TTF_Font* font = nullptr;
-    };
-    std::map<std::tuple<const Font*, int, int>, FontEntry> fonts;
 
     struct TextEntry {
         SDL_Texture* texture = nullptr;
@@ -80,8 +55,6 @@ struct SdlPainter::Impl {
         laidOut.clear();
         if (frameTexture) SDL_DestroyTexture(frameTexture);
         frameTexture = nullptr;
-        for (auto& [_, e] : fonts) TTF_CloseFont(e.font);
-        fonts.clear();
         if (ownsRenderer && renderer) SDL_DestroyRenderer(renderer);
         if (ownsRenderer) renderer = nullptr;
         if (surface) SDL_FreeSurface(surface);
@@ -145,137 +118,16 @@ struct SdlPainter::Impl {
         return e.texture;
     }
 
-    TTF_Font* FontFor(const Font* font, int size, int style) {
-        auto key = std::make_tuple(font, size, style);
-        auto owner = font ? font->weak_from_this().lock() : nullptr;
-        auto it = fonts.find(key);
-        if (it != fonts.end()) {
-            const auto& held = it->second.owner;
-            if (!font || (owner && !held.owner_before(owner) && !owner.owner_before(held))) return it->second.font;
-            TTF_CloseFont(it->second.font);
-            fonts.erase(it);
-        }
-        FontEntry e;
-        e.owner = owner;
-        if (font) {
-            e.bytes = std::make_shared<std::string>(font->bytes);
-        } else {
-            if (!defaultFontRead) {
-                std::ifstream in(defaultFontPath, std::ios::binary);
-                if (!in)
-                    throw std::runtime_error("default font '" + defaultFontPath +
-                                             "': cannot be read (install fonts-wqy-microhei)");
-                std::ostringstream all;
-                all << in.rdbuf();
-                defaultFontBytes = all.str();
-                defaultFontRead = true;
-            }
-            e.bytes = std::make_shared<std::string>(defaultFontBytes);
-        }
-        SDL_RWops* rw = SDL_RWFromConstMem(e.bytes->data(), static_cast<int>(e.bytes->size()));
-        e.font = rw ? TTF_OpenFontRW(rw, 1, size) : nullptr;
-        if (!e.font) {
-            std::string name = font ? "font '" + font->Name() + "'" : "default font '" + defaultFontPath + "'";
-            throw std::runtime_error(name + ": cannot be opened: " + TTF_GetError());
-        }
-        TTF_SetFontStyle(e.font, style);
-        return fonts.emplace(key, std::move(e)).first->second.font;
-    }
-
-    int Measure(TTF_Font* font, const std::string& s) {
-        int w = 0, h = 0;
-        if (s.empty() || TTF_SizeUTF8(font, s.c_str(), &w, &h) != 0) return 0;
-        return w;
-    }
-
-    // Greedy wrapping at spaces and around CJK characters; '\n' always breaks.
-    std::vector<std::string> Wrap(TTF_Font* font, const std::string& text, int maxWidth) {
-        std::vector<std::string> lines;
-        std::string line, token;
-        auto flush = [&] {
-            while (!line.empty() && line.back() == ' ') line.pop_back();
-            lines.push_back(line);
-            line.clear();
-        };
-        auto place = [&] {
-            if (token.empty()) return;
-            if (!line.empty() && Measure(font, line + token) > maxWidth) {
-                flush();
-                size_t lead = token.find_first_not_of(' ');
-                token.erase(0, lead == std::string::npos ? token.size() : lead);
-            }
-            line += token;
-            token.clear();
-        };
-        for (size_t i = 0; i < text.size();) {
-            char32_t c;
-            size_t n = NextCodePoint(text, i, c);
-            if (c == '\n') {
-                place();
-                flush();
-            } else if (BreaksAround(c)) {
-                place();
-                token.assign(text, i, n);
-                place();
-            } else {
-                if (c != ' ' && !token.empty() && token.back() == ' ') place();
-                token.append(text, i, n);
-            }
-            i += n;
-        }
-        place();
-        if (!line.empty() || lines.empty()) flush();
-        return lines;
-    }
-
     SDL_Texture* LayOut(const PaintText& t) {
-        const int w = std::min(t.width, MAX_TEXT_SIDE), h = std::min(t.height, MAX_TEXT_SIDE);
-        std::ostringstream keyText;
-        keyText << static_cast<const void*>(t.font) << '|' << t.size << '|' << t.bold << t.italic << '|'
-                << static_cast<int>(t.hAlign) << static_cast<int>(t.vAlign) << '|' << t.lineSpacing << '|' << w << 'x'
-                << h << '|' << t.text;
-        std::string key = keyText.str();
+        std::string key = TextMaskKey(t);
         if (auto it = laidOut.find(key); it != laidOut.end()) {
             it->second.usedFrame = frame;
             return it->second.texture;
         }
-        const int style = (t.bold ? TTF_STYLE_BOLD : 0) | (t.italic ? TTF_STYLE_ITALIC : 0);
-        TTF_Font* font = FontFor(t.font, t.size, style);
-        std::vector<std::string> lines = Wrap(font, t.text, w);
-        const float step = static_cast<float>(TTF_FontLineSkip(font)) * t.lineSpacing;
-        const float total = step * static_cast<float>(lines.size() - 1) + static_cast<float>(TTF_FontHeight(font));
-        float top = 0.0f;
-        if (t.vAlign == PaintText::VAlign::Middle) top = (static_cast<float>(h) - total) * 0.5f;
-        else if (t.vAlign == PaintText::VAlign::Lower) top = static_cast<float>(h) - total;
-
-        // White glyphs whose alpha is the coverage; the draw's colour tints them.
-        std::vector<Uint32> pixels(static_cast<size_t>(w) * static_cast<size_t>(h), 0x00FFFFFFu);
-        for (size_t n = 0; n < lines.size(); ++n) {
-            if (lines[n].empty()) continue;
-            SDL_Surface* rendered = TTF_RenderUTF8_Blended(font, lines[n].c_str(), SDL_Color{255, 255, 255, 255});
-            if (!rendered) continue;
-            SDL_Surface* glyphs = SDL_ConvertSurfaceFormat(rendered, SDL_PIXELFORMAT_RGBA32, 0);
-            SDL_FreeSurface(rendered);
-            if (!glyphs) continue;
-            int x0 = 0;
-            if (t.hAlign == PaintText::HAlign::Center) x0 = (w - glyphs->w) / 2;
-            else if (t.hAlign == PaintText::HAlign::Right) x0 = w - glyphs->w;
-            const int y0 = static_cast<int>(std::lround(top + step * static_cast<float>(n)));
-            for (int y = 0; y < glyphs->h; ++y) {
-                const int ty = y0 + y;
-                if (ty < 0 || ty >= h) continue;
-                const auto* row = static_cast<const Uint8*>(glyphs->pixels) + static_cast<size_t>(y) * glyphs->pitch;
-                for (int x = 0; x < glyphs->w; ++x) {
-                    const int tx = x0 + x;
-                    if (tx < 0 || tx >= w) continue;
-                    Uint8 alpha = row[x * 4 + 3];
-                    auto* dst = reinterpret_cast<Uint8*>(&pixels[static_cast<size_t>(ty) * w + tx]);
-                    dst[3] = std::max(dst[3], alpha);
-                }
-            }
-            SDL_FreeSurface(glyphs);
-        }
-        SDL_Texture* texture = MakeTexture(w, h, pixels.data(), w * 4, SDL_TEXTUREACCESS_STATIC);
+        TextMask mask = RenderTextMask(fonts.Face(t.font, t.size, t.bold, t.italic), t);
+        std::vector<Uint32> pixels(mask.alpha.size());
+        for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = 0x00FFFFFFu | (Uint32(mask.alpha[i]) << 24);
+        SDL_Texture* texture = MakeTexture(mask.width, mask.height, pixels.data(), mask.width * 4, SDL_TEXTUREACCESS_STATIC);
         laidOut[key] = {texture, frame};
         return texture;
     }
@@ -290,20 +142,14 @@ struct SdlPainter::Impl {
     }
 };
 
-SdlPainter::SdlPainter(std::string defaultFontPath) : impl(std::make_unique<Impl>()) {
-    impl->defaultFontPath = std::move(defaultFontPath);
-    if (TTF_Init() != 0) throw std::runtime_error(std::string("SDL_ttf: ") + TTF_GetError());
-}
+SdlPainter::SdlPainter(std::string defaultFontPath) : impl(std::make_unique<Impl>(std::move(defaultFontPath))) {}
 
 SdlPainter::SdlPainter(SDL_Renderer* windowRenderer, std::string defaultFontPath) : SdlPainter(std::move(defaultFontPath)) {
     impl->renderer = windowRenderer;
     impl->ownsRenderer = false;
 }
 
-SdlPainter::~SdlPainter() {
-    impl.reset();
-    TTF_Quit();
-}
+SdlPainter::~SdlPainter() = default;
 
 void SdlPainter::Begin(int width, int height, glm::vec4 background) {
     ++impl->frame;

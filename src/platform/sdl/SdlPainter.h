@@ -1,8 +1,8 @@
 #pragma once
 // The drawing interface on SDL2's 2D renderer, one code path for both uses:
 // headless it draws with the software renderer into a surface and needs no
-// display; for a window it draws with the window's renderer. Texts go through
-// SDL_ttf; a text that names no font gets the default font file.
+// display; for a window it draws with the window's renderer. Texts are laid
+// out by the shared text layout on SDL_ttf faces (TtfFonts).
 //
 // Textures are uploaded once and kept while their asset lives (render
 // textures again each frame they are drawn); laid-out texts are kept while
@@ -11,13 +11,11 @@
 #include <string>
 
 #include "platform/render/IPainter.h"
+#include "platform/sdl/TtfFonts.h"
 
 struct SDL_Renderer;
 
 namespace slidekit::platform {
-
-// A Debian font that covers Latin and Chinese (fonts-wqy-microhei).
-inline constexpr const char* DEFAULT_FONT_PATH = "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc";
 
 class SdlPainter : public IPainter {
 public:

@@ -1,0 +1,65 @@
+#pragma once
+// Where the lines of a text go inside its rectangle, shared by every painter so
+// that they break and place lines alike: greedy wrapping at spaces and around
+// CJK characters ('\n' always breaks), then horizontal and vertical alignment.
+// The result is a coverage mask of the rectangle (white glyphs whose alpha is
+// the coverage; the draw's colour tints them), cut at the rectangle's edges.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/render/IPainter.h"
+
+namespace slidekit::platform {
+
+// A text rectangle is cut to this many pixels a side.
+inline constexpr int MAX_TEXT_SIDE = 4096;
+
+// Coverage of a text's rectangle, one byte a pixel, rows from the top. `lit`
+// bounds the pixels that are not zero (empty when none is), so a painter
+// blends only that part.
+struct TextMask {
+    int width = 0, height = 0;
+    std::vector<std::uint8_t> alpha;
+    PaintClip lit;
+};
+
+// One font at one size and style, as the layout measures and draws it.
+class IFontFace {
+public:
+    virtual ~IFontFace() = default;
+    // Width in pixels of one line of UTF-8 text.
+    virtual int Measure(const std::string& line) = 0;
+    virtual int Height() = 0;    // of one line's glyph box
+    virtual int LineSkip() = 0;  // from one line's top to the next at spacing 1
+    // Draws `line` with its top-left at x, y into `mask`, keeping the greater
+    // coverage where glyphs meet what is there; what falls outside is cut.
+    virtual void DrawLine(const std::string& line, int x, int y, TextMask& mask) = 0;
+};
+
+// The faces a painter draws texts with, looked up by the text's font (null:
+// the default font), size and style.
+class IFontFaces {
+public:
+    virtual ~IFontFaces() = default;
+    virtual IFontFace& Face(const Font* font, int size, bool bold, bool italic) = 0;
+};
+
+struct TextLine {
+    std::string text;
+    int x = 0, y = 0;  // top-left in the rectangle
+};
+
+// The lines of `text` wrapped at `maxWidth` pixels, trailing spaces dropped.
+std::vector<std::string> WrapText(IFontFace& face, const std::string& text, int maxWidth);
+
+// The lines of `text` placed in its rectangle (cut to MAX_TEXT_SIDE).
+std::vector<TextLine> LayOutText(IFontFace& face, const PaintText& text);
+
+// The coverage mask of `text` in its rectangle (cut to MAX_TEXT_SIDE).
+TextMask RenderTextMask(IFontFace& face, const PaintText& text);
+
+// What identifies a laid-out text's mask: everything but its place on the screen.
+std::string TextMaskKey(const PaintText& text);
+
+}  // namespace slidekit::platform
