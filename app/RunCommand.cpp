@@ -56,6 +56,7 @@ struct RunArgs {
     std::vector<std::string> screenshots;
     bool window = false;  // slidekit play
     double scale = 1.0;
+    std::string record;
 };
 
 // "FRAME:PATH" with FRAME a whole number from 1 and a path whose folder exists.
@@ -222,10 +223,22 @@ int Run(const RunArgs& args, CLI::App& cmd, const char* command) {
         options.sdkLog = args.sdkLog;
     }
 
+    std::unique_ptr<platform::InputRecorder> recorder;
+    if (!args.record.empty()) {
+        recorder = std::make_unique<platform::InputRecorder>(args.record);
+        if (!recorder->IsOpen()) {
+            console.ClearSinks();
+            std::fprintf(stderr, "slidekit %s: cannot write the recording '%s'\n", command, args.record.c_str());
+            return EXIT_USAGE;
+        }
+    }
+
     std::unique_ptr<platform::SdlWindow> window;
     bool closed = false;
     if (args.window) {
-        options.pacing = platform::PacingMode::RealTime;
+        // A recording replays headless with simulated frame times: the window
+        // keeps them too, so the game sees the same frames either way.
+        options.pacing = recorder ? platform::PacingMode::RealTimeFixedStep : platform::PacingMode::RealTime;
         options.openWindow = [&]() -> platform::IPainter* {
             const auto& screen = platform::Screen();
             window = std::make_unique<platform::SdlWindow>("slidekit " + args.gameDir, screen.width, screen.height,
@@ -238,7 +251,10 @@ int Run(const RunArgs& args, CLI::App& cmd, const char* command) {
             if (!window) return;
             auto happened = window->Pump(platform::EventSystem::Instance());
             closed = closed || happened.closed;
-            if (happened.focused) host.Pause(!*happened.focused);
+            // A timeline cannot say "paused": while recording, focus changes are left out.
+            if (happened.focused && !recorder) host.Pause(!*happened.focused);
+            if (recorder)
+                for (auto& input : happened.inputs) recorder->Write({host.Clock().frameCount + 1, std::move(input)});
         };
     }
 
@@ -251,6 +267,7 @@ int Run(const RunArgs& args, CLI::App& cmd, const char* command) {
         return EXIT_FAILED;
     }
     console.ClearSinks();
+    if (recorder) recorder->Close();
     if (result.exitCode != 0) {
         std::fprintf(stderr, "slidekit %s: error in %s: %s\n", command, result.origin.c_str(), result.error.c_str());
         if (!result.traceback.empty()) std::fprintf(stderr, "%s\n", result.traceback.c_str());
@@ -272,6 +289,7 @@ int Run(const RunArgs& args, CLI::App& cmd, const char* command) {
         {"audio log", args.audioLog, options.audioLog ? options.audioLog->WriteError() : std::string()},
         {"log file", args.logFile, logFile ? logFile->WriteError() : std::string()},
         {"JSON log", args.logJson, logJson ? logJson->WriteError() : std::string()},
+        {"recording", args.record, recorder ? recorder->WriteError() : std::string()},
         {"SDK log", args.sdkLog, args.sdkLog.empty() ? std::string() : platform::SdkCallLog::Instance().WriteError()},
     };
     for (const auto& r : recordings) {
@@ -335,6 +353,8 @@ void AddPlayCommand(CLI::App& app, int& exitCode) {
     cmd->add_option("GAME_DIR", args->gameDir, "The game folder, or a game source folder (packed first)")->required();
     AddRunOptions(cmd, args.get());
     cmd->add_option("--scale", args->scale, "Window pixels per screen pixel (default 1)")->check(CLI::Range(0.1, 8.0));
+    cmd->add_option("--record", args->record,
+                    "Write the mouse and keyboard input as an input timeline to this file, for run --input to replay");
     cmd->callback([args, cmd, &exitCode] { exitCode = Run(*args, *cmd, "play"); });
 }
 

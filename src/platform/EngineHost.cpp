@@ -24,7 +24,7 @@ GameClock& Clock() { return liveHosts.empty() ? idleClock : liveHosts.back()->Cl
 namespace {
 std::shared_ptr<IFramePacer> HeadlessPacer(PacingMode pacing) {
     if (pacing == PacingMode::Simulated) return std::make_shared<SimulatedPacer>();
-    return std::make_shared<WallClockPacer>();
+    return std::make_shared<WallClockPacer>(pacing == PacingMode::RealTimeFixedStep);
 }
 }  // namespace
 

@@ -28,6 +28,9 @@ enum class FramePhase { PhysicsStep, FrameTick, Continuations, AfterFrameTick, E
 enum class PacingMode {
     Simulated,  // each frame advances the clock by exactly 1 / targetFrameRate, never sleeps
     RealTime,   // frames are paced to the target rate by the wall clock
+    // Paced by the wall clock, but the game's clocks advance as in Simulated,
+    // so a recorded session replays headless with the same frame times.
+    RealTimeFixedStep,
 };
 
 struct HostSettings {

@@ -49,6 +49,18 @@ bool XvfbRuns(std::string& why) {
     return true;
 }
 
+// How far two pictures of one screen differ: the pixels whose colour differs
+// by more than 8 in a channel.
+int DifferingPixels(const platform::RgbaImage& a, const platform::RgbaImage& b) {
+    int differing = 0;
+    for (size_t i = 0; i + 3 < a.pixels.size() && i + 3 < b.pixels.size(); i += 4) {
+        int d = 0;
+        for (int c = 0; c < 3; ++c) d = std::max(d, std::abs(int(a.pixels[i + c]) - int(b.pixels[i + c])));
+        differing += d > 8;
+    }
+    return differing;
+}
+
 TEST(PlayCommand, TheWindowShowsTheSamePictureAsTheHeadlessRun) {
     std::string why;
     if (!XvfbRuns(why)) GTEST_SKIP() << why;
@@ -68,15 +80,85 @@ TEST(PlayCommand, TheWindowShowsTheSamePictureAsTheHeadlessRun) {
     ASSERT_EQ(window.width, 120);
     ASSERT_EQ(window.height, 90);
     ASSERT_EQ(window.pixels.size(), headless.pixels.size());
-    int differing = 0, lit = 0;
-    for (size_t i = 0; i < window.pixels.size(); i += 4) {
-        int d = 0;
-        for (int c = 0; c < 3; ++c) d = std::max(d, std::abs(int(window.pixels[i + c]) - int(headless.pixels[i + c])));
-        differing += d > 8;
-        lit += headless.pixels[i] > 0;
-    }
+    int lit = 0;
+    for (size_t i = 0; i < window.pixels.size(); i += 4) lit += headless.pixels[i] > 0;
+    const int differing = DifferingPixels(window, headless);
     EXPECT_GT(lit, 1000) << "the screen shows its images";
     EXPECT_LE(differing * 100, 120 * 90) << differing << " pixels differ";
+}
+
+// A slider across the bottom that a drag sets, and a name field at the top that
+// a click selects and typing fills; says "ready" once the screen is up.
+void WriteInputGame(TempDir& tmp) {
+    tmp.Write("game/game.json", R"({"screen": [200, 120]})");
+    tmp.Write("game/streaming/userData.db", "");
+    tmp.Write("game/streaming/levelsData.db", "");
+    tmp.Write("game/resources/UI/Screen.prefab", R"({"name": "Screen",
+      "rectTransform": {"overlayRoot": true}, "components": [{"kind": "Canvas"}],
+      "children": [
+        {"name": "Volume", "rectTransform": {"anchorMin": [0, 0], "anchorMax": [0, 0], "sizeDelta": [180, 30],
+          "anchoredPosition": [100, 20]},
+         "components": [{"kind": "Image", "color": [0.2, 0.2, 0.3, 1]},
+                        {"kind": "Slider", "value": 0.1, "fillRect": "Fill"}],
+         "children": [{"name": "Fill", "rectTransform": {},
+                       "components": [{"kind": "Image", "color": [1, 0.6, 0, 1], "raycastTarget": false}]}]},
+        {"name": "Name", "rectTransform": {"anchorMin": [0, 0], "anchorMax": [0, 0], "sizeDelta": [180, 40],
+          "anchoredPosition": [100, 95]},
+         "components": [{"kind": "Image", "color": [0.1, 0.3, 0.1, 1]},
+                        {"kind": "InputField", "textComponent": "Text"}],
+         "children": [{"name": "Text", "rectTransform": {},
+                       "components": [{"kind": "Text", "fontSize": 24, "raycastTarget": false}]}]}]})");
+    tmp.Write("game/scripts/Main.lua", R"(Main = {}
+function Main:Init()
+  Modules.resourceManager:InstantiateSceneObjectWithCallback("Screen", function(object) print("input game ready") end)
+end
+)");
+}
+
+TEST(PlayCommand, ARecordedSessionReplaysHeadlessToTheSamePicture) {
+    std::string why;
+    if (!XvfbRuns(why)) GTEST_SKIP() << why;
+    if (RunProgram("command -v xdotool").exitCode != 0)
+        GTEST_SKIP() << "xdotool is not installed (Debian xdotool): the test drives the window's mouse and keyboard with it";
+    TempDir tmp;
+    WriteInputGame(tmp);
+    const auto q = [&](const char* name) { return ShellQuote((tmp / name).string()); };
+    const std::string frames = "420";
+    // Played by "hand": a drag along the slider from 30 to 150, a click into the
+    // field and two letters typed, once the game says it is ready.
+    tmp.Write("session.sh", "set -u\n" + std::string(SLIDEKIT_EXE) + " play " + q("game") + " --data-dir " + q("data") +
+                                " --frames " + frames + " --record " + q("session.txt") + " --log-file " + q("log.txt") +
+                                " --screenshot " + frames + ":" + q("window.png") + " &\n"
+                                "pid=$!\n"
+                                "for i in $(seq 1 1200); do grep -q 'input game ready' " + q("log.txt") +
+                                " 2>/dev/null && break; sleep 0.1; done\n"
+                                "wid=$(xdotool search --sync --name '^slidekit ' | head -n 1)\n"
+                                "xdotool mousemove --window $wid 30 100 mousedown 1; sleep 0.1\n"
+                                "xdotool mousemove --window $wid 90 100; sleep 0.1\n"
+                                "xdotool mousemove --window $wid 150 100; sleep 0.1; xdotool mouseup 1; sleep 0.1\n"
+                                "xdotool mousemove --window $wid 100 25 click 1; sleep 0.1\n"
+                                "xdotool type --delay 60 Ab\n"
+                                "wait $pid\n");
+    auto played = RunProgram("ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0\" xvfb-run -a sh " + q("session.sh"));
+    ASSERT_EQ(played.exitCode, 0) << played.err << ReadFile(tmp / "log.txt");
+    const std::string recorded = ReadFile(tmp / "session.txt");
+    for (const char* event : {" down 30 20", " move 90 20", " up 150 20", " text A", " text b"})
+        EXPECT_NE(recorded.find(event), std::string::npos) << "'" << event << "' in:\n" << recorded;
+
+    auto replayed = Slidekit("run " + q("game") + " --data-dir " + q("data2") + " --frames " + frames + " --input " +
+                             q("session.txt") + " --screenshot " + frames + ":" + q("replayed.png"));
+    ASSERT_EQ(replayed.exitCode, 0) << replayed.err;
+    auto untouched = Slidekit("run " + q("game") + " --data-dir " + q("data3") + " --frames " + frames +
+                              " --screenshot " + frames + ":" + q("untouched.png"));
+    ASSERT_EQ(untouched.exitCode, 0) << untouched.err;
+    auto window = platform::ReadPng((tmp / "window.png").string());
+    auto headless = platform::ReadPng((tmp / "replayed.png").string());
+    auto before = platform::ReadPng((tmp / "untouched.png").string());
+    ASSERT_EQ(window.pixels.size(), headless.pixels.size());
+    EXPECT_LE(DifferingPixels(window, headless) * 100, 200 * 120) << "the replay shows what the window showed";
+    // The slider's fill grew by a hundred pixels or so and the field shows text:
+    // the input changed the screen, so the comparison above means something.
+    EXPECT_GT(DifferingPixels(before, headless), 1500) << "the session changed the screen";
 }
 
 TEST(PlayCommand, WithoutADisplayPlayRefusesWithOneLine) {

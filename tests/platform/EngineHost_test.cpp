@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
@@ -54,6 +55,22 @@ TEST(EngineHost, SimulatedClockAdvancesByExactlyOneFramePerFrame) {
     EXPECT_NEAR(host.Clock().realtimeSinceStartup, 1.0, 1e-5);
     EXPECT_EQ(physics, 50);  // one second of 0.02 s steps
     EXPECT_EQ(&Clock(), &host.Clock());
+}
+
+TEST(EngineHost, FixedStepRealTimeWaitsForTheWallClockButKeepsTheSimulatedTimes) {
+    EngineHost simulated(HostSettings{PacingMode::Simulated, 100, 0.02f});
+    EngineHost paced(HostSettings{PacingMode::RealTimeFixedStep, 100, 0.02f});
+    const auto started = std::chrono::steady_clock::now();
+    for (int i = 0; i < 11; ++i) {
+        paced.RunFrame();
+        simulated.RunFrame();
+        // The same bits, so a recorded session replays headless with the same frame times.
+        ASSERT_EQ(paced.Clock().time, simulated.Clock().time) << "frame " << i + 1;
+        ASSERT_EQ(paced.Clock().realtimeSinceStartup, simulated.Clock().realtimeSinceStartup) << "frame " << i + 1;
+        ASSERT_EQ(paced.Clock().unscaledDeltaTime, simulated.Clock().unscaledDeltaTime) << "frame " << i + 1;
+    }
+    // Eleven frames at 100 per second start over at least a tenth of a second.
+    EXPECT_GE(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(95));
 }
 
 TEST(EngineHost, TimeScaleZeroStopsGameTimeAndPhysicsButNotRealTime) {

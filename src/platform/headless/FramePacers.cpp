@@ -18,7 +18,7 @@ FrameTiming SimulatedPacer::NextFrame(const GameClock& clock) {
     return {clock.realtimeSinceStartup + unscaled, unscaled};
 }
 
-WallClockPacer::WallClockPacer() : startRealTime(WallSeconds()) {}
+WallClockPacer::WallClockPacer(bool fixedStep) : fixedStep(fixedStep), startRealTime(WallSeconds()) {}
 
 FrameTiming WallClockPacer::NextFrame(const GameClock& clock) {
     double now = WallSeconds();
@@ -32,6 +32,7 @@ FrameTiming WallClockPacer::NextFrame(const GameClock& clock) {
     float unscaled = clock.frameCount == 0 ? static_cast<float>(frameLength)
                                            : static_cast<float>(real - clock.realtimeSinceStartup);
     nextFrameRealTime = std::max(nextFrameRealTime + frameLength, now - frameLength);
+    if (fixedStep) return simulated.NextFrame(clock);
     return {real, unscaled};
 }
 

@@ -13,13 +13,16 @@ public:
 };
 
 // Frames start at the target rate by the steady clock; a late frame is not
-// made up for by more than one frame length.
+// made up for by more than one frame length. With `fixedStep` the frames wait
+// the same way but report the simulated timing (exactly 1 / targetFrameRate each).
 class WallClockPacer : public IFramePacer {
 public:
-    WallClockPacer();
+    explicit WallClockPacer(bool fixedStep = false);
     FrameTiming NextFrame(const GameClock& clock) override;
 
 private:
+    SimulatedPacer simulated;
+    bool fixedStep = false;
     double startRealTime = 0.0;
     double nextFrameRealTime = 0.0;
 };

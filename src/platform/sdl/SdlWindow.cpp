@@ -92,7 +92,12 @@ SdlWindow::~SdlWindow() = default;
 IPainter& SdlWindow::Painter() { return *impl->painter; }
 
 SdlWindow::Happened SdlWindow::Pump(EventSystem& events) {
+    using Kind = EventSystem::InputKind;
     Happened happened;
+    auto queue = [&](EventSystem::Input input) {
+        happened.inputs.push_back(input);
+        events.Queue(std::move(input));
+    };
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
         switch (e.type) {
@@ -103,17 +108,17 @@ SdlWindow::Happened SdlWindow::Pump(EventSystem& events) {
             else if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) happened.focused = true;
             break;
         case SDL_MOUSEBUTTONDOWN:
-            if (e.button.button == SDL_BUTTON_LEFT) events.PointerDown(impl->ToScreen(e.button.x, e.button.y));
+            if (e.button.button == SDL_BUTTON_LEFT) queue({Kind::Down, 0, impl->ToScreen(e.button.x, e.button.y), {}});
             break;
         case SDL_MOUSEBUTTONUP:
-            if (e.button.button == SDL_BUTTON_LEFT) events.PointerUp(impl->ToScreen(e.button.x, e.button.y));
+            if (e.button.button == SDL_BUTTON_LEFT) queue({Kind::Up, 0, impl->ToScreen(e.button.x, e.button.y), {}});
             break;
-        case SDL_MOUSEMOTION: events.PointerMove(impl->ToScreen(e.motion.x, e.motion.y)); break;
-        case SDL_TEXTINPUT: events.TextInput(e.text.text); break;
+        case SDL_MOUSEMOTION: queue({Kind::Move, 0, impl->ToScreen(e.motion.x, e.motion.y), {}}); break;
+        case SDL_TEXTINPUT: queue({Kind::Text, 0, {}, e.text.text}); break;
         case SDL_KEYDOWN:
-            if (const char* name = KeyName(e.key.keysym.sym)) events.KeyPress(name);
+            if (const char* name = KeyName(e.key.keysym.sym)) queue({Kind::Key, 0, {}, name});
             else if (e.key.keysym.sym < 128 && std::isalnum(static_cast<int>(e.key.keysym.sym)))
-                events.KeyPress(std::string(1, static_cast<char>(std::toupper(static_cast<int>(e.key.keysym.sym)))));
+                queue({Kind::Key, 0, {}, std::string(1, static_cast<char>(std::toupper(static_cast<int>(e.key.keysym.sym))))});
             break;
         default: break;
         }

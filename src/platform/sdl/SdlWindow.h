@@ -6,12 +6,12 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/render/IPainter.h"
+#include "platform/ui/EventSystem.h"
 
 namespace slidekit::platform {
-
-class EventSystem;
 
 class SdlWindow {
 public:
@@ -27,6 +27,7 @@ public:
     struct Happened {
         bool closed = false;          // the window's close button (or the system's quit)
         std::optional<bool> focused;  // the last focus change, if any
+        std::vector<EventSystem::Input> inputs;  // what was queued, in order
     };
     // Handles the window's waiting events, queuing pointer, text and key input.
     Happened Pump(EventSystem& events);

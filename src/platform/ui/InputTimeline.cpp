@@ -1,7 +1,9 @@
 #include "platform/ui/InputTimeline.h"
 
 #include <cctype>
+#include <cerrno>
 #include <charconv>
+#include <cstring>
 #include <cmath>
 #include <fstream>
 #include <sstream>
@@ -113,6 +115,56 @@ std::vector<TimedInput> ReadInputTimeline(const std::string& path) {
     std::ostringstream text;
     text << in.rdbuf();
     return ParseInputTimeline(text.str(), path);
+}
+
+namespace {
+std::string Shortest(float value) {
+    char text[32];
+    return std::string(text, std::to_chars(text, text + sizeof text, value).ptr);
+}
+}  // namespace
+
+std::string InputTimelineLine(const TimedInput& entry) {
+    const auto& in = entry.input;
+    std::string line = std::to_string(entry.frame);
+    switch (in.kind) {
+    case EventSystem::InputKind::Down: line += " down "; break;
+    case EventSystem::InputKind::Move: line += " move "; break;
+    case EventSystem::InputKind::Up: line += " up "; break;
+    case EventSystem::InputKind::Text: {
+        line += " text ";
+        for (char c : in.text)
+            if (c != '\n' && c != '\r') line += c;
+        return line;
+    }
+    case EventSystem::InputKind::Key: return line + " key " + in.text;
+    }
+    line += Shortest(in.position.x) + " " + Shortest(in.position.y);
+    if (in.pointerId != 0) line += " " + std::to_string(in.pointerId);
+    return line;
+}
+
+InputRecorder::InputRecorder(const std::string& path) : file(std::fopen(path.c_str(), "w")) {
+    if (file && std::fputs("# frame event arguments (recorded by slidekit play)\n", file) < 0) writeError = std::strerror(errno);
+}
+
+InputRecorder::~InputRecorder() { Close(); }
+
+void InputRecorder::Write(const TimedInput& entry) {
+    if (!file) return;
+    // A text of line breaks only says nothing a line can carry.
+    if (entry.input.kind == EventSystem::InputKind::Text &&
+        entry.input.text.find_first_not_of("\r\n") == std::string::npos)
+        return;
+    std::string text = InputTimelineLine(entry) + "\n";
+    if ((std::fwrite(text.data(), 1, text.size(), file) != text.size() || std::fflush(file) != 0) && writeError.empty())
+        writeError = std::strerror(errno);
+}
+
+void InputRecorder::Close() {
+    if (!file) return;
+    if (std::fclose(file) != 0 && writeError.empty()) writeError = std::strerror(errno);
+    file = nullptr;
 }
 
 void InputReplay::AttachTo(EngineHost& host) {

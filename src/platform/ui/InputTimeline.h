@@ -9,6 +9,7 @@
 // Positions are screen pixels from the bottom-left corner; frames count from 1
 // and never go back; blank lines and lines starting with '#' are skipped.
 #include <cstdint>
+#include <cstdio>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -36,6 +37,32 @@ const std::vector<std::string_view>& InputKeyNames();
 
 std::vector<TimedInput> ParseInputTimeline(std::string_view text, const std::string& fileName);
 std::vector<TimedInput> ReadInputTimeline(const std::string& path);
+
+// The timeline line of one entry, without its newline; ParseInputTimeline reads
+// it back to the same entry (positions in their shortest exact form). Line
+// breaks in a text cannot be written as one line and are left out.
+std::string InputTimelineLine(const TimedInput& entry);
+
+// Writes entries as a timeline file as they happen (slidekit play --record),
+// flushed line by line so a session that ends abruptly keeps what was played.
+class InputRecorder {
+public:
+    // Check IsOpen(): a path that cannot be written gives a closed recorder.
+    explicit InputRecorder(const std::string& path);
+    ~InputRecorder();
+    InputRecorder(const InputRecorder&) = delete;
+    InputRecorder& operator=(const InputRecorder&) = delete;
+
+    bool IsOpen() const { return file != nullptr; }
+    void Write(const TimedInput& entry);
+    void Close();
+    // The first failure of a write or of the close, or empty.
+    const std::string& WriteError() const { return writeError; }
+
+private:
+    std::FILE* file = nullptr;
+    std::string writeError;
+};
 
 // Queues each entry in its frame, before the event system processes the frame's input.
 class InputReplay {
