@@ -21,6 +21,7 @@
 #include "platform/audio/AudioLogFile.h"
 #include "platform/audio/WavFileWriter.h"
 #include "platform/headless/LogSinks.h"
+#include "platform/sdl/SdlAudioDevice.h"
 #include "platform/sdl/SdlWindow.h"
 #include "platform/ui/EventSystem.h"
 #include "platform/ui/InputTimeline.h"
@@ -244,6 +245,14 @@ int Run(const RunArgs& args, CLI::App& cmd, const char* command) {
             window = std::make_unique<platform::SdlWindow>("slidekit " + args.gameDir, screen.width, screen.height,
                                                            static_cast<float>(args.scale));
             return &window->Painter();
+        };
+        options.openAudio = [](platform::AudioMixer& mixer) -> std::unique_ptr<platform::IAudioDevice> {
+            try {
+                return std::make_unique<platform::SdlAudioDevice>(mixer);
+            } catch (const std::runtime_error& e) {
+                platform::LogConsole::Instance().Warning(std::string("slidekit play: no sound: ") + e.what());
+                return nullptr;
+            }
         };
         // The close button ends the frames; the tear-down still runs.
         options.quitRequested = [&] { return closed || SignalQuit::Received() != 0; };

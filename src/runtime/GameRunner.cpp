@@ -194,9 +194,11 @@ RunResult RunGame(const RunOptions& options) {
     platform::LogConsole::Instance().SetFrameSource([&host] { return host.FrameNumber(); });
     auto& mixer = platform::AudioMixer::Instance();
     if (options.audioLog) mixer.SetEventSink([log = options.audioLog](const platform::AudioEvent& e) { log->Write(e); });
-    platform::HeadlessAudioDevice audio(mixer);
-    audio.SetRecorder(options.audioOut);
-    audio.AttachTo(host);
+    std::unique_ptr<platform::IAudioDevice> audio;
+    if (options.openAudio) audio = options.openAudio(mixer);
+    if (!audio) audio = std::make_unique<platform::HeadlessAudioDevice>(mixer);
+    audio->SetRecorder(options.audioOut);
+    audio->AttachTo(host);
     if (options.sdkLog) {
         platform::SdkCallLog::Instance().Open(*options.sdkLog);
         platform::SdkCallLog::Instance().SetFrameSource([&host] { return host.FrameNumber(); });
@@ -247,7 +249,7 @@ RunResult RunGame(const RunOptions& options) {
     // The engine destroys what is left in the scenes after the launcher: their
     // behaviours hand back what they hold.
     RunStage(result, tearDown, [] { platform::SceneManager::Instance().Reset(); });
-    audio.Detach();
+    audio->Detach();
     mixer.Reset();
     if (options.audioOut) options.audioOut->Close();
     if (options.audioLog) options.audioLog->Close();

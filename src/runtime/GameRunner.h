@@ -20,6 +20,8 @@
 
 namespace slidekit::platform {
 class AudioLogFile;
+class AudioMixer;
+class IAudioDevice;
 class IPainter;
 class WavFileWriter;
 }  // namespace slidekit::platform
@@ -55,6 +57,8 @@ struct RunOptions {
     // starts); its painter draws every frame and screenshots read from it.
     std::function<platform::IPainter*()> openWindow;
     std::function<void(platform::EngineHost&)> beforeFrame;  // a window handles its events here
+    // The audio device to play the mix on; none, or a null result: the headless one.
+    std::function<std::unique_ptr<platform::IAudioDevice>(platform::AudioMixer&)> openAudio;
 };
 
 struct RunResult {

@@ -3,12 +3,19 @@
 // clear line. Skipped, saying why, where no X server can start.
 #include <gtest/gtest.h>
 
+#include <sndfile.h>
+
+#include <array>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <string>
+#include <vector>
 
 #include "Slidekit.h"
 #include "platform/render/PngFile.h"
 #include "support/RunProgram.h"
+#include "support/SoundFiles.h"
 #include "support/TempDir.h"
 
 namespace slidekit::testing {
@@ -159,6 +166,83 @@ TEST(PlayCommand, ARecordedSessionReplaysHeadlessToTheSamePicture) {
     // The slider's fill grew by a hundred pixels or so and the field shows text:
     // the input changed the screen, so the comparison above means something.
     EXPECT_GT(DifferingPixels(before, headless), 1500) << "the session changed the screen";
+}
+
+// A game that loops a sawtooth on the music channel from its start: every
+// sample differs from its neighbours and none is near silence, so a block
+// lost, repeated or moved shows.
+void WriteSoundGame(TempDir& tmp) {
+    tmp.Write("game/game.json", R"({"screen": [64, 48]})");
+    tmp.Write("game/streaming/userData.db", "");
+    tmp.Write("game/streaming/levelsData.db", "");
+    std::vector<float> saw;
+    for (int i = 0; i < 4801; ++i) {  // not a whole number of engine frames long
+        const float v = 0.1f + 0.8f * static_cast<float>(i) / 4801.0f;
+        saw.push_back(v);
+        saw.push_back(-v);
+    }
+    std::filesystem::create_directories(tmp / "game/resources/Sound");
+    WriteSound(tmp / "game/resources/Sound/saw.wav", SF_FORMAT_WAV | SF_FORMAT_FLOAT, 2, 48000, saw);
+    tmp.Write("game/scripts/Main.lua", R"(Main = {}
+function Main:Init() Modules.audioManager:PlayAudio(0, "saw") end
+)");
+}
+
+// The stereo frames of a recording that are not (near) silence.
+std::vector<std::array<float, 2>> Sounding(const std::vector<float>& interleaved) {
+    std::vector<std::array<float, 2>> frames;
+    for (size_t i = 0; i + 1 < interleaved.size(); i += 2)
+        if (std::abs(interleaved[i]) > 0.01f || std::abs(interleaved[i + 1]) > 0.01f)
+            frames.push_back({interleaved[i], interleaved[i + 1]});
+    return frames;
+}
+
+TEST(PlayCommand, TheSoundDevicePlaysTheMixThatAudioOutRecords) {
+    std::string why;
+    if (!XvfbRuns(why)) GTEST_SKIP() << why;
+    TempDir tmp;
+    WriteSoundGame(tmp);
+    const auto q = [&](const char* name) { return ShellQuote((tmp / name).string()); };
+    // SDL's disk driver writes what reaches the device, as 32-bit floats, in real time.
+    auto played = RunProgram("ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0\" SDL_AUDIODRIVER=disk "
+                             "SDL_DISKAUDIOFILE=" + q("device.raw") + " xvfb-run -a " + std::string(SLIDEKIT_EXE) +
+                             " play " + q("game") + " --data-dir " + q("data") + " --frames 90 --audio-out " + q("mix.wav") +
+                             " --log-file " + q("log.txt"));
+    ASSERT_EQ(played.exitCode, 0) << played.err << ReadFile(tmp / "log.txt");
+    EXPECT_EQ(ReadFile(tmp / "log.txt").find("no sound"), std::string::npos) << ReadFile(tmp / "log.txt");
+    const std::string raw = ReadFile(tmp / "device.raw");
+    std::vector<float> device(raw.size() / sizeof(float));
+    std::memcpy(device.data(), raw.data(), device.size() * sizeof(float));
+    auto mix = ReadSound(tmp / "mix.wav");
+    ASSERT_EQ(mix.Frames(), 90u * 800u);
+    // The device starts with silence until the first frames arrive (and plays
+    // silence if ever starved); what sounds is the mix, all of it, in order.
+    auto heard = Sounding(device), recorded = Sounding(mix.samples);
+    ASSERT_GT(recorded.size(), 50u * 800u) << "the saw plays from frame 27 or so";
+    ASSERT_EQ(heard.size(), recorded.size()) << "device " << device.size() / 2 << " frames, mix " << mix.Frames();
+    size_t mismatched = 0, first = heard.size();
+    for (size_t i = 0; i < heard.size(); ++i)
+        for (int c = 0; c < 2; ++c)
+            if (std::abs(heard[i][c] - recorded[i][c]) > 1.5f / 32767.0f) {  // the WAV holds 16-bit samples
+                ++mismatched;
+                first = std::min(first, i);
+            }
+    EXPECT_EQ(mismatched, 0u) << "first at sounding frame " << first;
+}
+
+TEST(PlayCommand, WithoutASoundDeviceTheGameRunsSilentWithAWarning) {
+    std::string why;
+    if (!XvfbRuns(why)) GTEST_SKIP() << why;
+    TempDir tmp;
+    WriteSoundGame(tmp);
+    const auto q = [&](const char* name) { return ShellQuote((tmp / name).string()); };
+    auto played = RunProgram("ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0\" SDL_AUDIODRIVER=no-such-driver "
+                             "xvfb-run -a " + std::string(SLIDEKIT_EXE) + " play " + q("game") + " --data-dir " + q("data") +
+                             " --frames 40 --audio-out " + q("mix.wav") + " --log-file " + q("log.txt"));
+    ASSERT_EQ(played.exitCode, 0) << played.err;
+    EXPECT_NE(ReadFile(tmp / "log.txt").find("slidekit play: no sound: cannot start sound"), std::string::npos)
+        << ReadFile(tmp / "log.txt");
+    EXPECT_EQ(ReadSound(tmp / "mix.wav").Frames(), 40u * 800u) << "the headless device still records the mix";
 }
 
 TEST(PlayCommand, WithoutADisplayPlayRefusesWithOneLine) {

@@ -34,6 +34,7 @@ void HeadlessAudioDevice::MixFrame() {
     mixer.Mix(block.data(), frames, clock.timeScale);
     framesMixed += frames;
     if (recorder) recorder->Write(block.data(), frames);
+    if (sink) sink(block.data(), frames);
 }
 
 }  // namespace slidekit::platform

@@ -3,7 +3,9 @@
 // advances by exactly one frame's samples, 48000 / target frame rate (800 at
 // 60 fps; a remainder is carried, so every 48000 samples take exactly one
 // second of frames), and the block goes to the recorder. Runs are deterministic.
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -22,6 +24,9 @@ public:
     void AttachTo(EngineHost& host) override;
     void Detach() override;
     void SetRecorder(std::shared_ptr<WavFileWriter> value) override { recorder = std::move(value); }
+    // Also hands every block to `sink` (a device that plays it), after the recorder.
+    using BlockSink = std::function<void(const float* interleaved, std::size_t frames)>;
+    void SetBlockSink(BlockSink value) { sink = std::move(value); }
 
     // Stereo frames mixed since attached.
     std::uint64_t FramesMixed() const { return framesMixed; }
@@ -33,6 +38,7 @@ private:
     EngineHost* host = nullptr;
     EngineHost::HandlerId handler = 0;
     std::shared_ptr<WavFileWriter> recorder;
+    BlockSink sink;
     std::vector<float> block;
     std::uint64_t framesMixed = 0;
     std::int64_t carried = 0;  // samples owed by earlier frames, times the frame rate
