@@ -64,9 +64,12 @@ std::string ResourcesManager::RemoveEx(std::string path) {
                                        std::string_view(".mp4"), std::string_view(".png"), std::string_view(".jpg"),
                                        platform::TEMPLATE_EXTENSION})
         ReplaceAll(path, extension, "");
-    // Sound files of the other kinds the store decodes lose their extension too
-    // (at the end only), or a mapped ".wav" or ".ogg" would never be found.
-    for (const auto& extension : platform::AudioExtensions())
+    // Sound files of the other kinds the store decodes, and sprite descriptions,
+    // lose their extension too (at the end only), or a mapped ".wav", ".ogg" or
+    // ".sprite" would never be found.
+    std::vector<std::string> endings = platform::AudioExtensions();
+    endings.emplace_back(".sprite");
+    for (const auto& extension : endings)
         if (path.size() > extension.size() && path.ends_with(extension)) {
             path.resize(path.size() - extension.size());
             break;

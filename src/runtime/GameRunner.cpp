@@ -134,7 +134,9 @@ public:
             headless = std::make_unique<platform::SdlPainter>();
             painter = headless.get();
         }
-        if (!renderer) renderer = std::make_unique<platform::UiRenderer>(*painter);
+        if (!renderer)
+            renderer = std::make_unique<platform::UiRenderer>(
+                *painter, [] { return std::make_unique<platform::SdlPainter>(); });  // render textures, headless
         renderer->Draw();
         if (wantedNow) {
             platform::RgbaImage image;

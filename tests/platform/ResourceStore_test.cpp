@@ -160,6 +160,52 @@ TEST_F(Store, MalformedFilesRaiseErrorsNamingThem) {
     }
 }
 
+TEST_F(Store, SpriteFilesDescribeARectangleOfAPictureWithBorders) {
+    dir.Write("R/UI/atlas.png", Png(20, 10));
+    dir.Write("R/UI/panel.sprite", R"({"texture": "UI/atlas", "rect": [4, 2, 12, 8], "border": [3, 1, 2, 4],
+                                      "pivot": [0, 1], "pixelsPerUnit": 50})");
+    dir.Write("R/UI/whole.sprite", R"({"texture": "UI/atlas"})");
+    auto panel = store.Load<Sprite>("UI/panel");
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->texture, store.Load<Texture2D>("UI/atlas"));
+    EXPECT_EQ(glm::vec4(panel->x, panel->y, panel->width, panel->height), glm::vec4(4, 2, 12, 8));
+    EXPECT_EQ(panel->border, glm::vec4(3, 1, 2, 4));
+    EXPECT_EQ(panel->pivot, glm::vec2(0, 1));
+    EXPECT_FLOAT_EQ(panel->pixelsPerUnit, 50);
+    EXPECT_EQ(panel->Name(), "panel");
+    auto whole = store.Load<Sprite>("UI/whole");
+    ASSERT_NE(whole, nullptr);
+    EXPECT_EQ(glm::vec4(whole->x, whole->y, whole->width, whole->height), glm::vec4(0, 0, 20, 10));
+    EXPECT_FALSE(whole->HasBorder());
+    EXPECT_FALSE(store.Load<Sprite>("UI/icon")->HasBorder());
+
+    const std::pair<const char*, const char*> bad[] = {
+        {R"({"rect": [0, 0, 1, 1]})", "'texture' must name a picture"},
+        {R"({"texture": "UI/nothing"})", "texture 'UI/nothing' is not a picture"},
+        {R"({"texture": "UI/atlas", "rect": [10, 0, 11, 10]})", "'rect' must lie inside the 20x10 texture"},
+        {R"({"texture": "UI/atlas", "rect": [0, 0, 0, 10]})", "'rect' must lie inside"},
+        {R"({"texture": "UI/atlas", "rect": [0, 0, 5]})", "'rect' must be 4 numbers"},
+        {R"({"texture": "UI/atlas", "border": [11, 0, 10, 0]})", "'border' must be 0 or more and fit"},
+        {R"({"texture": "UI/atlas", "border": [-1, 0, 0, 0]})", "'border' must be 0 or more"},
+        {R"({"texture": "UI/atlas", "border": ["1", 0, 0, 0]})", "'border' must be 4 numbers"},
+        {R"({"texture": "UI/atlas", "pixelsPerUnit": 0})", "'pixelsPerUnit' must be a number above 0"},
+        {"[1, 2", "malformed JSON"},
+    };
+    for (const auto& [json, reason] : bad) {
+        ResourceStore fresh;
+        fresh.SetRoot((dir.Path() / "R").string());
+        dir.Write("R/UI/bad.sprite", json);
+        try {
+            fresh.Load<Sprite>("UI/bad");
+            ADD_FAILURE() << json;
+        } catch (const std::runtime_error& e) {
+            const std::string what = e.what();
+            EXPECT_EQ(what.rfind("resource 'UI/bad.sprite': ", 0), 0u) << what;
+            EXPECT_NE(what.find(reason), std::string::npos) << what;
+        }
+    }
+}
+
 TEST_F(Store, AsyncLoadsCompleteNoEarlierThanTheNextFrame) {
     EngineHost host;
     store.AttachTo(host);

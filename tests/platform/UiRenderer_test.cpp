@@ -13,6 +13,7 @@
 
 #include "platform/render/PngFile.h"
 #include "platform/sdl/SdlPainter.h"
+#include "platform/ui/Camera.h"
 #include "platform/ui/Mask.h"
 #include "platform/ui/ScrollRect.h"
 #include "support/UiScene.h"
@@ -32,6 +33,36 @@ std::shared_ptr<Sprite> QuadrantSprite() {
     auto sprite = std::make_shared<Sprite>();
     sprite->texture = texture;
     sprite->width = sprite->height = 2;
+    return sprite;
+}
+
+// A 6x6 pattern with 2-pixel borders: corners top-left red, top-right yellow,
+// bottom-left magenta, bottom-right cyan; edges green; the middle 2x2 has a
+// blue left column and a white right one, so a repeat shows as stripes. Each
+// pattern pixel is 8x8 texels at 800 pixels a unit, so it is one unit on an
+// overlay canvas, and a renderer sampling a texel off at a part's edge still
+// shows the part's colour.
+std::shared_ptr<Sprite> BorderedSprite(glm::vec4 border = {2, 2, 2, 2}) {
+    constexpr int SCALE = 8;
+    auto texture = std::make_shared<Texture2D>();
+    texture->width = texture->height = 6 * SCALE;
+    for (int ty = 0; ty < 6 * SCALE; ++ty)  // rows from the top
+        for (int tx = 0; tx < 6 * SCALE; ++tx) {
+            const int x = tx / SCALE, y = ty / SCALE;
+            const bool left = x < 2, right = x >= 4, top = y < 2, bottom = y >= 4;
+            glm::u8vec4 c(0, 255, 0, 255);
+            if (top && left) c = {255, 0, 0, 255};
+            else if (top && right) c = {255, 255, 0, 255};
+            else if (bottom && left) c = {255, 0, 255, 255};
+            else if (bottom && right) c = {0, 255, 255, 255};
+            else if (!left && !right && !top && !bottom) c = x == 2 ? glm::u8vec4(0, 0, 255, 255) : glm::u8vec4(255);
+            texture->pixels.insert(texture->pixels.end(), {c.r, c.g, c.b, c.a});
+        }
+    auto sprite = std::make_shared<Sprite>();
+    sprite->texture = texture;
+    sprite->width = sprite->height = 6 * SCALE;
+    sprite->border = border * static_cast<float>(SCALE);
+    sprite->pixelsPerUnit = 100.0f * SCALE;
     return sprite;
 }
 
@@ -232,6 +263,126 @@ TEST_F(Render, AMaskClipsItsDescendantsToItsRectangle) {
     ExpectNear(At(Draw(), 32, 12), {128, 0, 128, 255}, 2, "a disabled mask clips nothing");
 }
 
+// One sprite pixel is one unit on an overlay canvas; the 40x40 image's local
+// pixel (x, y), counted from its bottom-left, is at screen (12 + x, 51 - y).
+TEST_F(Render, SlicedAndTiledImagesKeepTheirCornersAndStretchOrRepeatTheRest) {
+    const glm::ivec4 RED{255, 0, 0, 255}, YELLOW{255, 255, 0, 255}, MAGENTA{255, 0, 255, 255}, CYAN{0, 255, 255, 255},
+        GREEN{0, 255, 0, 255}, BLUE{0, 0, 255, 255}, WHITE{255, 255, 255, 255}, BLACK{0, 0, 0, 255};
+    struct Probe {
+        glm::ivec2 local;
+        glm::ivec4 color;
+    };
+    struct Case {
+        const char* name;
+        Image::Type type;
+        glm::vec4 border;
+        bool fillCenter;
+        std::vector<Probe> probes;
+    };
+    const Case cases[] = {
+        {"sliced: corners at their size, edges and middle stretched", Image::Type::Sliced, {2, 2, 2, 2}, true,
+         {{{0, 0}, MAGENTA}, {{1, 1}, MAGENTA}, {{39, 0}, CYAN}, {{0, 39}, RED}, {{39, 39}, YELLOW},
+          {{3, 1}, GREEN}, {{1, 30}, GREEN}, {{20, 38}, GREEN}, {{38, 20}, GREEN},
+          {{3, 20}, BLUE}, {{19, 20}, BLUE}, {{21, 20}, WHITE}, {{36, 20}, WHITE}}},
+        {"sliced without the middle", Image::Type::Sliced, {2, 2, 2, 2}, false,
+         {{{1, 1}, MAGENTA}, {{3, 1}, GREEN}, {{20, 20}, BLACK}, {{30, 10}, BLACK}}},
+        {"sliced without borders: simple", Image::Type::Sliced, {0, 0, 0, 0}, true,
+         {{{3, 1}, MAGENTA}, {{3, 38}, RED}, {{20, 1}, GREEN}}},
+        {"tiled: corners at their size, the middle repeated", Image::Type::Tiled, {2, 2, 2, 2}, true,
+         {{{1, 1}, MAGENTA}, {{38, 38}, YELLOW}, {{2, 20}, BLUE}, {{3, 20}, WHITE}, {{4, 20}, BLUE},
+          {{37, 20}, WHITE}, {{20, 1}, GREEN}, {{1, 20}, GREEN}}},
+        {"tiled without the middle", Image::Type::Tiled, {2, 2, 2, 2}, false,
+         {{{2, 20}, BLACK}, {{20, 1}, GREEN}}},
+        {"tiled without borders: the whole picture repeated", Image::Type::Tiled, {0, 0, 0, 0}, true,
+         {{{1, 1}, MAGENTA}, {{7, 1}, MAGENTA}, {{13, 13}, MAGENTA}, {{4, 4}, YELLOW}, {{4, 1}, CYAN}, {{1, 4}, RED}, {{2, 2}, BLUE},
+          {{37, 1}, MAGENTA}, {{38, 1}, GREEN}}},  // the last column of repeats is cut at the edge
+    };
+    for (const auto& c : cases) {
+        UiScene::Reset();
+        Screen().width = Screen().height = SIDE;
+        auto& image = *UiScene::Rect(ui.Canvas(), "Panel", {32, 32}, {40, 40}).GetComponent<Image>();
+        image.sprite.Set(BorderedSprite(c.border));
+        image.type = c.type;
+        image.fillCenter = c.fillCenter;
+        auto drawn = Draw();
+        for (const auto& p : c.probes)
+            ExpectNear(At(drawn, 12 + p.local.x, 51 - p.local.y), p.color, 0,
+                       std::string(c.name) + " at " + std::to_string(p.local.x) + "," + std::to_string(p.local.y));
+        ExpectNear(At(drawn, 11, 32), BLACK, 0, std::string(c.name) + ": nothing left of the image");
+        ui.roots.clear();
+    }
+}
+
+TEST_F(Render, SlicedBordersShrinkTogetherInARectangleNarrowerThanThem) {
+    // 4 units wide, side borders of 2 and 4 units: they get 4/3 and 8/3 units.
+    auto& image = *UiScene::Rect(ui.Canvas(), "Thin", {32, 32}, {4, 40}).GetComponent<Image>();
+    image.sprite.Set(BorderedSprite({2, 2, 4, 2}));
+    image.type = Image::Type::Sliced;
+    auto drawn = Draw();  // the image covers screen columns 30 to 33
+    ExpectNear(At(drawn, 29, 32), {0, 0, 0, 255}, 0, "nothing left of the rectangle");
+    ExpectNear(At(drawn, 34, 32), {0, 0, 0, 255}, 0, "nothing right of it");
+    // The right border's four pattern pixels start with two of the bottom edge.
+    ExpectNear(At(drawn, 30, 51), {255, 0, 255, 255}, 0, "the bottom-left corner");
+    ExpectNear(At(drawn, 32, 51), {0, 255, 0, 255}, 0, "the right border's inner half");
+    ExpectNear(At(drawn, 33, 51), {0, 255, 255, 255}, 0, "the right border's outer half");
+}
+
+// A mask turned by 45 degrees around the screen's middle: its outline is a
+// diamond reaching 22.6 pixels from the middle; the box around it is 45 wide.
+TEST_F(Render, RotatedMasksClipToTheirOutlineNotItsBoxAndNestedMasksToTheOverlap) {
+    auto& canvas = ui.Canvas();
+    auto& view = UiScene::Rect(canvas, "View", {32, 32}, {32, 32}, false);
+    view.GetTransform().SetLocalEulerAngles({0, 0, 45});
+    view.AddComponent<RectMask2D>();
+    auto& content = UiScene::Rect(view, "Content", {16, 16}, {80, 80});
+    ImageOf(content, {1, 1, 1, 1});
+    content.GetTransform().SetLocalEulerAngles({0, 0, -45});  // upright again on the screen
+    auto image = Draw();
+    ExpectNear(At(image, 32, 32), {255, 255, 255, 255}, 0, "the middle");
+    ExpectNear(At(image, 32, 32 - 20), {255, 255, 255, 255}, 0, "towards a tip of the diamond");
+    ExpectNear(At(image, 32 + 14, 32 - 14), {0, 0, 0, 255}, 0, "inside the box, outside the diamond");
+    ExpectNear(At(image, 32 - 14, 32 + 14), {0, 0, 0, 255}, 0, "the opposite corner of the box");
+    // The pointer follows the same outline.
+    EXPECT_EQ(EventSystem::Instance().Raycast({32, 32 + 20}), &content);
+    EXPECT_EQ(EventSystem::Instance().Raycast({32 + 14, 32 + 14}), nullptr);
+
+    // An upright mask inside it: only where both hold.
+    auto& inner = UiScene::Rect(view, "Inner", {16, 16}, {32, 32}, false);
+    inner.GetTransform().SetLocalEulerAngles({0, 0, -45});
+    inner.AddComponent<RectMask2D>();
+    content.SetParent(&inner, false);
+    image = Draw();
+    ExpectNear(At(image, 32, 32), {255, 255, 255, 255}, 0, "nested: the middle");
+    ExpectNear(At(image, 32, 32 - 20), {0, 0, 0, 255}, 0, "nested: a tip outside the upright mask");
+    ExpectNear(At(image, 32 + 12, 32 - 12), {0, 0, 0, 255}, 0, "nested: a corner outside the diamond");
+    ExpectNear(At(image, 32 + 8, 32 - 8), {255, 255, 255, 255}, 0, "nested: inside both");
+}
+
+TEST_F(Render, TextsUnderARotatedMaskAreCutToItsOutline) {
+    auto& canvas = ui.Canvas();
+    auto& view = UiScene::Rect(canvas, "View", {32, 32}, {32, 32}, false);
+    view.GetTransform().SetLocalEulerAngles({0, 0, 45});
+    view.AddComponent<RectMask2D>();
+    auto& label = UiScene::Rect(view, "Label", {16, 16}, {64, 64}, false);
+    label.GetTransform().SetLocalEulerAngles({0, 0, -45});
+    auto* text = label.AddComponent<Text>();
+    text->text = "MMMMMMMMMMMMMMMM\nMMMMMMMMMMMMMMMM\nMMMMMMMMMMMMMMMM\nMMMMMMMMMMMMMMMM\nMMMMMMMMMMMMMMMM";
+    text->fontSize = 12;
+    text->alignment = Text::Alignment::MiddleCenter;
+    auto image = Draw();
+    int inside = 0, outside = 0;
+    for (int y = 0; y < SIDE; ++y)
+        for (int x = 0; x < SIDE; ++x) {
+            // Pixel centres clearly on either side of the diamond |dx| + |dy| = 22.6.
+            const float d = std::abs(x + 0.5f - 32) + std::abs(y + 0.5f - 32);
+            if (At(image, x, y).r == 0) continue;
+            if (d < 21.6f) ++inside;
+            else if (d > 23.6f) ++outside;
+        }
+    EXPECT_GT(inside, 100);
+    EXPECT_EQ(outside, 0);
+}
+
 TEST_F(Render, CanvasesDrawBySortingOrderThenTreeOrderAndInactiveObjectsNotAtAll) {
     auto& top = ui.Canvas("Top", 5);
     ImageOf(UiScene::Rect(top, "Over", {32, 32}, {20, 20}), {1, 0, 0, 1});
@@ -247,6 +398,58 @@ TEST_F(Render, CanvasesDrawBySortingOrderThenTreeOrderAndInactiveObjectsNotAtAll
     ExpectNear(At(image, 16, 32), {0, 0, 255, 255}, 0, "the lower one around it");
     ExpectNear(At(image, 10, SIDE - 10), {0, 0, 0, 255}, 0, "an inactive object");
     ExpectNear(At(image, 54, SIDE - 54), {0, 0, 0, 255}, 0, "a disabled image");
+}
+
+// A camera into a 16x16 texture sees a camera canvas: red on its left half,
+// blue on its right; an overlay canvas shows the texture on the screen.
+TEST_F(Render, ACameraWithARenderTextureDrawsWhatItSeesIntoItAndNotOnTheScreen) {
+    const glm::ivec4 RED{255, 0, 0, 255}, BLUE{0, 0, 255, 255}, BLACK{0, 0, 0, 255};
+    for (bool ownPainter : {true, false}) {
+        UiScene::Reset();
+        Screen().width = Screen().height = SIDE;
+        const std::string how = ownPainter ? "own painter: " : "screen's painter: ";
+        auto target = std::make_shared<RenderTexture>(16, 16, 0);
+        auto camObject = SceneObject::Create("Cam");
+        auto* camera = camObject->AddComponent<Camera>();
+        camera->orthographicSize = 8;  // one world unit a texture pixel
+        camera->backgroundColor = {0, 1, 0, 1};
+        camera->targetTexture.Set(target);
+        camObject->GetTransform().SetPosition({0, 0, -10});
+        auto& seen = ui.Canvas("Seen");
+        auto* c = seen.GetComponent<Canvas>();
+        c->renderMode = Canvas::RenderMode::ScreenSpaceCamera;
+        c->worldCamera.Set(&seen, camObject.get());
+        seen.GetRectTransform()->SetOverlayRoot(false);
+        seen.GetRectTransform()->SetSizeDelta({0, 0});
+        ImageOf(UiScene::Rect(seen, "Left", {-4, 0}, {8, 16}), {1, 0, 0, 1});
+        ImageOf(UiScene::Rect(seen, "Right", {4, 0}, {8, 12}), {0, 0, 1, 1});
+        auto& screen = ui.Canvas("Screen", 1);
+        auto& shown = UiScene::Rect(screen, "Shown", {32, 32}, {32, 32}, false);
+        shown.AddComponent<RawImage>()->texture.Set(target);
+
+        SdlPainter screenPainter;
+        UiRenderer drawer = ownPainter ? UiRenderer(screenPainter, [] { return std::make_unique<SdlPainter>(); })
+                                       : UiRenderer(screenPainter);
+        drawer.Draw();
+        RgbaImage image;
+        screenPainter.ReadPixels(image.pixels, image.width, image.height);
+        screenPainter.End();
+        const RgbaImage texture{target->width, target->height, target->pixels};
+        ExpectNear(At(texture, 2, 8), RED, 0, how + "the texture's left");
+        ExpectNear(At(texture, 12, 8), BLUE, 0, how + "the texture's right");
+        ExpectNear(At(texture, 12, 0), {0, 255, 0, 255}, 0, how + "the camera's background where nothing is");
+        ExpectNear(At(image, 20, 32), RED, 0, how + "the raw image shows the left");
+        ExpectNear(At(image, 44, 32), BLUE, 0, how + "and the right");
+        ExpectNear(At(image, 44, 17), {0, 255, 0, 255}, 0, how + "and the background");
+        ExpectNear(At(image, 4, SIDE - 8), BLACK, 0, how + "the camera canvas is not drawn on the screen");
+
+        // A camera that sees nothing clears its texture to its background.
+        c->SetEnabled(false);
+        camera->backgroundColor = {0, 0, 0, 0};
+        drawer.Draw();
+        screenPainter.End();
+        EXPECT_EQ(std::count(target->pixels.begin(), target->pixels.end(), 0u), 16 * 16 * 4) << how;
+    }
 }
 
 TEST_F(Render, TextsDrawInsideTheirRectangleOnly) {

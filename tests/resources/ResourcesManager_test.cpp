@@ -31,6 +31,7 @@ TEST(ResourcesManagerPaths, MappedPathsLoseTheirExtensionsAndPrefix) {
         {"Assets/Resources/Sound/b.wav", "Sound/b.txt"},
         {"Assets/Resources/Sound/c.flac", "Sound/c.txt"},
         {"Assets/Resources/d.ogg/e.ogg", "d.ogg/e.txt"},
+        {"Assets/Resources/UI/panel9.sprite", "UI/panel9.txt"},  // a sprite description, likewise
         // One extension after the other: removing ".txt" first leaves ".asset" to remove.
         {"Assets/Resources/Data/b.as.txtset", "Data/b.txt"},
     };

@@ -41,6 +41,9 @@ struct PaintText {
     int width = 0, height = 0;   // the rectangle; lines wrap at its width, and what falls outside is cut
     // Corners of the rectangle on the screen: top-left, top-right, bottom-right, bottom-left.
     glm::vec2 corners[4];
+    // A convex outline on the screen (a rotated mask) the drawn quad is cut to,
+    // within the clip rectangle; empty: the clip rectangle alone.
+    std::vector<glm::vec2> clipOutline;
 };
 
 class IPainter {

@@ -5,6 +5,7 @@
 #include <numbers>
 
 
+#include "platform/render/ConvexClip.h"
 #include "platform/scene/SceneManager.h"
 #include "platform/scene/SceneObject.h"
 #include "platform/ui/Camera.h"
@@ -117,18 +118,23 @@ void UiRenderer::Draw() {
     texts.clear();
     clips.clear();
 
-    glm::vec4 background(0.0f, 0.0f, 0.0f, 1.0f);
-    if (const Camera* main = Camera::Main(); main && !main->targetTexture.Get()) background = main->backgroundColor;
-    background.a = 1.0f;
-    painter.Begin(screenWidth, screenHeight, background);
-
     auto& scenes = SceneManager::Instance();
     for (int s = 0; s < scenes.SceneCount(); ++s) {
         Scene* scene = scenes.GetSceneAt(s);
         if (!scene || !scene->IsLoaded()) continue;
-        for (auto* root : scene->Roots()) Visit(*root, Context{}, glm::mat4(1.0f), nullptr);
+        for (auto* root : scene->Roots()) {
+            SeeThrough(nullptr);
+            Visit(*root, Context{}, glm::mat4(1.0f), nullptr);
+        }
     }
-    Emit();
+    SeeThrough(nullptr);
+    DrawRenderTextures();
+
+    glm::vec4 background(0.0f, 0.0f, 0.0f, 1.0f);
+    if (const Camera* main = Camera::Main(); main && !main->targetTexture.Get()) background = main->backgroundColor;
+    background.a = 1.0f;
+    painter.Begin(screenWidth, screenHeight, background);
+    Emit(painter, nullptr);
 
     // The immediate-mode labels, over every canvas.
     painter.SetClip(std::nullopt);
@@ -147,30 +153,62 @@ void UiRenderer::Draw() {
     }
 }
 
+void UiRenderer::DrawRenderTextures() {
+    std::vector<Camera*> cameras = Camera::AllEnabled();
+    std::erase_if(cameras, [](const Camera* c) { return !c->targetTexture.Get(); });
+    if (cameras.empty()) return;
+    std::stable_sort(cameras.begin(), cameras.end(), [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
+    if (!offscreen && makeOffscreen) offscreen = makeOffscreen();
+    IPainter& into = offscreen ? *offscreen : painter;
+    for (const Camera* c : cameras) {
+        RenderTexture* target = c->targetTexture.Get();
+        into.Begin(target->width, target->height, c->backgroundColor);
+        Emit(into, c);
+        int width = 0, height = 0;
+        into.ReadPixels(target->pixels, width, height);
+        into.End();
+    }
+}
+
+void UiRenderer::SeeThrough(const Camera* seenBy) {
+    camera = seenBy;
+    const RenderTexture* target = seenBy ? seenBy->targetTexture.Get() : nullptr;
+    flipHeight = static_cast<float>(target ? target->height : screenHeight);
+}
+
 glm::vec2 UiRenderer::ToScreen(const glm::mat4& toWorld, glm::vec2 local) const {
     glm::vec3 world(toWorld * glm::vec4(local, 0.0f, 1.0f));
     if (camera) world = camera->WorldToScreenPoint(world);
-    return {world.x, static_cast<float>(screenHeight) - world.y};
+    return {world.x, flipHeight - world.y};
 }
 
 int UiRenderer::ClipTo(int current, const glm::mat4& toWorld, const RectTransform::Rect& r) {
-    glm::vec2 lo(1e30f), hi(-1e30f);
+    std::vector<glm::vec2> outline;
     for (glm::vec2 corner : {glm::vec2(r.x, r.y), glm::vec2(r.x + r.width, r.y), glm::vec2(r.x + r.width, r.y + r.height),
-                             glm::vec2(r.x, r.y + r.height)}) {
-        glm::vec2 p = ToScreen(toWorld, corner);
-        lo = glm::min(lo, p);
-        hi = glm::max(hi, p);
-    }
-    int x0 = static_cast<int>(std::floor(lo.x)), y0 = static_cast<int>(std::floor(lo.y));
-    int x1 = static_cast<int>(std::ceil(hi.x)), y1 = static_cast<int>(std::ceil(hi.y));
+                             glm::vec2(r.x, r.y + r.height)})
+        outline.push_back(ToScreen(toWorld, corner));
+    bool exact = IsAxisAligned(outline);
     if (current >= 0) {
-        const PaintClip& c = clips[static_cast<size_t>(current)];
-        x0 = std::max(x0, c.x);
-        y0 = std::max(y0, c.y);
-        x1 = std::min(x1, c.x + c.width);
-        y1 = std::min(y1, c.y + c.height);
+        const ClipArea& outer = clips[static_cast<size_t>(current)];
+        exact = exact && outer.boxIsExact;
+        outline = IntersectConvex(outline, outer.outline);
     }
-    clips.push_back({x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)});
+    glm::vec2 lo(0.0f), hi(0.0f);
+    if (!outline.empty()) {
+        lo = hi = outline[0];
+        for (glm::vec2 p : outline) {
+            lo = glm::min(lo, p);
+            hi = glm::max(hi, p);
+        }
+    }
+    // An upright box keeps whole pixels (its edges round outwards, as the painter clips by pixels).
+    const int x0 = static_cast<int>(std::floor(lo.x)), y0 = static_cast<int>(std::floor(lo.y));
+    const int x1 = static_cast<int>(std::ceil(hi.x)), y1 = static_cast<int>(std::ceil(hi.y));
+    if (exact && !outline.empty()) {
+        const glm::vec2 a(x0, y0), b(x1, y1);
+        outline = {a, {b.x, a.y}, b, {a.x, b.y}};
+    }
+    clips.push_back({std::move(outline), {x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)}, exact});
     return static_cast<int>(clips.size()) - 1;
 }
 
@@ -196,7 +234,7 @@ void UiRenderer::Visit(SceneObject& object, Context context, const glm::mat4& pa
                 else if (canvas->renderMode == Canvas::RenderMode::ScreenSpaceCamera) seenBy = canvas->WorldCamera();
                 groups.push_back({canvas->sortingOrder, static_cast<int>(groups.size()), seenBy, {}});
                 context.group = static_cast<int>(groups.size()) - 1;
-                camera = seenBy;
+                SeeThrough(seenBy);
             }
         } else if (auto* group = dynamic_cast<CanvasGroup*>(c); group && group->Enabled()) {
             context.alpha = (group->ignoreParentGroups ? 1.0f : context.alpha) * group->alpha;
@@ -218,27 +256,109 @@ void UiRenderer::Visit(SceneObject& object, Context context, const glm::mat4& pa
     // A mask clips its descendants, not its own graphic.
     if (masks && rect) context.clip = ClipTo(context.clip, toWorld, own);
     for (int i = 0; i < object.ChildCount(); ++i) Visit(*object.GetChild(i), context, toWorld, rect ? &own : nullptr);
-    camera = outerCamera;
+    SeeThrough(outerCamera);
 }
 
 void UiRenderer::AddPolygon(const Texture* texture, const std::vector<glm::vec2>& unit, glm::vec4 uvRect,
                             glm::vec4 color, const Context& context, const glm::mat4& toWorld,
                             const RectTransform::Rect& r) {
     if (unit.size() < 3) return;
-    auto vertexAt = [&](glm::vec2 p) {
-        glm::vec2 position = ToScreen(toWorld, {r.x + p.x * r.width, r.y + p.y * r.height});
+    local.clear();
+    for (glm::vec2 p : unit) {
         // uvRect is x, y, width, height with y up; the painter's v runs down the texture.
         glm::vec2 uv(uvRect.x + p.x * uvRect.z, 1.0f - (uvRect.y + p.y * uvRect.w));
-        return PaintVertex{position, uv};
-    };
-    const size_t first = vertices.size();
-    for (size_t i = 1; i + 1 < unit.size(); ++i) {
-        vertices.push_back(vertexAt(unit[0]));
-        vertices.push_back(vertexAt(unit[i]));
-        vertices.push_back(vertexAt(unit[i + 1]));
+        local.push_back({{r.x + p.x * r.width, r.y + p.y * r.height}, uv});
     }
+    const size_t first = vertices.size();
+    AddLocal(local, context, toWorld);
+    AddItem(texture, first, color, context);
+}
+
+void UiRenderer::AddLocal(std::span<const PaintVertex> polygonIn, const Context& context, const glm::mat4& toWorld) {
+    cut.clear();
+    for (const auto& v : polygonIn) cut.push_back({ToScreen(toWorld, v.position), v.uv});
+    if (context.clip >= 0) {
+        const ClipArea& area = clips[static_cast<size_t>(context.clip)];
+        if (!area.boxIsExact) {
+            std::vector<PaintVertex> whole;
+            whole.swap(cut);
+            ClipToConvex(whole, area.outline, cut);
+        }
+    }
+    for (size_t i = 1; i + 1 < cut.size(); ++i) vertices.insert(vertices.end(), {cut[0], cut[i], cut[i + 1]});
+}
+
+void UiRenderer::AddItem(const Texture* texture, std::size_t first, glm::vec4 color, const Context& context) {
+    if (vertices.size() == first) return;
     groups[static_cast<size_t>(context.group)].items.push_back(
         {texture, first, vertices.size() - first, color, context.clip});
+}
+
+// Nine parts (Sliced), or the edges and middle repeated (Tiled), in local units:
+// one sprite pixel is 100 / pixelsPerUnit units, as for an image at its native size.
+void UiRenderer::AddSlicedOrTiled(const Image& image, const Sprite& sprite, glm::vec4 color, const Context& context,
+                                  const glm::mat4& toWorld, const RectTransform::Rect& r) {
+    if (r.width <= 0 || r.height <= 0) return;
+    const Texture& texture = *sprite.texture;
+    const float tw = static_cast<float>(texture.width), th = static_cast<float>(texture.height);
+    const float unitsPerPixel = sprite.pixelsPerUnit > 0 ? 100.0f / sprite.pixelsPerUnit : 1.0f;
+    // Borders in units, shrunk together where the rectangle is smaller than both sides.
+    glm::vec4 b = sprite.border * unitsPerPixel;
+    auto shrink = [](float& low, float& high, float room) {
+        if (low + high <= room) return;
+        const float k = room / (low + high);
+        low *= k;
+        high *= k;
+    };
+    shrink(b.x, b.z, r.width);
+    shrink(b.y, b.w, r.height);
+    const float xs[4] = {r.x, r.x + b.x, r.x + r.width - b.z, r.x + r.width};
+    const float ys[4] = {r.y, r.y + b.y, r.y + r.height - b.w, r.y + r.height};
+    const float us[4] = {sprite.x / tw, (sprite.x + sprite.border.x) / tw,
+                         (sprite.x + sprite.width - sprite.border.z) / tw, (sprite.x + sprite.width) / tw};
+    const float vs[4] = {sprite.y / th, (sprite.y + sprite.border.y) / th,
+                         (sprite.y + sprite.height - sprite.border.w) / th, (sprite.y + sprite.height) / th};
+    const bool tiled = image.type == Image::Type::Tiled;
+    // A repeated part's size: the middle of the sprite, in units.
+    float tileW = (sprite.width - sprite.border.x - sprite.border.z) * unitsPerPixel;
+    float tileH = (sprite.height - sprite.border.y - sprite.border.w) * unitsPerPixel;
+    // Far more tiles than pixels would only cost time: tiles grow to keep their count bounded.
+    constexpr float MAX_TILES = 16384.0f;
+    if (tiled && tileW > 0 && tileH > 0) {
+        const float count = std::max(1.0f, (xs[2] - xs[1]) / tileW) * std::max(1.0f, (ys[2] - ys[1]) / tileH);
+        if (count > MAX_TILES) {
+            const float grow = std::sqrt(count / MAX_TILES);
+            tileW *= grow;
+            tileH *= grow;
+        }
+    }
+    const size_t first = vertices.size();
+    auto quad = [&](float x0, float x1, float y0, float y1, float u0, float u1, float v0, float v1) {
+        if (x1 <= x0 || y1 <= y0) return;
+        const PaintVertex corners[4] = {{{x0, y0}, {u0, 1.0f - v0}}, {{x1, y0}, {u1, 1.0f - v0}},
+                                        {{x1, y1}, {u1, 1.0f - v1}}, {{x0, y1}, {u0, 1.0f - v1}}};
+
+        AddLocal(corners, context, toWorld);
+    };
+    // One cell of the 3x3 grid: stretched, or repeated along the axes that tile.
+    auto cell = [&](int i, int j) {
+        const bool repeatX = tiled && i == 1 && tileW > 0, repeatY = tiled && j == 1 && tileH > 0;
+        const float stepX = repeatX ? tileW : xs[i + 1] - xs[i], stepY = repeatY ? tileH : ys[j + 1] - ys[j];
+        if (stepX <= 0 || stepY <= 0) return;
+        for (float y = ys[j]; y < ys[j + 1] - 1e-4f; y += stepY) {
+            const float y1 = std::min(y + stepY, ys[j + 1]);
+            const float v1 = vs[j] + (vs[j + 1] - vs[j]) * (y1 - y) / stepY;
+            for (float x = xs[i]; x < xs[i + 1] - 1e-4f; x += stepX) {
+                const float x1 = std::min(x + stepX, xs[i + 1]);
+                const float u1 = us[i] + (us[i + 1] - us[i]) * (x1 - x) / stepX;
+                quad(x, x1, y, y1, us[i], u1, vs[j], v1);
+            }
+        }
+    };
+    for (int j = 0; j < 3; ++j)
+        for (int i = 0; i < 3; ++i)
+            if (i != 1 || j != 1 || image.fillCenter) cell(i, j);
+    AddItem(sprite.texture.get(), first, color, context);
 }
 
 void UiRenderer::AddImage(const Image& image, const Context& context, const glm::mat4& toWorld,
@@ -250,11 +370,17 @@ void UiRenderer::AddImage(const Image& image, const Context& context, const glm:
     const Texture* texture = sprite ? sprite->texture.get() : nullptr;
     glm::vec4 uv(0.0f, 0.0f, 1.0f, 1.0f);
     RectTransform::Rect r = rect;
-    if (texture && texture->width > 0 && texture->height > 0 && sprite->width > 0 && sprite->height > 0) {
+    const bool pictured = texture && texture->width > 0 && texture->height > 0 && sprite->width > 0 && sprite->height > 0;
+    if (pictured && ((image.type == Image::Type::Sliced && sprite->HasBorder()) || image.type == Image::Type::Tiled)) {
+        AddSlicedOrTiled(image, *sprite, color, context, toWorld, rect);
+        return;
+    }
+    if (pictured) {
         // The sprite's rectangle, measured from the texture's bottom-left.
         const float tw = static_cast<float>(texture->width), th = static_cast<float>(texture->height);
         uv = {sprite->x / tw, sprite->y / th, sprite->width / tw, sprite->height / th};
-        if (image.preserveAspect && r.width > 0 && r.height > 0) {
+        if (image.preserveAspect && r.width > 0 && r.height > 0 &&
+            (image.type == Image::Type::Simple || image.type == Image::Type::Filled)) {
             const float aspect = sprite->width / sprite->height;
             if (r.width / r.height > aspect) {
                 float w = r.height * aspect;
@@ -319,14 +445,22 @@ void UiRenderer::AddText(const Text& text, const Context& context, const glm::ma
     t.corners[1] = ToScreen(toWorld, {r.x + r.width, r.y + r.height});
     t.corners[2] = ToScreen(toWorld, {r.x + r.width, r.y});
     t.corners[3] = ToScreen(toWorld, {r.x, r.y});
+    if (context.clip >= 0) {
+        const ClipArea& area = clips[static_cast<size_t>(context.clip)];
+        if (area.outline.empty()) return;
+        if (!area.boxIsExact) t.clipOutline = area.outline;
+    }
     texts.push_back(std::move(t));
     groups[static_cast<size_t>(context.group)].items.push_back({nullptr, texts.size() - 1, 0, color, context.clip});
 }
 
-void UiRenderer::Emit() {
+void UiRenderer::Emit(IPainter& into, const Camera* target) {
     std::vector<Group*> order;
     order.reserve(groups.size());
-    for (auto& g : groups) order.push_back(&g);
+    for (auto& g : groups) {
+        const Camera* drawsInto = g.camera && g.camera->targetTexture.Get() ? g.camera : nullptr;
+        if (drawsInto == target) order.push_back(&g);
+    }
     std::stable_sort(order.begin(), order.end(), [](const Group* a, const Group* b) {
         return a->sortingOrder != b->sortingOrder ? a->sortingOrder < b->sortingOrder : a->order < b->order;
     });
@@ -335,14 +469,14 @@ void UiRenderer::Emit() {
         for (const Item& item : g->items) {
             if (item.clip != clip) {
                 clip = item.clip;
-                if (clip < 0) painter.SetClip(std::nullopt);
-                else painter.SetClip(clips[static_cast<size_t>(clip)]);
+                if (clip < 0) into.SetClip(std::nullopt);
+                else into.SetClip(clips[static_cast<size_t>(clip)].box);
             }
             if (item.count == 0)
-                painter.DrawText(texts[item.first], item.color);
+                into.DrawText(texts[item.first], item.color);
             else
-                painter.DrawTriangles(item.texture, std::span<const PaintVertex>(vertices.data() + item.first, item.count),
-                                      item.color);
+                into.DrawTriangles(item.texture, std::span<const PaintVertex>(vertices.data() + item.first, item.count),
+                                   item.color);
         }
     }
 }

@@ -4,17 +4,32 @@
 // their place in the tree, each canvas's graphics in depth-first tree order
 // (later ones over earlier ones); then the immediate-mode GUI labels on top.
 //
-// Images show their sprite (white without one) tinted by their colour, and a
-// Filled image only its fill amount's share (horizontal, vertical and radial
-// fills, in the rectangle's own unit square); raw images their texture's uvRect;
-// texts are wrapped inside their rectangle and cut at its edges. Alpha is the
-// colour's alpha times the enabled canvas groups' above (a group that ignores
-// its parents starts again). Rotation and scale of the rectangles come from
-// their transforms; a camera canvas is seen through its world camera. An
-// enabled mask (RectMask2D, Mask) clips its descendants to its rectangle (the
-// rectangle's bounding box on the screen), the way the pointer is kept off
-// them; a Mask that does not show its graphic draws none of its own.
+// Images show their sprite (white without one) tinted by their colour: Simple
+// stretched over the rectangle; Sliced in nine parts, the corners at the
+// sprite's own size, the edges and the middle stretched; Tiled with the
+// corners as Sliced and the edges and middle repeated at the sprite's size
+// (a sprite without borders repeats whole); a Filled image only its fill
+// amount's share (horizontal, vertical and radial fills). Sliced with a sprite
+// without borders, or either without a sprite, draws as Simple. Raw images
+// show their texture's uvRect; texts are wrapped inside their rectangle and
+// cut at its edges. Alpha is the colour's alpha times the enabled canvas
+// groups' above (a group that ignores its parents starts again). Rotation and
+// scale of the rectangles come from their transforms; a camera canvas is seen
+// through its world camera.
+//
+// An enabled mask (RectMask2D, Mask) clips its descendants to its rectangle as
+// it lies on the screen, rotated or not, the same outline the pointer is kept
+// inside; nested masks clip to where they overlap. Triangles are cut to the
+// outline here; texts are handed to the painter with the outline to cut their
+// laid-out quad by. A Mask that does not show its graphic draws none of its own.
+//
+// A camera whose target is a render texture draws the camera canvases it sees
+// into that texture (cleared to its background colour) before the screen is
+// drawn, in ascending camera depth, so raw images showing the texture show
+// this frame's picture; those canvases are not drawn on the screen.
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -28,13 +43,19 @@ namespace slidekit::platform {
 class Camera;
 class Canvas;
 class SceneObject;
+class Sprite;
 class Image;
 class RawImage;
 class Text;
 
 class UiRenderer {
 public:
-    explicit UiRenderer(IPainter& painter) : painter(painter) {}
+    // Makes the painter that draws render textures, once, when a camera first
+    // draws into one; none: the screen's painter draws them too, between frames.
+    using PainterFactory = std::function<std::unique_ptr<IPainter>()>;
+
+    explicit UiRenderer(IPainter& painter, PainterFactory offscreen = {})
+        : painter(painter), makeOffscreen(std::move(offscreen)) {}
 
     // One frame of the screen's size (Screen()), left in the painter unfinished
     // (read its pixels, then End it).
@@ -61,8 +82,15 @@ private:
         const Camera* camera;  // seen through, or null for the screen
         std::vector<Item> items;
     };
+    // A mask's outline on the screen (convex), and the box around it for the painter.
+    struct ClipArea {
+        std::vector<glm::vec2> outline;
+        PaintClip box;
+        bool boxIsExact;  // an upright rectangle: the painter's clip does it all
+    };
 
     void Visit(SceneObject& object, Context context, const glm::mat4& parentToWorld, const RectTransform::Rect* parentRect);
+    void SeeThrough(const Camera* seenBy);
     glm::vec2 ToScreen(const glm::mat4& toWorld, glm::vec2 local) const;
     int ClipTo(int current, const glm::mat4& toWorld, const RectTransform::Rect& rect);
     void AddImage(const Image& image, const Context& context, const glm::mat4& toWorld, const RectTransform::Rect& rect);
@@ -71,16 +99,28 @@ private:
     // Triangles of a polygon in the rectangle's unit square (a fan from its first point).
     void AddPolygon(const Texture* texture, const std::vector<glm::vec2>& unit, glm::vec4 uvRect, glm::vec4 color,
                     const Context& context, const glm::mat4& toWorld, const RectTransform::Rect& rect);
-    void Emit();
+    // Triangles of a polygon in the rectangle's local units with the painter's
+    // texture coordinates, cut by the current mask's outline.
+    void AddLocal(std::span<const PaintVertex> local, const Context& context, const glm::mat4& toWorld);
+    void AddItem(const Texture* texture, std::size_t first, glm::vec4 color, const Context& context);
+    void AddSlicedOrTiled(const Image& image, const Sprite& sprite, glm::vec4 color, const Context& context,
+                          const glm::mat4& toWorld, const RectTransform::Rect& rect);
+    // Draws the groups seen by `target` (null: the screen).
+    void Emit(IPainter& into, const Camera* target);
+    void DrawRenderTextures();
 
     IPainter& painter;
+    PainterFactory makeOffscreen;
+    std::unique_ptr<IPainter> offscreen;
     int screenWidth = 0, screenHeight = 0;
     const Camera* camera = nullptr;  // of the group being walked
+    float flipHeight = 0;            // pixels of what `camera` draws into
     std::vector<Group> groups;
     std::vector<PaintVertex> vertices;
     std::vector<PaintText> texts;
-    std::vector<PaintClip> clips;
+    std::vector<ClipArea> clips;
     std::vector<glm::vec2> polygon;  // scratch
+    std::vector<PaintVertex> local, cut;  // scratch
 };
 
 // Rich-text tags (<b>, <i>, <color=...>, <size=...> and their ends) taken out

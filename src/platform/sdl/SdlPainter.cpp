@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <unordered_map>
 
+#include "platform/render/ConvexClip.h"
 #include "platform/render/TextLayout.h"
 #include "platform/store/StoreAssets.h"
 
@@ -202,6 +203,15 @@ void SdlPainter::DrawTriangles(const Texture* texture, std::span<const PaintVert
 void SdlPainter::DrawText(const PaintText& text, glm::vec4 color) {
     if (text.text.empty() || text.width <= 0 || text.height <= 0 || text.size <= 0) return;
     SDL_Texture* t = impl->LayOut(text);
+    if (!text.clipOutline.empty()) {
+        const PaintVertex outline[4] = {{text.corners[0], {0, 0}}, {text.corners[1], {1, 0}}, {text.corners[2], {1, 1}},
+                                        {text.corners[3], {0, 1}}};
+        std::vector<PaintVertex> inside, fan;
+        ClipToConvex(outline, text.clipOutline, inside);
+        for (size_t i = 1; i + 1 < inside.size(); ++i) fan.insert(fan.end(), {inside[0], inside[i], inside[i + 1]});
+        if (!fan.empty()) impl->Geometry(t, fan, color);
+        return;
+    }
     const PaintVertex quad[6] = {{text.corners[0], {0, 0}}, {text.corners[1], {1, 0}}, {text.corners[2], {1, 1}},
                                  {text.corners[0], {0, 0}}, {text.corners[2], {1, 1}}, {text.corners[3], {0, 1}}};
     impl->Geometry(t, quad, color);

@@ -175,6 +175,50 @@ std::shared_ptr<EngineObject> LoadRenderTexture(const ResourceStore::File& file)
     return texture;
 }
 
+// A ".sprite" file: a rectangle of a picture of this store, with borders.
+std::shared_ptr<Sprite> LoadSpriteDescription(const ResourceStore::File& file, ResourceStore& store) {
+    auto doc = ParseJson(file);
+    auto numbers = [&](const char* key, size_t count, std::vector<float> fallback) {
+        if (!doc.contains(key)) return fallback;
+        const auto& v = doc[key];
+        if (!v.is_array() || v.size() != count || !std::all_of(v.begin(), v.end(), [](auto& n) { return n.is_number(); }))
+            Malformed(file, "sprite: '" + std::string(key) + "' must be " + std::to_string(count) + " numbers");
+        return v.template get<std::vector<float>>();
+    };
+    if (!doc.is_object() || !doc.contains("texture") || !doc["texture"].is_string())
+        Malformed(file, "sprite: 'texture' must name a picture of the store");
+    const std::string texturePath = doc["texture"].get<std::string>();
+    auto texture = store.Load<Texture2D>(texturePath);
+    if (!texture) Malformed(file, "sprite: texture '" + texturePath + "' is not a picture of the store");
+    const float tw = static_cast<float>(texture->width), th = static_cast<float>(texture->height);
+    auto rect = numbers("rect", 4, {0.0f, 0.0f, tw, th});
+    auto border = numbers("border", 4, {0.0f, 0.0f, 0.0f, 0.0f});
+    auto pivot = numbers("pivot", 2, {0.5f, 0.5f});
+    float pixelsPerUnit = 100.0f;
+    if (doc.contains("pixelsPerUnit")) {
+        if (!doc["pixelsPerUnit"].is_number() || doc["pixelsPerUnit"].get<float>() <= 0.0f)
+            Malformed(file, "sprite: 'pixelsPerUnit' must be a number above 0");
+        pixelsPerUnit = doc["pixelsPerUnit"].get<float>();
+    }
+    if (rect[0] < 0 || rect[1] < 0 || rect[2] <= 0 || rect[3] <= 0 || rect[0] + rect[2] > tw || rect[1] + rect[3] > th)
+        Malformed(file, "sprite: 'rect' must lie inside the " + std::to_string(texture->width) + "x" +
+                            std::to_string(texture->height) + " texture");
+    if (std::any_of(border.begin(), border.end(), [](float b) { return b < 0; }) || border[0] + border[2] > rect[2] ||
+        border[1] + border[3] > rect[3])
+        Malformed(file, "sprite: 'border' must be 0 or more and fit inside the rectangle");
+    auto sprite = std::make_shared<Sprite>();
+    sprite->texture = texture;
+    sprite->x = rect[0];
+    sprite->y = rect[1];
+    sprite->width = rect[2];
+    sprite->height = rect[3];
+    sprite->border = {border[0], border[1], border[2], border[3]};
+    sprite->pivot = {pivot[0], pivot[1]};
+    sprite->pixelsPerUnit = pixelsPerUnit;
+    sprite->SetName(fs::path(file.storePath).filename().string());
+    return sprite;
+}
+
 }  // namespace
 
 RenderTexture::RenderTexture(int w, int h, int d) : depth(d) {
@@ -247,6 +291,9 @@ void ResourceStore::RegisterBuiltIns() {
         sprite->height = static_cast<float>(texture->height);
         sprite->SetName(fs::path(f.storePath).filename().string());
         return std::static_pointer_cast<EngineObject>(sprite);
+    });
+    RegisterLoader({".sprite"}, AssetType::Of<Sprite>(), [this](const File& f, const auto&) {
+        return std::static_pointer_cast<EngineObject>(LoadSpriteDescription(f, *this));
     });
     RegisterLoader({".txt", ".json", ".xml", ".csv", ".bytes", ".lua", ".html", ".htm", ".yaml", ".md"},
                    AssetType::Of<TextAsset>(), [](const File& f, const auto&) {

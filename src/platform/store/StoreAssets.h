@@ -39,13 +39,18 @@ public:
     std::string bytes;
 };
 
-// A picture for images: a rectangle of a texture.
+// A picture for images: a rectangle of a texture. A picture file is a sprite
+// of the whole texture; a ".sprite" file describes one (a rectangle, borders):
+// {"texture": "UI/panel", "rect": [x, y, w, h], "border": [l, b, r, t]}.
 class Sprite : public EngineObject {
 public:
     std::shared_ptr<Texture2D> texture;
-    float x = 0, y = 0, width = 0, height = 0;  // the rectangle in the texture, pixels
+    float x = 0, y = 0, width = 0, height = 0;  // the rectangle in the texture, pixels from the bottom-left
     glm::vec2 pivot{0.5f, 0.5f};
     float pixelsPerUnit = 100.0f;
+    // What sliced and tiled images keep unstretched: left, bottom, right, top, in pixels.
+    glm::vec4 border{0.0f};
+    bool HasBorder() const { return border != glm::vec4(0.0f); }
 };
 
 class TextAsset : public EngineObject {

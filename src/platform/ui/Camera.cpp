@@ -31,6 +31,16 @@ Camera* Camera::Main() {
     return nullptr;
 }
 
+std::vector<Camera*> Camera::AllEnabled() {
+    auto& cameras = EnabledCameras();
+    std::erase_if(cameras, [](auto& w) { return w.expired(); });
+    std::vector<Camera*> all;
+    for (auto& w : cameras)
+        if (auto* camera = dynamic_cast<Camera*>(w.lock().get()); camera && camera->IsActiveAndEnabled())
+            all.push_back(camera);
+    return all;
+}
+
 void Camera::OnEnable() { EnabledCameras().push_back(weak_from_this()); }
 
 void Camera::OnDisable() {

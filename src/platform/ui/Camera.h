@@ -2,6 +2,8 @@
 // A camera: what it sees of the world, drawn to the screen or into a render
 // texture. It looks along its own +z; its screen is the target texture's
 // pixels when it has one, else the screen's.
+#include <vector>
+
 #include <glm/vec3.hpp>
 #include <glm/vec4.hpp>
 
@@ -25,6 +27,8 @@ public:
 
     // The first active, enabled camera marked main (by creation order), or null.
     static Camera* Main();
+    // Every active, enabled camera, in the order they were enabled.
+    static std::vector<Camera*> AllEnabled();
 
     int PixelWidth() const;
     int PixelHeight() const;

@@ -73,6 +73,7 @@ void Image::ReadFields(ComponentFields& f) {
     SetFillAmount(f.Float("fillAmount", fillAmount));
     fillClockwise = f.Bool("fillClockwise", fillClockwise);
     preserveAspect = f.Bool("preserveAspect", preserveAspect);
+    fillCenter = f.Bool("fillCenter", fillCenter);
 }
 
 void Image::WriteFields(ComponentFieldWriter& f) const {
@@ -84,6 +85,7 @@ void Image::WriteFields(ComponentFieldWriter& f) const {
     f.Float("fillAmount", fillAmount);
     f.Bool("fillClockwise", fillClockwise);
     f.Bool("preserveAspect", preserveAspect);
+    f.Bool("fillCenter", fillCenter);
 }
 
 void RawImage::ReadFields(ComponentFields& f) {

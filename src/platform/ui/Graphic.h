@@ -42,7 +42,8 @@ public:
     // starting edge or corner, 0 to 3 counter-clockwise from the bottom (left).
     int fillOrigin = 0;
     bool fillClockwise = true;
-    bool preserveAspect = false;
+    bool preserveAspect = false;  // Simple and Filled images
+    bool fillCenter = true;       // Sliced and Tiled images: false leaves the middle empty
 
     float FillAmount() const { return fillAmount; }
     // Clamped to 0..1.
