@@ -9,6 +9,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 #include <unistd.h>
@@ -16,6 +17,7 @@
 #include "CliChecks.h"
 #include "Commands.h"
 #include "SignalQuit.h"
+#include "platform/FolderWatcher.h"
 #include "platform/LogConsole.h"
 #include "platform/SdkCallLog.h"
 #include "platform/audio/AudioLogFile.h"
@@ -58,6 +60,7 @@ struct RunArgs {
     bool window = false;  // slidekit play
     double scale = 1.0;
     std::string record;
+    bool watch = false;
 };
 
 // "FRAME:PATH" with FRAME a whole number from 1 and a path whose folder exists.
@@ -234,6 +237,29 @@ int Run(const RunArgs& args, CLI::App& cmd, const char* command) {
         }
     }
 
+    // --watch: a change under the game folder ends the run and starts it again
+    // in the same window; a run that fails waits on screen for the next change.
+    std::unique_ptr<platform::FolderWatcher> watcher;
+    if (args.watch) {
+        if (recorder) {
+            console.ClearSinks();
+            std::fprintf(stderr, "slidekit %s: --record cannot go with --watch: a restarted game counts its frames from 1 again\n",
+                         command);
+            return EXIT_USAGE;
+        }
+        watcher = std::make_unique<platform::FolderWatcher>(args.gameDir);
+    }
+    bool restart = false;
+    auto nextLook = std::chrono::steady_clock::now();
+    const auto lookForChange = [&] {
+        auto now = std::chrono::steady_clock::now();
+        if (now < nextLook) return false;
+        nextLook = now + std::chrono::milliseconds(250);
+        auto file = watcher->Changed();
+        if (file) console.Info("slidekit " + std::string(command) + ": " + *file + " changed: restarting");
+        return file.has_value();
+    };
+
     std::unique_ptr<platform::SdlWindow> window;
     bool closed = false;
     if (args.window) {
@@ -242,8 +268,10 @@ int Run(const RunArgs& args, CLI::App& cmd, const char* command) {
         options.pacing = recorder ? platform::PacingMode::RealTimeFixedStep : platform::PacingMode::RealTime;
         options.openWindow = [&]() -> platform::IPainter* {
             const auto& screen = platform::Screen();
-            window = std::make_unique<platform::SdlWindow>("slidekit " + args.gameDir, screen.width, screen.height,
-                                                           static_cast<float>(args.scale));
+            // A restarted game keeps the window where it is.
+            if (!window)
+                window = std::make_unique<platform::SdlWindow>("slidekit " + args.gameDir, screen.width, screen.height,
+                                                               static_cast<float>(args.scale));
             return &window->Painter();
         };
         options.openAudio = [](platform::AudioMixer& mixer) -> std::unique_ptr<platform::IAudioDevice> {
@@ -255,7 +283,7 @@ int Run(const RunArgs& args, CLI::App& cmd, const char* command) {
             }
         };
         // The close button ends the frames; the tear-down still runs.
-        options.quitRequested = [&] { return closed || SignalQuit::Received() != 0; };
+        options.quitRequested = [&] { return closed || restart || SignalQuit::Received() != 0; };
         options.beforeFrame = [&](platform::EngineHost& host) {
             if (!window) return;
             auto happened = window->Pump(platform::EventSystem::Instance());
@@ -264,18 +292,49 @@ int Run(const RunArgs& args, CLI::App& cmd, const char* command) {
             if (happened.focused && !recorder) host.Pause(!*happened.focused);
             if (recorder)
                 for (auto& input : happened.inputs) recorder->Write({host.Clock().frameCount + 1, std::move(input)});
+            if (watcher && lookForChange()) restart = true;
         };
     }
 
     runtime::RunResult result;
-    try {
-        result = runtime::RunGame(options);
-    } catch (const script::PackError& e) {
-        console.ClearSinks();
-        std::fprintf(stderr, "slidekit %s: %s\n", command, e.what());
-        return EXIT_FAILED;
+    std::string packError;
+    for (;;) {
+        restart = false;
+        packError.clear();
+        try {
+            result = runtime::RunGame(options);
+        } catch (const script::PackError& e) {
+            packError = e.what();
+        }
+        const bool stopped = closed || SignalQuit::Received() != 0;
+        if (restart && !stopped) continue;
+        const bool failed = !packError.empty() || result.exitCode != 0;
+        if (!watcher || !failed || stopped) break;
+        // The error stays on screen and in the log until the next change.
+        std::string message = packError.empty() ? "error in " + result.origin + ": " + result.error : packError;
+        if (!result.traceback.empty() && packError.empty()) message += "\n" + result.traceback;
+        console.Error("slidekit " + std::string(command) + ": " + message);
+        console.Info("slidekit " + std::string(command) + ": waiting for a change to restart");
+        try {
+            if (!window) options.openWindow();
+        } catch (const std::runtime_error& e) {
+            packError = e.what();
+            break;
+        }
+        bool changed = false;
+        while (!changed && !closed && SignalQuit::Received() == 0) {
+            window->ShowPanel(message + "\n\n(waiting for a change to restart)");
+            closed = window->Pump(platform::EventSystem::Instance()).closed || closed;
+            changed = lookForChange();
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        if (!changed) break;
     }
     console.ClearSinks();
+    if (!packError.empty()) {
+        std::fprintf(stderr, "slidekit %s: %s\n", command, packError.c_str());
+        return EXIT_FAILED;
+    }
     if (recorder) recorder->Close();
     if (result.exitCode != 0) {
         std::fprintf(stderr, "slidekit %s: error in %s: %s\n", command, result.origin.c_str(), result.error.c_str());
@@ -362,6 +421,8 @@ void AddPlayCommand(CLI::App& app, int& exitCode) {
     cmd->add_option("GAME_DIR", args->gameDir, "The game folder, or a game source folder (packed first)")->required();
     AddRunOptions(cmd, args.get());
     cmd->add_option("--scale", args->scale, "Window pixels per screen pixel (default 1)")->check(CLI::Range(0.1, 8.0));
+    cmd->add_flag("--watch", args->watch,
+                  "Restart the game in the same window when a file under GAME_DIR changes; a failed start waits for the next change");
     cmd->add_option("--record", args->record,
                     "Write the mouse and keyboard input as an input timeline to this file, for run --input to replay");
     cmd->callback([args, cmd, &exitCode] { exitCode = Run(*args, *cmd, "play"); });

@@ -245,6 +245,57 @@ TEST(PlayCommand, WithoutASoundDeviceTheGameRunsSilentWithAWarning) {
     EXPECT_EQ(ReadSound(tmp / "mix.wav").Frames(), 40u * 800u) << "the headless device still records the mix";
 }
 
+TEST(PlayCommand, WatchRestartsOnAnEditAndShowsABrokenScriptUntilTheNextOne) {
+    std::string why;
+    if (!XvfbRuns(why)) GTEST_SKIP() << why;
+    TempDir tmp;
+    WriteGame(tmp);
+    tmp.Write("game/scripts/Main.lua", "Main = {}\nfunction Main:Init() print('version one runs') end\n");
+    const auto q = [&](const std::string& name) { return ShellQuote((tmp / name).string()); };
+    const std::string log = q("log.txt"), main = q("game/scripts/Main.lua");
+    const auto waitFor = [&](const std::string& text) {
+        return "for i in $(seq 1 1200); do grep -q '" + text + "' " + log + " 2>/dev/null && break; sleep 0.1; done\n";
+    };
+    // Edit as a developer would while the game runs: break it, then mend it with
+    // a version that shows a picture of its own and ends the game.
+    tmp.Write("session.sh",
+              "set -u\n" + std::string(SLIDEKIT_EXE) + " play " + q("game") + " --watch --data-dir " + q("data") +
+                  " --frames 20000 --log-file " + log + " --screenshot 60:" + q("shot.png") + " &\n"
+                  "pid=$!\n" + waitFor("version one runs") +
+                  "printf 'Main = {\\nfunction Main:Init(\\n' > " + main + "\n" + waitFor("waiting for a change") +
+                  "sleep 0.5; kill -0 $pid && echo still-running\n"
+                  "cat > " + main + " <<'LUA'\n"
+                  "Main = {}\n"
+                  "function Main:Init()\n"
+                  "  print('version two runs')\n"
+                  "  Modules.resourceManager:InstantiateSceneObjectWithCallback('Screen', function(o) end)\n"
+                  "  local frames = 0\n"
+                  "  Modules.loopManager:AddUpdate(function() frames = frames + 1; if frames >= 45 then Application.Quit() end end)\n"
+                  "end\n"
+                  "LUA\n"
+                  "wait $pid\n");
+    auto played = RunProgram("ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0\" xvfb-run -a sh " + q("session.sh"));
+    const std::string text = ReadFile(tmp / "log.txt");
+    ASSERT_EQ(played.exitCode, 0) << played.err << text;
+    EXPECT_NE(played.out.find("still-running"), std::string::npos) << "a broken script does not end the player\n" << text;
+    const size_t one = text.find("version one runs"), restart = text.find("scripts/Main.lua changed: restarting"),
+                 broken = text.find("slidekit play: error in"), two = text.find("version two runs");
+    ASSERT_NE(one, std::string::npos) << text;
+    ASSERT_NE(restart, std::string::npos) << text;
+    ASSERT_NE(broken, std::string::npos) << text;
+    ASSERT_NE(two, std::string::npos) << text;
+    EXPECT_LT(one, restart);
+    EXPECT_LT(restart, broken);
+    EXPECT_LT(broken, two);
+    EXPECT_NE(text.find("Main.lua changed: restarting", broken), std::string::npos) << "the mend restarts too\n" << text;
+    // Version two's screen: the orange box of the game's template is on it.
+    auto shot = platform::ReadPng((tmp / "shot.png").string());
+    ASSERT_EQ(shot.width, 120);
+    const auto* box = &shot.pixels[(static_cast<size_t>(90 - 60) * 120 + 30) * 4];
+    EXPECT_GT(box[0], 200) << "red";
+    EXPECT_LT(box[2], 60) << "blue";
+}
+
 TEST(PlayCommand, WithoutADisplayPlayRefusesWithOneLine) {
     TempDir tmp;
     WriteGame(tmp);

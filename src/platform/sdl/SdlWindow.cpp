@@ -91,6 +91,26 @@ SdlWindow::~SdlWindow() = default;
 
 IPainter& SdlWindow::Painter() { return *impl->painter; }
 
+void SdlWindow::ShowPanel(const std::string& text) {
+    const int w = impl->screenWidth, h = impl->screenHeight;
+    const int margin = std::max(4, w / 40);
+    PaintText paint;
+    paint.text = text;
+    paint.size = std::max(10, std::min(w, h) / 30);
+    paint.width = std::max(1, w - 2 * margin);
+    paint.height = std::max(1, h - 2 * margin);
+    const auto left = static_cast<float>(margin), top = static_cast<float>(margin);
+    const auto right = left + static_cast<float>(paint.width), bottom = top + static_cast<float>(paint.height);
+    paint.corners[0] = {left, top};
+    paint.corners[1] = {right, top};
+    paint.corners[2] = {right, bottom};
+    paint.corners[3] = {left, bottom};
+    auto& painter = *impl->painter;
+    painter.Begin(w, h, {0.18f, 0.04f, 0.04f, 1.0f});
+    painter.DrawText(paint, {1.0f, 0.92f, 0.85f, 1.0f});
+    painter.End();
+}
+
 SdlWindow::Happened SdlWindow::Pump(EventSystem& events) {
     using Kind = EventSystem::InputKind;
     Happened happened;

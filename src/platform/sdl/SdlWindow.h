@@ -29,6 +29,10 @@ public:
         std::optional<bool> focused;  // the last focus change, if any
         std::vector<EventSystem::Input> inputs;  // what was queued, in order
     };
+    // Fills the window with a plain dark panel showing `text` (wrapped, cut at
+    // the bottom), as when the game cannot run.
+    void ShowPanel(const std::string& text);
+
     // Handles the window's waiting events, queuing pointer, text and key input.
     Happened Pump(EventSystem& events);
 
