@@ -474,17 +474,60 @@ TEST_F(Render, TextsDrawInsideTheirRectangleOnly) {
     EXPECT_EQ(outside, 0);
 }
 
-TEST(RichText, KnownTagsAreTakenOutAndOthersStay) {
-    const std::pair<const char*, const char*> cases[] = {
-        {"<b>bold</b> <i>it</i>", "bold it"},
-        {"<color=#ff0000>red</color>", "red"},
-        {"<size=20>big</size>", "big"},
-        {"a < b > c", "a < b > c"},
-        {"<bold>x</bold>", "<bold>x</bold>"},
-        {"<b=1>x", "<b=1>x"},
-        {"open <b", "open <b"},
+// The pixels of a drawn frame that `keep` accepts: how many, and their box.
+struct LitPixels {
+    int count = 0, x0 = SIDE, y0 = SIDE, x1 = -1, y1 = -1;
+};
+LitPixels LitWhere(const RgbaImage& image, const std::function<bool(glm::ivec4)>& keep) {
+    LitPixels lit;
+    for (int y = 0; y < image.height; ++y)
+        for (int x = 0; x < image.width; ++x) {
+            const auto* p = &image.pixels[(static_cast<size_t>(y) * image.width + x) * 4];
+            if (!keep({p[0], p[1], p[2], p[3]})) continue;
+            ++lit.count;
+            lit.x0 = std::min(lit.x0, x), lit.x1 = std::max(lit.x1, x);
+            lit.y0 = std::min(lit.y0, y), lit.y1 = std::max(lit.y1, y);
+        }
+    return lit;
+}
+
+TEST_F(Render, RichTextTagsStyleTheirRunsAndShowAsWrittenWhenTheFlagIsOff) {
+    auto& label = UiScene::Rect(ui.Canvas(), "Label", {32, 32}, {64, 40}, false);
+    auto* text = label.AddComponent<Text>();
+    text->fontSize = 12;
+    auto lit = [](glm::ivec4 c) { return c.r + c.g + c.b > 0; };
+    auto drawn = [&](const std::string& s, bool rich = true) {
+        text->text = s;
+        text->richText = rich;
+        return Draw();
     };
-    for (const auto& [in, out] : cases) EXPECT_EQ(StripRichText(in), out) << in;
+
+    auto image = drawn("<color=#ff0000>MMM</color> <color=blue>MMM</color>");
+    const auto red = LitWhere(image, [](glm::ivec4 c) { return c.r > 0 && c.g == 0 && c.b == 0; });
+    const auto blue = LitWhere(image, [](glm::ivec4 c) { return c.b > 0 && c.r == 0 && c.g == 0; });
+    EXPECT_GT(red.count, 20);
+    EXPECT_GT(blue.count, 20);
+    EXPECT_EQ(LitWhere(image, lit).count, red.count + blue.count) << "no glyph in the text's own white";
+    EXPECT_LT(red.x1, blue.x0) << "the red run before the blue one";
+
+    const auto plain = LitWhere(drawn("MMMM"), lit);
+    const auto bold = LitWhere(drawn("<b>MMMM</b>"), lit);
+    const auto big = LitWhere(drawn("<size=24>MMMM</size>"), lit);
+    EXPECT_GT(bold.count, plain.count * 11 / 10) << "bold strokes are heavier";
+    EXPECT_GT(big.y1 - big.y0, (plain.y1 - plain.y0) * 3 / 2) << "twice the size";
+    EXPECT_NE(drawn("<i>MMMM</i>").pixels, drawn("MMMM").pixels) << "italic slants";
+
+    const auto off = drawn("<b>MM</b>", false);
+    EXPECT_GT(LitWhere(off, lit).x1 - LitWhere(off, lit).x0, LitWhere(drawn("<b>MM</b>"), lit).x1 * 2)
+        << "the tags are drawn when the flag is off";
+    EXPECT_EQ(drawn("<b>MM").pixels, drawn("<b>MM", false).pixels) << "an unclosed tag is shown as written";
+    EXPECT_EQ(drawn("<size=x>MM</size>").pixels, drawn("<size=x>MM</size>", false).pixels) << "a bad value too";
+
+    label.AddComponent<CanvasGroup>()->alpha = 0.5f;
+    image = drawn("<color=#ff0000>MMM</color>");
+    const auto faded = LitWhere(image, [](glm::ivec4 c) { return c.r > 140; });
+    EXPECT_EQ(faded.count, 0) << "a coloured run still fades with its group";
+    EXPECT_GT(LitWhere(image, [](glm::ivec4 c) { return c.r > 100; }).count, 5);
 }
 
 // Golden pictures: each scene drawn must match its PNG within a tolerance.

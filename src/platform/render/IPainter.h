@@ -27,11 +27,24 @@ struct PaintClip {
     int x = 0, y = 0, width = 0, height = 0;
 };
 
+// A stretch of a rich text in one style, its colour resolved (RGBA 0..1).
+struct TextRun {
+    std::string text;
+    int size = 14;
+    bool bold = false, italic = false;
+    glm::vec4 color{1.0f};
+
+    bool operator==(const TextRun&) const = default;
+};
+
 // A text laid out inside a rectangle of width x height units.
 struct PaintText {
     enum class HAlign { Left, Center, Right };
     enum class VAlign { Upper, Middle, Lower };
     std::string text;          // UTF-8; '\n' breaks a line
+    // Styled runs of a rich text, drawn in their own colours times the draw's
+    // (`text` then holds them joined); empty: `text` in the style below.
+    std::vector<TextRun> runs;
     const Font* font = nullptr;  // null: the default font
     int size = 14;               // pixels
     bool bold = false, italic = false;

@@ -21,44 +21,102 @@ size_t NextCodePoint(const std::string& s, size_t i, char32_t& c) {
     return n;
 }
 
-}  // namespace
+// The box around the pixels that are not zero (empty when none is).
+PaintClip LitBox(const TextMask& mask) {
+    int x0 = mask.width, y0 = mask.height, x1 = 0, y1 = 0;
+    for (int y = 0; y < mask.height; ++y) {
+        const std::uint8_t* row = mask.alpha.data() + static_cast<size_t>(y) * mask.width;
+        int first = 0;
+        while (first < mask.width && row[first] == 0) ++first;
+        if (first == mask.width) continue;
+        int last = mask.width;
+        while (row[last - 1] == 0) --last;
+        x0 = std::min(x0, first);
+        x1 = std::max(x1, last);
+        y0 = std::min(y0, y);
+        y1 = y + 1;
+    }
+    return x1 > x0 ? PaintClip{x0, y0, x1 - x0, y1 - y0} : PaintClip{};
+}
 
-std::vector<std::string> WrapText(IFontFace& face, const std::string& text, int maxWidth) {
-    std::vector<std::string> lines;
-    std::string line, token;
+// A piece of one run on a line.
+struct Piece {
+    size_t run;
+    std::string text;
+};
+using Pieces = std::vector<Piece>;
+
+void Append(Pieces& to, size_t run, std::string_view bytes) {
+    if (to.empty() || to.back().run != run) to.push_back({run, {}});
+    to.back().text.append(bytes);
+}
+
+// Greedy wrapping at spaces and around CJK characters ('\n' always breaks),
+// over pieces of differently styled runs measured each in its own face.
+std::vector<Pieces> WrapRuns(const std::vector<TextRun>& runs, const std::vector<IFontFace*>& faces, int maxWidth) {
+    auto measure = [&](const Pieces& pieces) {
+        int w = 0;
+        for (const Piece& p : pieces) w += faces[p.run]->Measure(p.text);
+        return w;
+    };
+    auto endsWithSpace = [](const Pieces& p) { return !p.empty() && !p.back().text.empty() && p.back().text.back() == ' '; };
+    std::vector<Pieces> lines;
+    Pieces line, token;
     auto flush = [&] {
-        while (!line.empty() && line.back() == ' ') line.pop_back();
-        lines.push_back(line);
+        while (endsWithSpace(line)) {
+            line.back().text.pop_back();
+            if (line.back().text.empty()) line.pop_back();
+        }
+        lines.push_back(std::move(line));
         line.clear();
     };
     auto place = [&] {
         if (token.empty()) return;
-        if (!line.empty() && face.Measure(line + token) > maxWidth) {
-            flush();
-            size_t lead = token.find_first_not_of(' ');
-            token.erase(0, lead == std::string::npos ? token.size() : lead);
+        if (!line.empty()) {
+            Pieces joined = line;
+            for (const Piece& p : token) Append(joined, p.run, p.text);
+            if (measure(joined) > maxWidth) {
+                flush();
+                while (!token.empty() && !token.front().text.empty() && token.front().text.front() == ' ') {
+                    token.front().text.erase(0, 1);
+                    if (token.front().text.empty()) token.erase(token.begin());
+                }
+            }
         }
-        line += token;
+        for (const Piece& p : token) Append(line, p.run, p.text);
         token.clear();
     };
-    for (size_t i = 0; i < text.size();) {
-        char32_t c;
-        size_t n = NextCodePoint(text, i, c);
-        if (c == '\n') {
-            place();
-            flush();
-        } else if (BreaksAround(c)) {
-            place();
-            token.assign(text, i, n);
-            place();
-        } else {
-            if (c != ' ' && !token.empty() && token.back() == ' ') place();
-            token.append(text, i, n);
+    for (size_t r = 0; r < runs.size(); ++r) {
+        const std::string& text = runs[r].text;
+        for (size_t i = 0; i < text.size();) {
+            char32_t c;
+            const size_t n = NextCodePoint(text, i, c);
+            const std::string_view bytes(text.data() + i, n);
+            if (c == '\n') {
+                place();
+                flush();
+            } else if (BreaksAround(c)) {
+                place();
+                Append(token, r, bytes);
+                place();
+            } else {
+                if (c != ' ' && endsWithSpace(token)) place();
+                Append(token, r, bytes);
+            }
+            i += n;
         }
-        i += n;
     }
     place();
     if (!line.empty() || lines.empty()) flush();
+    return lines;
+}
+
+}  // namespace
+
+std::vector<std::string> WrapText(IFontFace& face, const std::string& text, int maxWidth) {
+    std::vector<std::string> lines;
+    for (auto& pieces : WrapRuns({TextRun{text}}, {&face}, maxWidth))
+        lines.push_back(pieces.empty() ? std::string() : std::move(pieces.front().text));
     return lines;
 }
 
@@ -91,20 +149,7 @@ TextMask RenderTextMask(IFontFace& face, const PaintText& text) {
     mask.height = std::clamp(text.height, 0, MAX_TEXT_SIDE);
     mask.alpha.assign(static_cast<size_t>(mask.width) * static_cast<size_t>(mask.height), 0);
     for (const TextLine& line : LayOutText(face, text)) face.DrawLine(line.text, line.x, line.y, mask);
-    int x0 = mask.width, y0 = mask.height, x1 = 0, y1 = 0;
-    for (int y = 0; y < mask.height; ++y) {
-        const std::uint8_t* row = mask.alpha.data() + static_cast<size_t>(y) * mask.width;
-        int first = 0;
-        while (first < mask.width && row[first] == 0) ++first;
-        if (first == mask.width) continue;
-        int last = mask.width;
-        while (row[last - 1] == 0) --last;
-        x0 = std::min(x0, first);
-        x1 = std::max(x1, last);
-        y0 = std::min(y0, y);
-        y1 = y + 1;
-    }
-    mask.lit = x1 > x0 ? PaintClip{x0, y0, x1 - x0, y1 - y0} : PaintClip{};
+    mask.lit = LitBox(mask);
     return mask;
 }
 
@@ -113,7 +158,86 @@ std::string TextMaskKey(const PaintText& t) {
     key << static_cast<const void*>(t.font) << '|' << t.size << '|' << t.bold << t.italic << '|'
         << static_cast<int>(t.hAlign) << static_cast<int>(t.vAlign) << '|' << t.lineSpacing << '|'
         << std::min(t.width, MAX_TEXT_SIDE) << 'x' << std::min(t.height, MAX_TEXT_SIDE) << '|' << t.text;
+    for (const TextRun& run : t.runs)
+        key << '|' << run.size << run.bold << run.italic << run.color.r << ',' << run.color.g << ',' << run.color.b
+            << ',' << run.color.a << ':' << run.text.size();
     return key.str();
+}
+
+TextMask RenderTextMask(IFontFaces& fonts, const PaintText& t) {
+    if (t.runs.empty()) return RenderTextMask(fonts.Face(t.font, t.size, t.bold, t.italic), t);
+    std::vector<IFontFace*> faces;
+    for (const TextRun& run : t.runs) faces.push_back(&fonts.Face(t.font, run.size, run.bold, run.italic));
+    TextMask mask;
+    mask.width = std::clamp(t.width, 0, MAX_TEXT_SIDE);
+    mask.height = std::clamp(t.height, 0, MAX_TEXT_SIDE);
+    const size_t pixels = static_cast<size_t>(mask.width) * static_cast<size_t>(mask.height);
+    mask.alpha.assign(pixels, 0);
+    mask.rgb.assign(pixels * 3, 255);
+    std::vector<Pieces> lines = WrapRuns(t.runs, faces, mask.width);
+
+    // Each line as high as its tallest run; runs of a line share its baseline.
+    struct Metrics {
+        int ascent = 0, height = 0, skip = 0, width = 0;
+    };
+    std::vector<Metrics> metrics(lines.size());
+    for (size_t n = 0; n < lines.size(); ++n) {
+        Metrics& m = metrics[n];
+        if (lines[n].empty()) {  // an empty line is as high as the run before it, or the first
+            size_t run = n > 0 && !lines[n - 1].empty() ? lines[n - 1].back().run : 0;
+            m = {faces[run]->Ascent(), faces[run]->Height(), faces[run]->LineSkip(), 0};
+            continue;
+        }
+        for (const Piece& p : lines[n]) {
+            IFontFace& f = *faces[p.run];
+            m.ascent = std::max(m.ascent, f.Ascent());
+            m.height = std::max(m.height, f.Height());
+            m.skip = std::max(m.skip, f.LineSkip());
+            m.width += f.Measure(p.text);
+        }
+    }
+    std::vector<float> tops(lines.size(), 0.0f);
+    for (size_t n = 1; n < lines.size(); ++n)
+        tops[n] = tops[n - 1] + static_cast<float>(metrics[n - 1].skip) * t.lineSpacing;
+    const float total = tops.back() + static_cast<float>(metrics.back().height);
+    float top = 0.0f;
+    if (t.vAlign == PaintText::VAlign::Middle) top = (static_cast<float>(mask.height) - total) * 0.5f;
+    else if (t.vAlign == PaintText::VAlign::Lower) top = static_cast<float>(mask.height) - total;
+
+    TextMask piece;  // one piece's glyphs, merged in its run's colour
+    for (size_t n = 0; n < lines.size(); ++n) {
+        int x = 0;
+        if (t.hAlign == PaintText::HAlign::Center) x = (mask.width - metrics[n].width) / 2;
+        else if (t.hAlign == PaintText::HAlign::Right) x = mask.width - metrics[n].width;
+        const int lineTop = static_cast<int>(std::lround(top + tops[n]));
+        for (const Piece& p : lines[n]) {
+            IFontFace& f = *faces[p.run];
+            const TextRun& run = t.runs[p.run];
+            const int advance = f.Measure(p.text);
+            const int x0 = x, y0 = lineTop + metrics[n].ascent - f.Ascent();
+            x += advance;
+            // Room for an italic's overhang past its advance.
+            piece.width = std::min(advance + run.size, MAX_TEXT_SIDE);
+            piece.height = std::min(f.Height(), MAX_TEXT_SIDE);
+            piece.alpha.assign(static_cast<size_t>(piece.width) * static_cast<size_t>(piece.height), 0);
+            f.DrawLine(p.text, 0, 0, piece);
+            const std::uint8_t rgb[3] = {static_cast<std::uint8_t>(std::lround(std::clamp(run.color.r, 0.0f, 1.0f) * 255)),
+                                         static_cast<std::uint8_t>(std::lround(std::clamp(run.color.g, 0.0f, 1.0f) * 255)),
+                                         static_cast<std::uint8_t>(std::lround(std::clamp(run.color.b, 0.0f, 1.0f) * 255))};
+            const float alpha = std::clamp(run.color.a, 0.0f, 1.0f);
+            for (int y = std::max(0, -y0); y < piece.height && y0 + y < mask.height; ++y)
+                for (int px = std::max(0, -x0); px < piece.width && x0 + px < mask.width; ++px) {
+                    const auto a = static_cast<std::uint8_t>(
+                        std::lround(piece.alpha[static_cast<size_t>(y) * piece.width + px] * alpha));
+                    const size_t at = static_cast<size_t>(y0 + y) * mask.width + static_cast<size_t>(x0 + px);
+                    if (a <= mask.alpha[at]) continue;
+                    mask.alpha[at] = a;
+                    std::copy(rgb, rgb + 3, mask.rgb.begin() + static_cast<std::ptrdiff_t>(at * 3));
+                }
+        }
+    }
+    mask.lit = LitBox(mask);
+    return mask;
 }
 
 }  // namespace slidekit::platform

@@ -22,6 +22,8 @@ struct TextMask {
     int width = 0, height = 0;
     std::vector<std::uint8_t> alpha;
     PaintClip lit;
+    // Three bytes a pixel, the glyphs' colour, when the text has styled runs; empty: white.
+    std::vector<std::uint8_t> rgb;
 };
 
 // One font at one size and style, as the layout measures and draws it.
@@ -32,6 +34,8 @@ public:
     virtual int Measure(const std::string& line) = 0;
     virtual int Height() = 0;    // of one line's glyph box
     virtual int LineSkip() = 0;  // from one line's top to the next at spacing 1
+    // From the glyph box's top to the baseline, where runs of other sizes meet.
+    virtual int Ascent() { return Height(); }
     // Draws `line` with its top-left at x, y into `mask`, keeping the greater
     // coverage where glyphs meet what is there; what falls outside is cut.
     virtual void DrawLine(const std::string& line, int x, int y, TextMask& mask) = 0;
@@ -58,6 +62,8 @@ std::vector<TextLine> LayOutText(IFontFace& face, const PaintText& text);
 
 // The coverage mask of `text` in its rectangle (cut to MAX_TEXT_SIDE).
 TextMask RenderTextMask(IFontFace& face, const PaintText& text);
+// The same for a text with styled runs or without: what painters draw.
+TextMask RenderTextMask(IFontFaces& faces, const PaintText& text);
 
 // What identifies a laid-out text's mask: everything but its place on the screen.
 std::string TextMaskKey(const PaintText& text);

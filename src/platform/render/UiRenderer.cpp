@@ -6,6 +6,7 @@
 
 
 #include "platform/render/ConvexClip.h"
+#include "platform/render/RichText.h"
 #include "platform/scene/SceneManager.h"
 #include "platform/scene/SceneObject.h"
 #include "platform/ui/Camera.h"
@@ -81,31 +82,6 @@ void RadialFillPolygon(float range, int origin, bool clockwise, float amount, st
         for (int k = i; k > 0 && inside[k].first < inside[k - 1].first; --k) std::swap(inside[k], inside[k - 1]);
     for (int i = 0; i < n; ++i) out.push_back(inside[i].second);
     out.push_back(LeaveUnitSquare(centre, dir(start + sign * length)));
-}
-
-std::string StripRichText(const std::string& text) {
-    static const char* const TAGS[] = {"b", "i", "color", "size"};
-    std::string out;
-    out.reserve(text.size());
-    for (size_t i = 0; i < text.size();) {
-        if (text[i] == '<') {
-            size_t close = text.find('>', i);
-            if (close != std::string::npos) {
-                std::string_view tag(text.data() + i + 1, close - i - 1);
-                if (!tag.empty() && tag.front() == '/') tag.remove_prefix(1);
-                std::string_view name = tag.substr(0, tag.find('='));
-                bool known = false;
-                for (const char* t : TAGS) known = known || name == t;
-                // An opening tag with a value, or a bare one / an end without.
-                if (known && (name == "b" || name == "i" ? tag == name : true)) {
-                    i = close + 1;
-                    continue;
-                }
-            }
-        }
-        out += text[i++];
-    }
-    return out;
 }
 
 void UiRenderer::Draw() {
@@ -428,13 +404,29 @@ void UiRenderer::AddText(const Text& text, const Context& context, const glm::ma
                          const RectTransform::Rect& r) {
     glm::vec4 color = text.color;
     color.a *= context.alpha;
-    if (color.a <= 0.0f || text.text.empty() || text.fontSize <= 0 || r.width <= 0 || r.height <= 0) return;
+    if (text.text.empty() || text.fontSize <= 0 || r.width <= 0 || r.height <= 0 || context.alpha <= 0.0f) return;
     PaintText t;
-    t.text = text.richText ? StripRichText(text.text) : text.text;
-    t.font = text.font.Get();
-    t.size = text.fontSize;
     t.bold = text.fontStyle == Text::FontStyle::Bold || text.fontStyle == Text::FontStyle::BoldAndItalic;
     t.italic = text.fontStyle == Text::FontStyle::Italic || text.fontStyle == Text::FontStyle::BoldAndItalic;
+    t.text = text.text;
+    if (text.richText) {
+        const TextRun base{{}, text.fontSize, t.bold, t.italic, text.color};
+        std::vector<TextRun> runs = ParseRichText(text.text, base);
+        TextRun plain = base;
+        if (!runs.empty()) plain.text = runs[0].text;
+        if (runs.size() == 1 && runs[0] == plain) {
+            t.text = std::move(runs[0].text);  // no tag took effect: a plain text
+        } else {
+            // Each run in its own colour; the draw adds the groups' alpha only.
+            t.text.clear();
+            for (const TextRun& run : runs) t.text += run.text;
+            t.runs = std::move(runs);
+            color = {1.0f, 1.0f, 1.0f, context.alpha};
+        }
+    }
+    if (color.a <= 0.0f || t.text.empty()) return;
+    t.font = text.font.Get();
+    t.size = text.fontSize;
     const int a = static_cast<int>(text.alignment);
     t.hAlign = static_cast<PaintText::HAlign>(a % 3);
     t.vAlign = static_cast<PaintText::VAlign>(a / 3);

@@ -12,10 +12,10 @@
 // amount's share (horizontal, vertical and radial fills). Sliced with a sprite
 // without borders, or either without a sprite, draws as Simple. Raw images
 // show their texture's uvRect; texts are wrapped inside their rectangle and
-// cut at its edges. Alpha is the colour's alpha times the enabled canvas
-// groups' above (a group that ignores its parents starts again). Rotation and
-// scale of the rectangles come from their transforms; a camera canvas is seen
-// through its world camera.
+// cut at its edges, a rich text's tags styling its runs (see RichText.h).
+// Alpha is the colour's alpha times the enabled canvas groups' above (a group
+// that ignores its parents starts again). Rotation and scale of the rectangles
+// come from their transforms; a camera canvas is seen through its world camera.
 //
 // An enabled mask (RectMask2D, Mask) clips its descendants to its rectangle as
 // it lies on the screen, rotated or not, the same outline the pointer is kept
@@ -122,10 +122,6 @@ private:
     std::vector<glm::vec2> polygon;  // scratch
     std::vector<PaintVertex> local, cut;  // scratch
 };
-
-// Rich-text tags (<b>, <i>, <color=...>, <size=...> and their ends) taken out
-// of `text`; anything else stays as written.
-std::string StripRichText(const std::string& text);
 
 // The polygon of a radial fill in the unit square: the centre, then the
 // boundary from the start of the sweep to its end (empty for nothing).

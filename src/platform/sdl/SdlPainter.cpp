@@ -125,9 +125,13 @@ struct SdlPainter::Impl {
             it->second.usedFrame = frame;
             return it->second.texture;
         }
-        TextMask mask = RenderTextMask(fonts.Face(t.font, t.size, t.bold, t.italic), t);
+        TextMask mask = RenderTextMask(fonts, t);
         std::vector<Uint32> pixels(mask.alpha.size());
         for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = 0x00FFFFFFu | (Uint32(mask.alpha[i]) << 24);
+        if (!mask.rgb.empty())
+            for (size_t i = 0; i < pixels.size(); ++i)
+                pixels[i] = Uint32(mask.rgb[i * 3]) | (Uint32(mask.rgb[i * 3 + 1]) << 8) |
+                            (Uint32(mask.rgb[i * 3 + 2]) << 16) | (Uint32(mask.alpha[i]) << 24);
         SDL_Texture* texture = MakeTexture(mask.width, mask.height, pixels.data(), mask.width * 4, SDL_TEXTUREACCESS_STATIC);
         laidOut[key] = {texture, frame};
         return texture;

@@ -30,6 +30,7 @@ public:
     }
     int Height() override { return TTF_FontHeight(font); }
     int LineSkip() override { return TTF_FontLineSkip(font); }
+    int Ascent() override { return TTF_FontAscent(font); }
 
     void DrawLine(const std::string& line, int x0, int y0, TextMask& mask) override {
         SDL_Surface* rendered = TTF_RenderUTF8_Blended(font, line.c_str(), SDL_Color{255, 255, 255, 255});
