@@ -265,7 +265,7 @@ TEST_F(Pointer, ADestroyedTargetDuringItsEventIsNotTouchedAgain) {
     EXPECT_EQ(EventSystem::Instance().Raycast({100, 100}), nullptr);
 }
 
-TEST_F(Pointer, ACameraCanvasIsHitThroughItsCamera) {
+TEST_F(Pointer, ACameraCanvasIsHitThroughItsCameraUnlessItDrawsIntoATexture) {
     auto& canvas = ui.Canvas();
     auto camObject = SceneObject::Create("Cam");
     auto* camera = camObject->AddComponent<Camera>();
@@ -282,6 +282,10 @@ TEST_F(Pointer, ACameraCanvasIsHitThroughItsCamera) {
     EXPECT_EQ(EventSystem::Instance().Raycast({540, 960}) ? EventSystem::Instance().Raycast({540, 960})->Name() : "",
               "Seen");
     EXPECT_EQ(EventSystem::Instance().Raycast({100, 100}), nullptr);
+
+    // Drawn into a render texture instead, it is not on the screen to be touched.
+    camera->targetTexture.Set(std::make_shared<RenderTexture>(1080, 1920, 0));
+    EXPECT_EQ(EventSystem::Instance().Raycast({540, 960}), nullptr);
 }
 
 TEST_F(Pointer, NoInputMeansNothingIsWalked) {

@@ -305,6 +305,9 @@ void EventSystem::Visit(SceneObject& object, WalkContext context, const glm::mat
         if (auto* graphic = dynamic_cast<Graphic*>(c.get())) {
             hittable = hittable || (graphic->Enabled() && graphic->raycastTarget);
         } else if (auto* canvas = dynamic_cast<Canvas*>(c.get()); canvas && canvas->Enabled()) {
+            // A canvas whose camera draws into a render texture is not on the screen to be touched.
+            const Camera* camera = context.group < 0 ? canvas->WorldCamera() : nullptr;
+            if (camera && camera->targetTexture.Get()) return;
             if (context.group < 0 || canvas->overrideSorting) {
                 canvases.push_back({canvas, canvas->sortingOrder, canvasOrder++, {}});
                 context.group = static_cast<int>(canvases.size()) - 1;

@@ -7,7 +7,8 @@
 // highest sorting order down, and within one canvas the graphic drawn last
 // (later in the tree's depth-first order). Targets that are inactive, disabled,
 // not raycast targets, outside every canvas, under a canvas group that does
-// not block raycasts, or outside a mask above them are not hit. The events sent are:
+// not block raycasts, outside a mask above them, or on a camera canvas whose
+// camera draws into a render texture (not on the screen) are not hit. The events sent are:
 //   down  - to the first object from the hit upwards that handles it (or, when
 //           none does, that handles clicks); that object takes the press;
 //   up    - to the object that took the press, wherever the pointer is;
