@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <random>
 #include <sys/resource.h>
+#include <time.h>
 #include <string>
 #include <vector>
 
@@ -229,6 +230,65 @@ void BM_TilesOrder4Set(benchmark::State& state) {
 }
 // One iteration: the first includes the build, which a later one would not.
 BENCHMARK(BM_TilesOrder4Set)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// 100 order-4 layouts drawn uniformly from the solvable ones (blank anywhere) with a
+// fixed seed: a stand-in for the usual published set of 100 random instances, which
+// is not at hand here.
+const std::vector<std::vector<int>>& RandomOrderFourSet() {
+    static const std::vector<std::vector<int>> set = [] {
+        std::mt19937 rng(15);
+        std::vector<std::vector<int>> set;
+        while (set.size() < 100) {
+            std::vector<int> layout(16);
+            for (int i = 0; i < 16; ++i) layout[i] = i;
+            std::shuffle(layout.begin(), layout.end(), rng);
+            if (TileSearch::Solvable(layout, 4)) set.push_back(std::move(layout));
+        }
+        return set;
+    }();
+    return set;
+}
+
+double CpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
+// The 100 layouts in one process on one core: the 6-6-3 databases built on one
+// thread, then one search after another. Times are the process's CPU time, so
+// the figure is that of one core even on a busy machine's shared clock.
+void BM_TilesOrder4Random100(benchmark::State& state) {
+    const auto& set = RandomOrderFourSet();
+    const TileSearchLimits limits{.maxTime = std::chrono::minutes(10), .buildThreads = 1};
+    double buildMs = 0, searchMs = 0, nodes = 0, worstMs = 0, worstMoves = 0, moves = 0, optimal = 0;
+    for (auto _ : state) {
+        double start = CpuMs();
+        TileSearch::Prepare(limits);
+        buildMs = CpuMs() - start;
+        for (const auto& layout : set) {
+            double begin = CpuMs();
+            auto result = TileSearch::MinMoves(layout, 4, 100, limits);
+            double ms = CpuMs() - begin;
+            searchMs += ms;
+            if (ms > worstMs) worstMs = ms, worstMoves = result.moves;
+            nodes += static_cast<double>(result.expanded);
+            moves += result.moves;
+            optimal += result.outcome == TileSearch::Outcome::Solved;
+        }
+    }
+    state.counters["totalMs"] = buildMs + searchMs;
+    state.counters["buildMs"] = buildMs;
+    state.counters["searchMs"] = searchMs;
+    state.counters["Mnodes"] = nodes / 1e6;
+    state.counters["nsPerNode"] = searchMs * 1e6 / nodes;
+    state.counters["worstMs"] = worstMs;
+    state.counters["worstMoves"] = worstMoves;
+    state.counters["meanMoves"] = moves / static_cast<double>(set.size());
+    state.counters["solved"] = optimal;
+    state.counters["peakMiB"] = PeakMiB();
+}
+BENCHMARK(BM_TilesOrder4Random100)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // Random solvable layouts of one order, drawn from a fixed seed; each iteration solves the next.
 void SolveTiles(benchmark::State& state, int order) {

@@ -10,6 +10,10 @@
 #include <thread>
 #include <vector>
 
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
+
 namespace slidekit::solvers {
 
 namespace {
@@ -102,6 +106,9 @@ const std::vector<std::uint8_t>& DistanceTable(int order) {
 
 constexpr int MAX_GROUP_TILES = 6;
 constexpr int GROUPS = 3;
+constexpr std::uint8_t NO_GROUP = 0xFF;
+constexpr int CODES = 32;
+constexpr std::uint8_t BLANK_CODE = CODES - 1;
 
 struct GroupSpec {
     int size;
@@ -132,8 +139,18 @@ constexpr std::size_t BuildBytes(const SetSpec& set) {
     return KeptBytes(set) + 6 * largest;
 }
 
-// The rank of `size` distinct cells among the 16·15·… ordered choices. Plain
-// comparisons: a popcount instruction cannot be assumed on every target.
+// A placement of a group's tiles is ranked among the 16·15·… ordered choices of
+// distinct cells: digit i is the cell of tile i counted among the cells the earlier
+// tiles left free, and digit i weighs (15 − i)·(14 − i)·… down to the group's size.
+using Weights = std::array<std::int32_t, MAX_GROUP_TILES>;
+
+constexpr Weights GroupWeights(int size) {
+    Weights w{};
+    for (int s = size - 1; s >= 0; --s) w[s] = s == size - 1 ? 1 : w[s + 1] * (16 - (s + 1));
+    return w;
+}
+
+// Plain comparisons: a popcount instruction cannot be assumed on every target.
 inline std::uint32_t PatternIndex(const int* positions, int size) {
     std::uint32_t index = 0;
     for (int i = 0; i < size; ++i) {
@@ -144,20 +161,57 @@ inline std::uint32_t PatternIndex(const int* positions, int size) {
     return index;
 }
 
-void UnrankPattern(std::uint32_t index, int size, int* positions) {
+// Per byte: its number of set bits, and the cell of its k-th set bit.
+struct ByteBits {
+    std::uint8_t count[256];
+    std::uint8_t nth[256][8];
+};
+constexpr ByteBits BYTE_BITS = [] {
+    ByteBits bits{};
+    for (int b = 0; b < 256; ++b) {
+        int k = 0;
+        for (int i = 0; i < 8; ++i)
+            if (b & (1 << i)) bits.nth[b][k++] = static_cast<std::uint8_t>(i);
+        bits.count[b] = static_cast<std::uint8_t>(k);
+    }
+    return bits;
+}();
+
+// With the size known when compiled, the divisions become multiplications.
+template <int Size>
+void UnrankPattern(std::uint32_t index, int* positions) {
+    constexpr int size = Size;
     int digits[MAX_GROUP_TILES];
     for (int i = size - 1; i >= 0; --i) {
         digits[i] = static_cast<int>(index % static_cast<std::uint32_t>(16 - i));
         index /= static_cast<std::uint32_t>(16 - i);
     }
-    std::uint32_t used = 0;
+    std::uint32_t free = 0xFFFF;
     for (int i = 0; i < size; ++i) {
         // The digits[i]-th free cell.
-        std::uint32_t free = ~used & 0xFFFF;
-        for (int k = 0; k < digits[i]; ++k) free &= free - 1;
-        positions[i] = std::countr_zero(free);
-        used |= 1u << positions[i];
+        const std::uint32_t low = free & 0xFF, high = free >> 8;
+        const int inLow = BYTE_BITS.count[low];
+        positions[i] = digits[i] < inLow ? BYTE_BITS.nth[low][digits[i]] : 8 + BYTE_BITS.nth[high][digits[i] - inLow];
+        free &= ~(1u << positions[i]);
     }
+}
+
+// How the rank changes when the tile in place `slot` moves one cell from `from` to
+// `to`. A step along a row passes no cell, so only its own digit moves by one. A step
+// along a column passes the three cells in between: its digit moves by four less the
+// earlier tiles there, and the digit of each later tile there moves one the same way.
+// `slotAt(cell)` gives the place of the group's tile on a cell, or -1.
+template <typename SlotAt>
+inline std::int32_t RankChange(const Weights& w, int slot, int from, int to, SlotAt slotAt) {
+    const std::int32_t sign = to > from ? 1 : -1;
+    if (to - from == 1 || from - to == 1) return sign * w[slot];
+    std::int32_t earlier = 0, later = 0;
+    for (int cell = std::min(from, to) + 1; cell < std::max(from, to); ++cell) {
+        const int j = slotAt(cell);
+        earlier += static_cast<unsigned>(j) < static_cast<unsigned>(slot);
+        later += j > slot ? w[j] : 0;
+    }
+    return sign * (w[slot] * (4 - earlier) + later);
 }
 
 // Cells next to any of `cells` (bit c = cell c, row by row).
@@ -165,176 +219,430 @@ inline std::uint32_t Neighbours(std::uint32_t cells) {
     return ((cells << 4) | (cells >> 4) | ((cells << 1) & ~0x1111u) | ((cells >> 1) & ~0x8888u)) & 0xFFFF;
 }
 
+inline void Prefetch(const void* address) {
+#if defined(__GNUC__) || defined(__clang__)
+    __builtin_prefetch(address);
+#else
+    (void)address;
+#endif
+}
+
+// Memory for the large tables, asked for in huge pages where the system offers them:
+// their look-ups land anywhere in megabytes, and with small pages nearly every one
+// would also miss the address translation cache.
+template <typename T>
+struct HugePageAllocator {
+    using value_type = T;
+    static constexpr std::size_t HUGE_PAGE = 2u << 20;
+    HugePageAllocator() = default;
+    template <typename U>
+    HugePageAllocator(const HugePageAllocator<U>&) {}
+    T* allocate(std::size_t n) {
+        const std::size_t bytes = n * sizeof(T);
+        if (bytes < HUGE_PAGE) return std::allocator<T>().allocate(n);
+        const std::size_t rounded = (bytes + HUGE_PAGE - 1) / HUGE_PAGE * HUGE_PAGE;
+        void* memory = std::aligned_alloc(HUGE_PAGE, rounded);
+        if (!memory) throw std::bad_alloc();
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+        madvise(memory, rounded, MADV_HUGEPAGE);
+#endif
+        return static_cast<T*>(memory);
+    }
+    void deallocate(T* p, std::size_t n) {
+        if (n * sizeof(T) < HUGE_PAGE)
+            std::allocator<T>().deallocate(p, n);
+        else
+            std::free(p);
+    }
+    template <typename U>
+    bool operator==(const HugePageAllocator<U>&) const { return true; }
+};
+using Table = std::vector<std::uint8_t, HugePageAllocator<std::uint8_t>>;
+
+// The blank-cell sets of one placement while its group is built.
+struct BuildEntry {
+    std::uint16_t seen;
+    std::uint16_t layer[2];  // reached in this layer, and in the next one (roles swap per layer)
+};
+
+// Another thread's entries are only read or or-ed into, atomically when threads share a layer.
+template <bool Shared>
+inline std::uint16_t LoadSet(std::uint16_t& set) {
+    if constexpr (Shared) return std::atomic_ref<std::uint16_t>(set).load(std::memory_order_relaxed);
+    return set;
+}
+template <bool Shared>
+inline void OrSet(std::uint16_t& set, std::uint16_t bits) {
+    if constexpr (Shared)
+        std::atomic_ref<std::uint16_t>(set).fetch_or(bits, std::memory_order_relaxed);
+    else
+        set |= bits;
+}
+
+// One layer of the breadth-first search below, over the placements [begin, end).
+// Returns whether any placement had blank cells new in this layer.
+using BuildEntries = std::vector<BuildEntry, HugePageAllocator<BuildEntry>>;
+
+template <int Size, bool Shared>
+bool ExpandLayer(BuildEntries& entries, std::uint8_t* database, int cost, int now, std::size_t begin,
+                 std::size_t end) {
+    constexpr int size = Size;
+    constexpr Weights w = GroupWeights(Size);
+    const int next = 1 - now;
+    bool any = false;
+    struct Child {
+        std::uint32_t index;
+        std::uint16_t bit;
+    };
+    for (std::size_t i = begin; i < end; ++i) {
+        BuildEntry& entry = entries[i];
+        const std::uint32_t start = entry.layer[now] & ~static_cast<std::uint32_t>(LoadSet<Shared>(entry.seen));
+        entry.layer[now] = 0;
+        if (start == 0) continue;
+        int positions[MAX_GROUP_TILES];
+        UnrankPattern<Size>(static_cast<std::uint32_t>(i), positions);
+        std::int8_t slotAt[16];
+        std::fill(std::begin(slotAt), std::end(slotAt), static_cast<std::int8_t>(-1));
+        std::uint32_t occupied = 0;
+        for (int s = 0; s < size; ++s) {
+            occupied |= 1u << positions[s];
+            slotAt[positions[s]] = static_cast<std::int8_t>(s);
+        }
+        // A region of free cells is seen whole or not at all, so the flood from unseen
+        // cells stays unseen.
+        std::uint32_t reach = start;
+        for (std::uint32_t grown; (grown = (reach | Neighbours(reach)) & ~occupied) != reach;) reach = grown;
+        OrSet<Shared>(entry.seen, static_cast<std::uint16_t>(reach));
+        if (database[i] == UNKNOWN) database[i] = static_cast<std::uint8_t>(cost);
+        // A group tile next to the blank moves into it; the blank takes its cell. The
+        // children are ranked and fetched first, so their cache misses overlap.
+        Child children[MAX_GROUP_TILES * 4];
+        int count = 0;
+        for (int s = 0; s < size; ++s) {
+            const int from = positions[s];
+            for (std::uint32_t blanks = Neighbours(1u << from) & reach; blanks; blanks &= blanks - 1) {
+                const int to = std::countr_zero(blanks);
+                const std::int32_t change = RankChange(w, s, from, to, [&](int cell) { return slotAt[cell]; });
+                const auto j = static_cast<std::uint32_t>(static_cast<std::int64_t>(i) + change);
+                Prefetch(&entries[j]);
+                children[count++] = {j, static_cast<std::uint16_t>(1u << from)};
+            }
+        }
+        // Blank cells seen already are dropped when the next layer reads them.
+        for (int k = 0; k < count; ++k) OrSet<Shared>(entries[children[k].index].layer[next], children[k].bit);
+        any = true;
+    }
+    return any;
+}
+
 // Breadth-first from the goal over (placement of the group's tiles, blank cell),
 // layer by layer. The blank cells of one placement are kept as a 16-bit set, so a
 // layer is a pass over the placements; the blank's wandering without moving a group
-// tile costs nothing and is one flood fill. Placements are shared out among threads
-// in blocks; another placement's sets are only ever or-ed into or read, atomically.
-std::vector<std::uint8_t> BuildPatternDatabase(const GroupSpec& group) {
+// tile costs nothing and is one flood fill. With several threads the placements are
+// shared out in blocks.
+template <int Size>
+void BuildLayers(BuildEntries& entries, std::uint8_t* database, unsigned threads) {
+    const std::size_t count = entries.size();
+    constexpr std::size_t BLOCK = 4096;
+    if (count <= 64 * BLOCK) threads = 1;
+    for (int cost = 0, now = 0;; ++cost, now = 1 - now) {
+        bool grew = false;
+        if (threads <= 1) {
+            grew = ExpandLayer<Size, false>(entries, database, cost, now, 0, count);
+        } else {
+            std::atomic<std::size_t> nextBlock{0};
+            std::atomic<bool> anyGrew{false};
+            auto work = [&] {
+                bool any = false;
+                for (std::size_t begin; (begin = nextBlock.fetch_add(BLOCK)) < count;)
+                    any |= ExpandLayer<Size, true>(entries, database, cost, now, begin, std::min(count, begin + BLOCK));
+                if (any) anyGrew.store(true, std::memory_order_relaxed);
+            };
+            std::vector<std::thread> helpers;
+            for (unsigned t = 1; t < threads; ++t) helpers.emplace_back(work);
+            work();
+            for (auto& helper : helpers) helper.join();
+            grew = anyGrew.load();
+        }
+        if (!grew) break;
+    }
+}
+
+Table BuildPatternDatabase(const GroupSpec& group, unsigned threads) {
     const int size = group.size;
-    const std::size_t entries = GroupEntries(size);
-    std::vector<std::uint8_t> database(entries, UNKNOWN);
-    std::vector<std::uint16_t> seen(entries, 0), current(entries, 0), next(entries, 0);
+    const std::size_t count = GroupEntries(size);
+    Table database(count, UNKNOWN);
+    BuildEntries entries(count, BuildEntry{0, {0, 0}});
     int goal[MAX_GROUP_TILES];
     for (int i = 0; i < size; ++i) goal[i] = group.tiles[i] - 1;
-    current[PatternIndex(goal, size)] = 1u << 15;
-
-    const unsigned threads = std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
-    constexpr std::size_t BLOCK = 4096;
-    for (int cost = 0;; ++cost) {
-        std::atomic<std::size_t> nextBlock{0};
-        std::atomic<bool> grew{false};
-        auto work = [&] {
-            bool any = false;
-            for (std::size_t begin; (begin = nextBlock.fetch_add(BLOCK)) < entries;) {
-                const std::size_t end = std::min(entries, begin + BLOCK);
-                for (std::size_t i = begin; i < end; ++i) {
-                    std::atomic_ref<std::uint16_t> seenHere(seen[i]);
-                    std::uint32_t start = current[i] & ~static_cast<std::uint32_t>(seenHere.load(std::memory_order_relaxed));
-                    current[i] = 0;
-                    if (start == 0) continue;
-                    int positions[MAX_GROUP_TILES];
-                    UnrankPattern(static_cast<std::uint32_t>(i), size, positions);
-                    std::uint32_t occupied = 0;
-                    for (int s = 0; s < size; ++s) occupied |= 1u << positions[s];
-                    // A region of free cells is seen whole or not at all, so the flood from
-                    // unseen cells stays unseen.
-                    std::uint32_t reach = start;
-                    for (std::uint32_t grown; (grown = (reach | Neighbours(reach)) & ~occupied) != reach;) reach = grown;
-                    seenHere.fetch_or(static_cast<std::uint16_t>(reach), std::memory_order_relaxed);
-                    if (database[i] == UNKNOWN) database[i] = static_cast<std::uint8_t>(cost);
-                    // A group tile next to the blank moves into it; the blank takes its cell.
-                    for (int s = 0; s < size; ++s) {
-                        const int from = positions[s];
-                        std::uint32_t blanks = Neighbours(1u << from) & reach;
-                        for (; blanks; blanks &= blanks - 1) {
-                            positions[s] = std::countr_zero(blanks);
-                            const std::uint32_t j = PatternIndex(positions, size);
-                            const auto bit = static_cast<std::uint16_t>(1u << from);
-                            if (!(std::atomic_ref<std::uint16_t>(seen[j]).load(std::memory_order_relaxed) & bit)) {
-                                std::atomic_ref<std::uint16_t>(next[j]).fetch_or(bit, std::memory_order_relaxed);
-                                any = true;
-                            }
-                        }
-                        positions[s] = from;
-                    }
-                }
-            }
-            if (any) grew.store(true, std::memory_order_relaxed);
-        };
-        std::vector<std::thread> helpers;
-        for (unsigned t = 1; t < threads && entries > 64 * BLOCK; ++t) helpers.emplace_back(work);
-        work();
-        for (auto& helper : helpers) helper.join();
-        if (!grew.load()) break;
-        std::swap(current, next);
+    entries[PatternIndex(goal, size)].layer[0] = 1u << 15;
+    if (threads == 0) threads = std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
+    switch (size) {
+    case 3: BuildLayers<3>(entries, database.data(), threads); break;
+    case 5: BuildLayers<5>(entries, database.data(), threads); break;
+    case 6: BuildLayers<6>(entries, database.data(), threads); break;
+    default: std::abort();  // no other group size is defined
     }
     return database;
 }
 
+constexpr int MirrorCell(int cell) { return (cell % 4) * 4 + cell / 4; }
+constexpr int MirrorTile(int tile) { return MirrorCell(tile - 1) + 1; }
+
+// The board and its mirror image in the main diagonal are looked up alike: view 0
+// is the board, view 1 its mirror image, where tile t on cell c reads as tile
+// MirrorTile(t) on cell MirrorCell(c).
 struct PatternDatabases {
     const SetSpec* spec = nullptr;
-    std::vector<std::uint8_t> tables[GROUPS];
-    std::array<int, 16> groupOf{};  // tile -> group, -1 for the blank
-    std::array<int, 16> slotOf{};   // tile -> place within its group
+    Table tables[GROUPS];
+    Weights weights[GROUPS]{};
+    std::uint8_t groupOf[2][16]{};  // per view, tile -> group (NO_GROUP for the blank)
+    std::uint8_t slotOf[2][16]{};   // per view, tile -> place within its group
+    // The same as one code, group · 8 + place (BLANK_CODE for the blank), and by code:
+    // the weight of the tile's digit, and what a tile it passes when it slides four
+    // cells adds to the rank change (see RankChange).
+    std::uint8_t codeOf[2][16]{};
+    std::int32_t weightOf[CODES]{};
+    std::int32_t passing[CODES][CODES]{};
 };
 
-PatternDatabases BuildDatabases(const SetSpec& spec) {
+PatternDatabases BuildDatabases(const SetSpec& spec, unsigned threads) {
     PatternDatabases databases;
     databases.spec = &spec;
-    databases.groupOf.fill(-1);
+    for (auto& view : databases.groupOf) std::fill(std::begin(view), std::end(view), NO_GROUP);
+    for (auto& view : databases.codeOf) std::fill(std::begin(view), std::end(view), BLANK_CODE);
     for (int g = 0; g < GROUPS; ++g) {
-        databases.tables[g] = BuildPatternDatabase(spec[g]);
+        databases.tables[g] = BuildPatternDatabase(spec[g], threads);
+        databases.weights[g] = GroupWeights(spec[g].size);
         for (int i = 0; i < spec[g].size; ++i) {
-            databases.groupOf[spec[g].tiles[i]] = g;
-            databases.slotOf[spec[g].tiles[i]] = i;
+            const int tile = spec[g].tiles[i];
+            databases.groupOf[0][tile] = static_cast<std::uint8_t>(g);
+            databases.slotOf[0][tile] = static_cast<std::uint8_t>(i);
+            databases.groupOf[1][MirrorTile(tile)] = static_cast<std::uint8_t>(g);
+            databases.slotOf[1][MirrorTile(tile)] = static_cast<std::uint8_t>(i);
+            databases.codeOf[0][tile] = static_cast<std::uint8_t>(g * 8 + i);
+            databases.codeOf[1][MirrorTile(tile)] = static_cast<std::uint8_t>(g * 8 + i);
+            databases.weightOf[g * 8 + i] = databases.weights[g][i];
         }
     }
+    for (int g = 0; g < GROUPS; ++g)
+        for (int slider = 0; slider < spec[g].size; ++slider)
+            for (int passed = 0; passed < spec[g].size; ++passed)
+                if (passed != slider)
+                    databases.passing[g * 8 + slider][g * 8 + passed] =
+                        passed < slider ? -databases.weights[g][slider] : databases.weights[g][passed];
     return databases;
 }
 
-const PatternDatabases& Databases(bool large) {
+const PatternDatabases& Databases(bool large, unsigned threads) {
     static std::once_flag once[2];
     static PatternDatabases databases[2];
     const int k = large ? 0 : 1;
-    std::call_once(once[k], [&] { databases[k] = BuildDatabases(large ? LARGE_SET : SMALL_SET); });
+    std::call_once(once[k], [&] { databases[k] = BuildDatabases(large ? LARGE_SET : SMALL_SET, threads); });
     return databases[k];
 }
 
-// IDA*: depth-first with a growing bound on moves + estimate. The estimate is
-// updated as each move is made and restored as it is taken back.
-
-// The databases' estimate of one board.
-class PatternView {
-public:
-    explicit PatternView(const PatternDatabases& db) : db(&db) {
-        for (int g = 0; g < GROUPS; ++g) {
-            size[g] = (*db.spec)[g].size;
-            table[g] = db.tables[g].data();
-        }
-    }
-    void Place(int tile, int cell) { positions[db->groupOf[tile]][db->slotOf[tile]] = cell; }
-    void Index() {
-        total = 0;
-        for (int g = 0; g < GROUPS; ++g) {
-            value[g] = table[g][PatternIndex(positions[g], size[g])];
-            total += value[g];
-        }
-    }
-    int Value() const { return total; }
-    // Only the moved tile's group changes, so one entry is read per move.
-    std::uint32_t Move(int tile, int to) {
-        int g = db->groupOf[tile];
-        std::uint32_t saved = value[g];
-        positions[g][db->slotOf[tile]] = to;
-        value[g] = table[g][PatternIndex(positions[g], size[g])];
-        total += static_cast<int>(value[g]) - static_cast<int>(saved);
-        return saved;
-    }
-    void Undo(int tile, int from, std::uint32_t saved) {
-        int g = db->groupOf[tile];
-        positions[g][db->slotOf[tile]] = from;
-        total += static_cast<int>(saved) - static_cast<int>(value[g]);
-        value[g] = static_cast<std::uint8_t>(saved);
-    }
-
-private:
-    const PatternDatabases* db;
-    const std::uint8_t* table[GROUPS]{};
-    int size[GROUPS]{};
-    int positions[GROUPS][MAX_GROUP_TILES]{};
-    std::uint8_t value[GROUPS]{};
-    int total = 0;
+// A blank step on the order-4 board: the tile on `target` slides onto the blank.
+// Per view, the sign and length (1 or 4) of the slide in that view's cell order and
+// the three cells it passes, as board cells (BEYOND, a cell kept empty past the
+// board, for a slide of one), so a rank changes by the same few steps either way.
+constexpr int BEYOND = 16;
+struct Slide {
+    std::int8_t direction = 0;  // up, down, left, right; d ^ 1 undoes d
+    std::int8_t target = 0;
+    std::int8_t sign[2]{};
+    std::int8_t length[2]{};
+    std::uint8_t passed[2][3]{};
 };
-
-// The larger of the estimates of the board and of its mirror image in the main
-// diagonal: the solved board is its own mirror image, so both are lower bounds.
-class PatternEstimate {
-public:
-    PatternEstimate(std::span<const int> layout, const PatternDatabases& db) : direct(db), mirrored(db) {
-        for (int cell = 0; cell < 16; ++cell) {
-            if (layout[cell] == 0) continue;
-            direct.Place(layout[cell], cell);
-            mirrored.Place(MirrorTile(layout[cell]), Mirror(cell));
+// Per blank cell and the direction that made the board (4: none), the slides to
+// try: those on the board, less the one that would undo the last.
+struct SlideList {
+    int count = 0;
+    Slide slides[4]{};
+};
+constexpr std::array<std::array<SlideList, 5>, 16> SLIDES = [] {
+    std::array<std::array<SlideList, 5>, 16> lists{};
+    for (int blank = 0; blank < 16; ++blank) {
+        const int row = blank / 4, col = blank % 4;
+        const int targets[4] = {row > 0 ? blank - 4 : -1, row < 3 ? blank + 4 : -1, col > 0 ? blank - 1 : -1,
+                                col < 3 ? blank + 1 : -1};
+        for (int last = 0; last <= 4; ++last) {
+            SlideList& list = lists[blank][last];
+            for (int d = 0; d < 4; ++d) {
+                if (targets[d] < 0 || (last < 4 && d == (last ^ 1))) continue;
+                Slide& slide = list.slides[list.count++];
+                slide.direction = static_cast<std::int8_t>(d);
+                slide.target = static_cast<std::int8_t>(targets[d]);
+                for (int v = 0; v < 2; ++v) {
+                    const int from = v ? MirrorCell(targets[d]) : targets[d], to = v ? MirrorCell(blank) : blank;
+                    slide.sign[v] = static_cast<std::int8_t>(to > from ? 1 : -1);
+                    slide.length[v] = static_cast<std::int8_t>(to > from ? to - from : from - to);
+                    for (int k = 0; k < 3; ++k) {
+                        const int cell = std::min(from, to) + 1 + k;
+                        slide.passed[v][k] = static_cast<std::uint8_t>(
+                            slide.length[v] == 1 ? BEYOND : v ? MirrorCell(cell) : cell);
+                    }
+                }
+            }
         }
-        direct.Index();
-        mirrored.Index();
     }
-    int Value() const { return std::max(direct.Value(), mirrored.Value()); }
-    // Tile moves from cell `from` to cell `to`; returns what Undo needs.
-    std::uint64_t Move(int tile, int, int to) {
-        std::uint64_t saved = direct.Move(tile, to);
-        return saved | static_cast<std::uint64_t>(mirrored.Move(MirrorTile(tile), Mirror(to))) << 32;
+    return lists;
+}();
+
+// IDA* on order 4 over the pattern databases: depth-first with a growing bound on
+// moves + estimate, the estimate being the larger of the two views' sums. Each view
+// keeps its groups' ranks and entries and updates only the moved tile's group, by
+// RankChange; a node ranks all its children and fetches their entries before
+// looking at any, so the cache misses overlap.
+class PatternSearch {
+public:
+    PatternSearch(std::span<const int> layout, const PatternDatabases& db, Clock::time_point deadline)
+        : db(db), deadline(deadline) {
+        for (int g = 0; g < GROUPS; ++g) table[g] = db.tables[g].data();
+        int positions[2][GROUPS][MAX_GROUP_TILES]{};
+        for (int cell = 0; cell < 16; ++cell) {
+            const int tile = layout[cell];
+            board[cell] = static_cast<std::uint8_t>(tile);
+            if (tile == 0) {
+                blank = cell;
+                continue;
+            }
+            positions[0][db.groupOf[0][tile]][db.slotOf[0][tile]] = cell;
+            positions[1][db.groupOf[1][tile]][db.slotOf[1][tile]] = MirrorCell(cell);
+        }
+        for (int v = 0; v < 2; ++v) {
+            sum[v] = 0;
+            for (int g = 0; g < GROUPS; ++g) {
+                rank[v][g] = PatternIndex(positions[v][g], (*db.spec)[g].size);
+                value[v][g] = table[g][rank[v][g]];
+                sum[v] += value[v][g];
+            }
+        }
     }
-    void Undo(int tile, int from, int, std::uint64_t saved) {
-        direct.Undo(tile, from, static_cast<std::uint32_t>(saved));
-        mirrored.Undo(MirrorTile(tile), Mirror(from), static_cast<std::uint32_t>(saved >> 32));
+
+    int Estimate() const { return std::max(sum[0], sum[1]); }
+
+    TileSearch::Result Run(int expect) {
+        TileSearch::Result result;
+        bound = Estimate();
+        while (bound <= expect) {
+            if (bound > TileSearch::MAX_SEARCH_DEPTH) {
+                result.outcome = TileSearch::Outcome::LimitReached;
+                result.refusedBound = bound;
+                break;
+            }
+            nextBound = std::numeric_limits<int>::max();
+            bool found = Estimate() == 0;
+            if (!found) {
+                ++expanded;
+                found = Search(0, 4);
+            }
+            if (found) {
+                result.outcome = TileSearch::Outcome::Solved;
+                result.moves = bound;
+                break;
+            }
+            if (timedOut) {
+                result.outcome = TileSearch::Outcome::LimitReached;
+                break;
+            }
+            if (nextBound == std::numeric_limits<int>::max()) break;
+            bound = nextBound;
+        }
+        result.expanded = expanded;
+        return result;
     }
 
 private:
-    static int Mirror(int cell) { return (cell % 4) * 4 + cell / 4; }
-    static int MirrorTile(int tile) { return Mirror(tile - 1) + 1; }
-    PatternView direct, mirrored;
+    // The rank of the sliding tile's group in view v after the slide (RankChange by
+    // table look-ups: a passed cell off the board or without a tile of the group adds
+    // nothing).
+    std::uint32_t RankAfter(int v, int tile, const Slide& slide) const {
+        const int code = db.codeOf[v][tile];
+        const std::int32_t* passing = db.passing[code];
+        const std::int32_t change = db.weightOf[code] * slide.length[v] +
+                                    passing[db.codeOf[v][board[slide.passed[v][0]]]] +
+                                    passing[db.codeOf[v][board[slide.passed[v][1]]]] +
+                                    passing[db.codeOf[v][board[slide.passed[v][2]]]];
+        return rank[v][code >> 3] + static_cast<std::uint32_t>(slide.sign[v] * change);
+    }
+
+    // Below a node `moves` deep whose estimate passed the bound; `last` is the
+    // direction that made it.
+    bool Search(int moves, int last) {
+        struct Child {
+            int direction, target, tile;
+            std::uint32_t rank[2];
+        };
+        const SlideList& slides = SLIDES[blank][last];
+        const int count = slides.count;
+        Child children[4];
+        for (int k = 0; k < count; ++k) {
+            const Slide& slide = slides.slides[k];
+            Child& c = children[k];
+            c.direction = slide.direction;
+            c.target = slide.target;
+            c.tile = board[slide.target];
+            for (int v = 0; v < 2; ++v) {
+                c.rank[v] = RankAfter(v, c.tile, slide);
+                Prefetch(table[db.groupOf[v][c.tile]] + c.rank[v]);
+            }
+        }
+        for (int k = 0; k < count; ++k) {
+            const Child& c = children[k];
+            const int g0 = db.groupOf[0][c.tile], g1 = db.groupOf[1][c.tile];
+            const std::uint8_t v0 = table[g0][c.rank[0]];
+            const int direct = sum[0] - value[0][g0] + v0;
+            // A child the direct sum cuts off needs the mirrored one only when it may
+            // lower the next bound.
+            if (moves + 1 + direct > bound && moves + 1 + direct >= nextBound) continue;
+            const std::uint8_t v1 = table[g1][c.rank[1]];
+            const int h = std::max(direct, sum[1] - value[1][g1] + v1);
+            if (moves + 1 + h > bound) {
+                nextBound = std::min(nextBound, moves + 1 + h);
+                continue;
+            }
+            if (h == 0) return true;
+            if ((++expanded & 0xFFFF) == 0 && Clock::now() >= deadline) timedOut = true;
+            if (timedOut) return false;
+            const std::uint32_t savedRank[2] = {rank[0][g0], rank[1][g1]};
+            const std::uint8_t savedValue[2] = {value[0][g0], value[1][g1]};
+            Apply(g0, g1, c.rank[0], c.rank[1], v0, v1);
+            const int from = blank;
+            board[from] = static_cast<std::uint8_t>(c.tile);
+            board[c.target] = 0;
+            blank = c.target;
+            const bool found = Search(moves + 1, c.direction);
+            blank = from;
+            board[c.target] = static_cast<std::uint8_t>(c.tile);
+            board[from] = 0;
+            Apply(g0, g1, savedRank[0], savedRank[1], savedValue[0], savedValue[1]);
+            if (found || timedOut) return found;
+        }
+        return false;
+    }
+
+    void Apply(int g0, int g1, std::uint32_t r0, std::uint32_t r1, std::uint8_t v0, std::uint8_t v1) {
+        sum[0] += v0 - value[0][g0];
+        sum[1] += v1 - value[1][g1];
+        rank[0][g0] = r0;
+        rank[1][g1] = r1;
+        value[0][g0] = v0;
+        value[1][g1] = v1;
+    }
+
+    const PatternDatabases& db;
+    const std::uint8_t* table[GROUPS]{};
+    Clock::time_point deadline;
+    std::uint8_t board[BEYOND + 1]{};
+    int blank = 0;
+    std::uint32_t rank[2][GROUPS]{};
+    std::uint8_t value[2][GROUPS]{};
+    int sum[2]{};
+    int bound = 0;
+    int nextBound = 0;
+    std::uint64_t expanded = 0;
+    bool timedOut = false;
 };
 
 class ManhattanEstimate {
@@ -461,23 +769,23 @@ std::size_t TileSearch::SmallPatternDatabaseBuildBytes() { return BuildBytes(SMA
 
 void TileSearch::Prepare(const TileSearchLimits& limits) {
     if (PatternDatabaseBuildBytes() <= limits.maxTableBytes)
-        Databases(true);
+        Databases(true, limits.buildThreads);
     else if (SmallPatternDatabaseBuildBytes() <= limits.maxTableBytes)
-        Databases(false);
+        Databases(false, limits.buildThreads);
 }
 
 namespace {
 // Which databases an order-4 search may use under the memory limit, if any.
 const PatternDatabases* DatabasesWithin(const TileSearchLimits& limits) {
-    if (BuildBytes(LARGE_SET) <= limits.maxTableBytes) return &Databases(true);
-    if (BuildBytes(SMALL_SET) <= limits.maxTableBytes) return &Databases(false);
+    if (BuildBytes(LARGE_SET) <= limits.maxTableBytes) return &Databases(true, limits.buildThreads);
+    if (BuildBytes(SMALL_SET) <= limits.maxTableBytes) return &Databases(false, limits.buildThreads);
     return nullptr;
 }
 }  // namespace
 
 int TileSearch::Estimate(std::span<const int> layout, int order, const TileSearchLimits& limits) {
     if (order == 4)
-        if (const PatternDatabases* db = DatabasesWithin(limits)) return PatternEstimate(layout, *db).Value();
+        if (const PatternDatabases* db = DatabasesWithin(limits)) return PatternSearch(layout, *db, {}).Estimate();
     return ManhattanEstimate(layout, order).Value();
 }
 
@@ -495,8 +803,7 @@ TileSearch::Result TileSearch::MinMoves(std::span<const int> layout, int order, 
     }
     const auto deadline = Clock::now() + limits.maxTime;
     if (order == 4)
-        if (const PatternDatabases* db = DatabasesWithin(limits))
-            return IdaStar<PatternEstimate>(layout, order, PatternEstimate(layout, *db), deadline).Run(expect);
+        if (const PatternDatabases* db = DatabasesWithin(limits)) return PatternSearch(layout, *db, deadline).Run(expect);
     return IdaStar<ManhattanEstimate>(layout, order, ManhattanEstimate(layout, order), deadline).Run(expect);
 }
 

@@ -19,6 +19,9 @@ struct TileSearchLimits {
     std::size_t maxTableBytes = 64u << 20;
     // Wall-clock time one search may take.
     std::chrono::milliseconds maxTime{10'000};
+    // Threads that build the order-4 pattern databases (0: one per core, at most 8).
+    // The databases are built once per process, with the count of the first caller.
+    unsigned buildThreads = 0;
 };
 
 class TileSearch {
