@@ -489,6 +489,35 @@ constexpr std::array<std::array<SlideList, 5>, 16> SLIDES = [] {
     return lists;
 }();
 
+// Iterative deepening: one depth-first pass per bound on moves + estimate, starting
+// from the root's estimate, each next bound the least that the pass cut off.
+// `search.Iterate(bound)` runs a pass and tells whether it reached the goal.
+template <typename Search>
+TileSearch::Result Deepen(Search& search, int bound, int expect) {
+    TileSearch::Result result;
+    while (bound <= expect) {
+        // Deeper bounds cannot finish in any reasonable time, and would recurse that deep.
+        if (bound > TileSearch::MAX_SEARCH_DEPTH) {
+            result.outcome = TileSearch::Outcome::LimitReached;
+            result.refusedBound = bound;
+            break;
+        }
+        if (search.Iterate(bound)) {
+            result.outcome = TileSearch::Outcome::Solved;
+            result.moves = bound;
+            break;
+        }
+        if (search.TimedOut()) {
+            result.outcome = TileSearch::Outcome::LimitReached;
+            break;
+        }
+        if (search.NextBound() == std::numeric_limits<int>::max()) break;
+        bound = search.NextBound();
+    }
+    result.expanded = search.Expanded();
+    return result;
+}
+
 // IDA* on order 4 over the pattern databases: depth-first with a growing bound on
 // moves + estimate, the estimate being the larger of the two views' sums. Each view
 // keeps its groups' ranks and entries and updates only the moved tile's group, by
@@ -522,36 +551,17 @@ public:
 
     int Estimate() const { return std::max(sum[0], sum[1]); }
 
-    TileSearch::Result Run(int expect) {
-        TileSearch::Result result;
-        bound = Estimate();
-        while (bound <= expect) {
-            if (bound > TileSearch::MAX_SEARCH_DEPTH) {
-                result.outcome = TileSearch::Outcome::LimitReached;
-                result.refusedBound = bound;
-                break;
-            }
-            nextBound = std::numeric_limits<int>::max();
-            bool found = Estimate() == 0;
-            if (!found) {
-                ++expanded;
-                found = Search(0, 4);
-            }
-            if (found) {
-                result.outcome = TileSearch::Outcome::Solved;
-                result.moves = bound;
-                break;
-            }
-            if (timedOut) {
-                result.outcome = TileSearch::Outcome::LimitReached;
-                break;
-            }
-            if (nextBound == std::numeric_limits<int>::max()) break;
-            bound = nextBound;
-        }
-        result.expanded = expanded;
-        return result;
+    // One pass under `newBound`.
+    bool Iterate(int newBound) {
+        bound = newBound;
+        nextBound = std::numeric_limits<int>::max();
+        if (Estimate() == 0) return true;
+        ++expanded;
+        return Search(0, 4);
     }
+    int NextBound() const { return nextBound; }
+    bool TimedOut() const { return timedOut; }
+    std::uint64_t Expanded() const { return expanded; }
 
 private:
     // The rank of the sliding tile's group in view v after the slide (RankChange by
@@ -667,40 +677,22 @@ private:
     int value = 0;
 };
 
-template <typename Estimate>
+template <typename Heuristic>
 class IdaStar {
 public:
-    IdaStar(std::span<const int> layout, int order, Estimate estimate, Clock::time_point deadline)
+    IdaStar(std::span<const int> layout, int order, Heuristic estimate, Clock::time_point deadline)
         : board(layout.begin(), layout.end()), order(order), estimate(estimate), deadline(deadline) {
         blank = static_cast<int>(std::find(board.begin(), board.end(), 0) - board.begin());
     }
 
-    TileSearch::Result Run(int expect) {
-        TileSearch::Result result;
-        int bound = estimate.Value();
-        while (bound <= expect) {
-            // Deeper bounds cannot finish in any reasonable time, and would recurse that deep.
-            if (bound > TileSearch::MAX_SEARCH_DEPTH) {
-                result.outcome = TileSearch::Outcome::LimitReached;
-                result.refusedBound = bound;
-                break;
-            }
-            nextBound = std::numeric_limits<int>::max();
-            if (Search(0, bound, -1)) {
-                result.outcome = TileSearch::Outcome::Solved;
-                result.moves = bound;
-                break;
-            }
-            if (timedOut) {
-                result.outcome = TileSearch::Outcome::LimitReached;
-                break;
-            }
-            if (nextBound == std::numeric_limits<int>::max()) break;
-            bound = nextBound;
-        }
-        result.expanded = expanded;
-        return result;
+    int Estimate() const { return estimate.Value(); }
+    bool Iterate(int bound) {
+        nextBound = std::numeric_limits<int>::max();
+        return Search(0, bound, -1);
     }
+    int NextBound() const { return nextBound; }
+    bool TimedOut() const { return timedOut; }
+    std::uint64_t Expanded() const { return expanded; }
 
 private:
     bool Search(int moves, int bound, int previous) {
@@ -735,7 +727,7 @@ private:
 
     std::vector<int> board;
     int order;
-    Estimate estimate;
+    Heuristic estimate;
     Clock::time_point deadline;
     int blank = 0;
     int nextBound = 0;
@@ -803,8 +795,12 @@ TileSearch::Result TileSearch::MinMoves(std::span<const int> layout, int order, 
     }
     const auto deadline = Clock::now() + limits.maxTime;
     if (order == 4)
-        if (const PatternDatabases* db = DatabasesWithin(limits)) return PatternSearch(layout, *db, deadline).Run(expect);
-    return IdaStar<ManhattanEstimate>(layout, order, ManhattanEstimate(layout, order), deadline).Run(expect);
+        if (const PatternDatabases* db = DatabasesWithin(limits)) {
+            PatternSearch search(layout, *db, deadline);
+            return Deepen(search, search.Estimate(), expect);
+        }
+    IdaStar<ManhattanEstimate> search(layout, order, ManhattanEstimate(layout, order), deadline);
+    return Deepen(search, search.Estimate(), expect);
 }
 
 }  // namespace slidekit::solvers
