@@ -177,24 +177,60 @@ constexpr ByteBits BYTE_BITS = [] {
     return bits;
 }();
 
-// With the size known when compiled, the divisions become multiplications.
-template <int Size>
-void UnrankPattern(std::uint32_t index, int* positions) {
-    constexpr int size = Size;
-    int digits[MAX_GROUP_TILES];
-    for (int i = size - 1; i >= 0; --i) {
-        digits[i] = static_cast<int>(index % static_cast<std::uint32_t>(16 - i));
-        index /= static_cast<std::uint32_t>(16 - i);
-    }
-    std::uint32_t free = 0xFFFF;
-    for (int i = 0; i < size; ++i) {
-        // The digits[i]-th free cell.
-        const std::uint32_t low = free & 0xFF, high = free >> 8;
-        const int inLow = BYTE_BITS.count[low];
-        positions[i] = digits[i] < inLow ? BYTE_BITS.nth[low][digits[i]] : 8 + BYTE_BITS.nth[high][digits[i] - inLow];
-        free &= ~(1u << positions[i]);
-    }
+// The k-th cell of a set of cells.
+inline int NthCell(std::uint32_t cells, int k) {
+    const std::uint32_t low = cells & 0xFF, high = (cells >> 8) & 0xFF;
+    const int inLow = BYTE_BITS.count[low];
+    return k < inLow ? BYTE_BITS.nth[low][k] : 8 + BYTE_BITS.nth[high][k - inLow];
 }
+
+// Placements from their ranks, for ranks visited in increasing order: the places
+// before the last three change only every few thousand ranks, so their cells are
+// kept. With the size known when compiled, the divisions become multiplications.
+template <int Size>
+class Unranker {
+public:
+    void At(std::uint32_t index, int* positions) {
+        const std::uint32_t head = index / TAIL_COUNT;
+        std::uint32_t tail = index % TAIL_COUNT;
+        if (head != cachedHead) {
+            cachedHead = head;
+            headFree = 0xFFFF;
+            int digits[HEAD + 1];
+            std::uint32_t rest = head;
+            for (int i = HEAD - 1; i >= 0; --i) {
+                digits[i] = static_cast<int>(rest % static_cast<std::uint32_t>(16 - i));
+                rest /= static_cast<std::uint32_t>(16 - i);
+            }
+            for (int i = 0; i < HEAD; ++i) {
+                headPositions[i] = NthCell(headFree, digits[i]);
+                headFree &= ~(1u << headPositions[i]);
+            }
+        }
+        int digits[Size];
+        for (int i = Size - 1; i >= HEAD; --i) {
+            digits[i] = static_cast<int>(tail % static_cast<std::uint32_t>(16 - i));
+            tail /= static_cast<std::uint32_t>(16 - i);
+        }
+        std::uint32_t free = headFree;
+        for (int i = 0; i < HEAD; ++i) positions[i] = headPositions[i];
+        for (int i = HEAD; i < Size; ++i) {
+            positions[i] = NthCell(free, digits[i]);
+            free &= ~(1u << positions[i]);
+        }
+    }
+
+private:
+    static constexpr int HEAD = Size > 3 ? Size - 3 : 0;
+    static constexpr std::uint32_t TAIL_COUNT = [] {
+        std::uint32_t n = 1;
+        for (int i = HEAD; i < Size; ++i) n *= static_cast<std::uint32_t>(16 - i);
+        return n;
+    }();
+    std::uint32_t cachedHead = ~0u;
+    int headPositions[HEAD + 1]{};
+    std::uint32_t headFree = 0xFFFF;
+};
 
 // How the rank changes when the tile in place `slot` moves one cell from `from` to
 // `to`. A step along a row passes no cell, so only its own digit moves by one. A step
@@ -288,8 +324,19 @@ bool ExpandLayer(BuildEntries& entries, std::uint8_t* database, int cost, int no
                  std::size_t end) {
     constexpr int size = Size;
     constexpr Weights w = GroupWeights(Size);
+    constexpr std::uint8_t NONE = MAX_GROUP_TILES;
+    // What the group's tile in place `passed` (or NONE) adds when the one in place
+    // `slider` slides four cells past it.
+    constexpr auto PASSING = [&] {
+        std::array<std::array<std::int32_t, MAX_GROUP_TILES + 1>, MAX_GROUP_TILES> passing{};
+        for (int slider = 0; slider < size; ++slider)
+            for (int passed = 0; passed < size; ++passed)
+                if (passed != slider) passing[slider][passed] = passed < slider ? -w[slider] : w[passed];
+        return passing;
+    }();
     const int next = 1 - now;
     bool any = false;
+    Unranker<Size> unranker;
     struct Child {
         std::uint32_t index;
         std::uint16_t bit;
@@ -297,16 +344,17 @@ bool ExpandLayer(BuildEntries& entries, std::uint8_t* database, int cost, int no
     for (std::size_t i = begin; i < end; ++i) {
         BuildEntry& entry = entries[i];
         const std::uint32_t start = entry.layer[now] & ~static_cast<std::uint32_t>(LoadSet<Shared>(entry.seen));
+        if (entry.layer[now] == 0) continue;
         entry.layer[now] = 0;
         if (start == 0) continue;
         int positions[MAX_GROUP_TILES];
-        UnrankPattern<Size>(static_cast<std::uint32_t>(i), positions);
-        std::int8_t slotAt[16];
-        std::fill(std::begin(slotAt), std::end(slotAt), static_cast<std::int8_t>(-1));
+        unranker.At(static_cast<std::uint32_t>(i), positions);
+        std::uint8_t slotAt[16];  // the place of the group's tile on each cell, NONE where there is none
+        std::fill(std::begin(slotAt), std::end(slotAt), NONE);
         std::uint32_t occupied = 0;
         for (int s = 0; s < size; ++s) {
             occupied |= 1u << positions[s];
-            slotAt[positions[s]] = static_cast<std::int8_t>(s);
+            slotAt[positions[s]] = static_cast<std::uint8_t>(s);
         }
         // A region of free cells is seen whole or not at all, so the flood from unseen
         // cells stays unseen.
@@ -322,7 +370,14 @@ bool ExpandLayer(BuildEntries& entries, std::uint8_t* database, int cost, int no
             const int from = positions[s];
             for (std::uint32_t blanks = Neighbours(1u << from) & reach; blanks; blanks &= blanks - 1) {
                 const int to = std::countr_zero(blanks);
-                const std::int32_t change = RankChange(w, s, from, to, [&](int cell) { return slotAt[cell]; });
+                // RankChange, by look-ups.
+                std::int32_t change = w[s];
+                if (to - from == 4 || from - to == 4) {
+                    const int low = std::min(from, to);
+                    change = 4 * w[s] + PASSING[s][slotAt[low + 1]] + PASSING[s][slotAt[low + 2]] +
+                             PASSING[s][slotAt[low + 3]];
+                }
+                if (to < from) change = -change;
                 const auto j = static_cast<std::uint32_t>(static_cast<std::int64_t>(i) + change);
                 Prefetch(&entries[j]);
                 children[count++] = {j, static_cast<std::uint16_t>(1u << from)};
