@@ -6,9 +6,11 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <random>
 #include <sys/resource.h>
 #include <time.h>
+#include <unistd.h>
 #include <string>
 #include <vector>
 
@@ -255,17 +257,30 @@ double CpuMs() {
     return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
 }
 
-// The 100 layouts in one process on one core: the 6-6-3 databases built on one
-// thread, then one search after another. Times are the process's CPU time, so
-// the figure is that of one core even on a busy machine's shared clock.
+// The 100 layouts in one process on one core. Cold: the 6-6-3 databases built on
+// one thread (and written to a fresh cache folder); warm: the same databases read
+// back from that cache and checked, as a later run of a game does. Then one search
+// after another on this thread. Times are this process's CPU time, so the figures
+// are those of one core even on a busy machine. The peak is the process's, so run
+// it alone (--benchmark_filter=Random100) for the figure of this work.
 void BM_TilesOrder4Random100(benchmark::State& state) {
     const auto& set = RandomOrderFourSet();
     const TileSearchLimits limits{.maxTime = std::chrono::minutes(10), .buildThreads = 1};
-    double buildMs = 0, searchMs = 0, nodes = 0, worstMs = 0, worstMoves = 0, moves = 0, optimal = 0;
+    namespace fs = std::filesystem;
+    const fs::path folder = fs::temp_directory_path() / ("slidekit-tiles-bench-" + std::to_string(getpid()));
+    double coldMs = 0, warmMs = 0, searchMs = 0, nodes = 0, worstMs = 0, worstMoves = 0, moves = 0, optimal = 0;
+    bool warmRead = false;
     for (auto _ : state) {
+        fs::remove_all(folder);
+        fs::create_directories(folder);
         double start = CpuMs();
+        TileSearch::RefreshCache(folder.string(), limits);
+        coldMs = CpuMs() - start;
+        start = CpuMs();
+        warmRead = TileSearch::RefreshCache(folder.string(), limits);
+        warmMs = CpuMs() - start;
+        TileSearch::SetCacheFolder([folder] { return folder.string(); });
         TileSearch::Prepare(limits);
-        buildMs = CpuMs() - start;
         for (const auto& layout : set) {
             double begin = CpuMs();
             auto result = TileSearch::MinMoves(layout, 4, 100, limits);
@@ -277,8 +292,13 @@ void BM_TilesOrder4Random100(benchmark::State& state) {
             optimal += result.outcome == TileSearch::Outcome::Solved;
         }
     }
-    state.counters["totalMs"] = buildMs + searchMs;
-    state.counters["buildMs"] = buildMs;
+    TileSearch::SetCacheFolder(nullptr);
+    fs::remove_all(folder);
+    if (!warmRead) state.SkipWithError("the cache just written was not read back");
+    state.counters["coldTotalMs"] = coldMs + searchMs;
+    state.counters["warmTotalMs"] = warmMs + searchMs;
+    state.counters["buildMs"] = coldMs;
+    state.counters["cacheReadMs"] = warmMs;
     state.counters["searchMs"] = searchMs;
     state.counters["Mnodes"] = nodes / 1e6;
     state.counters["nsPerNode"] = searchMs * 1e6 / nodes;

@@ -11,6 +11,7 @@
 #include "core/modules/GameLauncher.h"
 #include "core/modules/InstanceFactory.h"
 #include "platform/ApplicationInfo.h"
+#include "platform/DataFolders.h"
 #include "persistence/SeedDatabases.h"
 #include "platform/LogConsole.h"
 #include "platform/audio/AudioLogFile.h"
@@ -28,6 +29,7 @@
 #include "script/GamePacker.h"
 #include "script/LuaScriptManager.h"
 #include "script/ScriptLimits.h"
+#include "solvers/TileSearch.h"
 
 namespace slidekit::runtime {
 
@@ -185,6 +187,8 @@ RunResult RunGame(const RunOptions& options) {
     ApplyScreen(options, ApplyBuildSettings(gameDir));
     // Empty means the per-game default, found from the identifier when first used.
     platform::ApplicationInfo::Current().persistentDataPath = options.dataDir.value_or("");
+    // Tile searches of order 4 read their pattern databases from there after the first run.
+    solvers::TileSearch::SetCacheFolder([] { return platform::WritableDataFolder(); });
     if (key) script::LuaScriptManager::SetScriptKey(*key);
     if (options.registry) core::InstanceFactory::SetRegistryProvider(options.registry);
     else InstallSystemRegistry();

@@ -60,6 +60,7 @@ void ResetProcessState() {
     solvers::AISystem::GetInstance().SetThreadManager(nullptr);
     solvers::AISystem::GetInstance().SetLimits({});
     solvers::NumberBlockAISystem::Instance().SetLimits({});
+    solvers::TileSearch::SetCacheFolder(nullptr);
     platform::ApplicationInfo::Current() = {};
     platform::Screen() = {};
     platform::Random::Reseed();

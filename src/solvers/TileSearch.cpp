@@ -5,10 +5,16 @@
 #include <atomic>
 #include <bit>
 #include <cstdlib>
+#include <filesystem>
+#include <functional>
 #include <limits>
 #include <mutex>
 #include <thread>
+#include <string>
 #include <vector>
+
+#include "platform/LogConsole.h"
+#include "solvers/TilePatternCache.h"
 
 #if defined(__linux__)
 #include <sys/mman.h>
@@ -461,13 +467,13 @@ struct PatternDatabases {
     std::int32_t passing[CODES][CODES]{};
 };
 
-PatternDatabases BuildDatabases(const SetSpec& spec, unsigned threads) {
+// The look-ups of a set, with its tables empty.
+PatternDatabases Describe(const SetSpec& spec) {
     PatternDatabases databases;
     databases.spec = &spec;
     for (auto& view : databases.groupOf) std::fill(std::begin(view), std::end(view), NO_GROUP);
     for (auto& view : databases.codeOf) std::fill(std::begin(view), std::end(view), BLANK_CODE);
     for (int g = 0; g < GROUPS; ++g) {
-        databases.tables[g] = BuildPatternDatabase(spec[g], threads);
         databases.weights[g] = GroupWeights(spec[g].size);
         for (int i = 0; i < spec[g].size; ++i) {
             const int tile = spec[g].tiles[i];
@@ -489,11 +495,89 @@ PatternDatabases BuildDatabases(const SetSpec& spec, unsigned threads) {
     return databases;
 }
 
+// Where the databases are kept between runs; asked for at the first build.
+struct CacheSetting {
+    std::mutex mutex;
+    std::function<std::string()> folder;
+};
+CacheSetting& Cache() {
+    static CacheSetting setting;
+    return setting;
+}
+
+std::string CacheFolder() {
+    std::function<std::string()> folder;
+    {
+        std::lock_guard lock(Cache().mutex);
+        folder = Cache().folder;
+    }
+    if (!folder) return {};
+    try {
+        return folder();
+    } catch (const std::exception& e) {
+        platform::Log::WarningFormat("TileSearch: no folder for the pattern database cache: {0}", {e.what()});
+        return {};
+    }
+}
+
+std::string CacheFileName(const SetSpec& spec) {
+    std::string name = "tile-patterns";
+    for (const GroupSpec& g : spec) {
+        name += '-';
+        name += static_cast<char>('0' + g.size);
+    }
+    return name + ".bin";
+}
+
+// The cache's key: the groups' tiles, in their places.
+std::vector<std::uint8_t> CacheKey(const SetSpec& spec) {
+    std::vector<std::uint8_t> key;
+    for (const GroupSpec& g : spec) {
+        key.push_back(static_cast<std::uint8_t>(g.size));
+        for (int i = 0; i < g.size; ++i) key.push_back(static_cast<std::uint8_t>(g.tiles[i]));
+    }
+    return key;
+}
+
+// The set's databases from the cache in `folder` when it is whole, else built and
+// written back there (a folder of "" keeps no cache). `fromCache` tells which.
+PatternDatabases LoadOrBuild(const SetSpec& spec, const std::string& folder, unsigned threads, bool& fromCache) {
+    PatternDatabases databases = Describe(spec);
+    fromCache = false;
+    const std::vector<std::uint8_t> key = CacheKey(spec);
+    const std::string path = folder.empty() ? std::string() : (std::filesystem::path(folder) / CacheFileName(spec)).string();
+    if (!path.empty()) {
+        std::span<std::uint8_t> tables[GROUPS];
+        for (int g = 0; g < GROUPS; ++g) {
+            databases.tables[g].resize(GroupEntries(spec[g].size));
+            tables[g] = databases.tables[g];
+        }
+        fromCache = TilePatternCache::Read(path, key, tables);
+        if (fromCache) return databases;
+        for (Table& table : databases.tables) Table().swap(table);
+    }
+    for (int g = 0; g < GROUPS; ++g) databases.tables[g] = BuildPatternDatabase(spec[g], threads);
+    if (!path.empty()) {
+        std::span<const std::uint8_t> tables[GROUPS];
+        for (int g = 0; g < GROUPS; ++g) tables[g] = databases.tables[g];
+        try {
+            TilePatternCache::Write(path, key, tables);
+        } catch (const std::exception& e) {
+            // The databases are in memory; only the next run pays again.
+            platform::Log::WarningFormat("TileSearch: pattern database cache {0} not written: {1}", {path, e.what()});
+        }
+    }
+    return databases;
+}
+
 const PatternDatabases& Databases(bool large, unsigned threads) {
     static std::once_flag once[2];
     static PatternDatabases databases[2];
     const int k = large ? 0 : 1;
-    std::call_once(once[k], [&] { databases[k] = BuildDatabases(large ? LARGE_SET : SMALL_SET, threads); });
+    std::call_once(once[k], [&] {
+        bool fromCache = false;
+        databases[k] = LoadOrBuild(large ? LARGE_SET : SMALL_SET, CacheFolder(), threads, fromCache);
+    });
     return databases[k];
 }
 
@@ -813,6 +897,21 @@ std::size_t TileSearch::PatternDatabaseBytes() { return KeptBytes(LARGE_SET); }
 std::size_t TileSearch::PatternDatabaseBuildBytes() { return BuildBytes(LARGE_SET); }
 std::size_t TileSearch::SmallPatternDatabaseBytes() { return KeptBytes(SMALL_SET); }
 std::size_t TileSearch::SmallPatternDatabaseBuildBytes() { return BuildBytes(SMALL_SET); }
+
+void TileSearch::SetCacheFolder(std::function<std::string()> folder) {
+    std::lock_guard lock(Cache().mutex);
+    Cache().folder = std::move(folder);
+}
+
+bool TileSearch::RefreshCache(const std::string& folder, const TileSearchLimits& limits) {
+    const SetSpec* spec = PatternDatabaseBuildBytes() <= limits.maxTableBytes        ? &LARGE_SET
+                          : SmallPatternDatabaseBuildBytes() <= limits.maxTableBytes ? &SMALL_SET
+                                                                                     : nullptr;
+    if (!spec || folder.empty()) return false;
+    bool fromCache = false;
+    LoadOrBuild(*spec, folder, limits.buildThreads, fromCache);
+    return fromCache;
+}
 
 void TileSearch::Prepare(const TileSearchLimits& limits) {
     if (PatternDatabaseBuildBytes() <= limits.maxTableBytes)

@@ -8,7 +8,9 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <span>
+#include <string>
 
 namespace slidekit::solvers {
 
@@ -54,6 +56,15 @@ public:
     // Builds the order-4 pattern databases the limits allow now, instead of at the
     // first order-4 search.
     static void Prepare(const TileSearchLimits& limits = {});
+    // Where the order-4 pattern databases are kept between runs: the folder that
+    // `folder` names, asked for once, when they are first needed; none (the default)
+    // or "" keeps no copy. A copy that is missing, cut short or altered is rebuilt
+    // and written again, atomically; one that cannot be written is logged and skipped.
+    static void SetCacheFolder(std::function<std::string()> folder);
+    // Reads the copy in `folder` of the databases the limits choose, or builds them
+    // and writes it when it is not whole. Returns whether the copy was whole. The
+    // process's own databases are not touched.
+    static bool RefreshCache(const std::string& folder, const TileSearchLimits& limits = {});
     // The search's lower bound on the layout's minimum (builds the databases it uses).
     static int Estimate(std::span<const int> layout, int order, const TileSearchLimits& limits = {});
 };
