@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <deque>
+#include <numeric>
 #include <random>
 #include <unordered_set>
 #include <string>
@@ -233,6 +234,13 @@ TEST(NumberBlockAISystemTest, OrderFourDatabaseSetsGiveTheSameMinimum) {
     std::vector<Tiles> layouts;
     for (int i = 0; i < 6; ++i) layouts.push_back(ai.DrawLayout(4));
     for (int moves : {20, 30, 40, 50, 60, 80}) layouts.push_back(Scramble(4, moves, rng));
+    // Drawn uniformly with the blank anywhere: the blank starts on every kind of cell.
+    while (layouts.size() < 18) {
+        Tiles layout(16);
+        std::iota(layout.begin(), layout.end(), 0);
+        std::shuffle(layout.begin(), layout.end(), rng);
+        if (TileSearch::Solvable(layout, 4)) layouts.push_back(layout);
+    }
     for (const Tiles& layout : layouts) {
         auto large = TileSearch::MinMoves(layout, 4, 100, {.maxTime = UNHURRIED});
         auto small = TileSearch::MinMoves(layout, 4, 100, SmallDatabasesOnly());
