@@ -238,22 +238,14 @@ private:
     std::uint32_t headFree = 0xFFFF;
 };
 
-// How the rank changes when the tile in place `slot` moves one cell from `from` to
-// `to`. A step along a row passes no cell, so only its own digit moves by one. A step
-// along a column passes the three cells in between: its digit moves by four less the
-// earlier tiles there, and the digit of each later tile there moves one the same way.
-// `slotAt(cell)` gives the place of the group's tile on a cell, or -1.
-template <typename SlotAt>
-inline std::int32_t RankChange(const Weights& w, int slot, int from, int to, SlotAt slotAt) {
-    const std::int32_t sign = to > from ? 1 : -1;
-    if (to - from == 1 || from - to == 1) return sign * w[slot];
-    std::int32_t earlier = 0, later = 0;
-    for (int cell = std::min(from, to) + 1; cell < std::max(from, to); ++cell) {
-        const int j = slotAt(cell);
-        earlier += static_cast<unsigned>(j) < static_cast<unsigned>(slot);
-        later += j > slot ? w[j] : 0;
-    }
-    return sign * (w[slot] * (4 - earlier) + later);
+// How a rank changes when the group's tile in place `slider` slides one cell: a
+// step along a row passes no cell, so only its own digit moves, by one; a step along
+// a column (four cells on in the cell order) passes three cells, and its digit moves
+// by four less the earlier tiles of the group there, while the digit of each later
+// tile there moves one the same way. So the change is (1 or 4) · w[slider] plus, per
+// group tile passed, Passing(w, slider, passed), all times the slide's sign.
+constexpr std::int32_t Passing(const Weights& w, int slider, int passed) {
+    return passed == slider ? 0 : passed < slider ? -w[slider] : w[passed];
 }
 
 // Cells next to any of `cells` (bit c = cell c, row by row).
@@ -331,13 +323,11 @@ bool ExpandLayer(BuildEntries& entries, std::uint8_t* database, int cost, int no
     constexpr int size = Size;
     constexpr Weights w = GroupWeights(Size);
     constexpr std::uint8_t NONE = MAX_GROUP_TILES;
-    // What the group's tile in place `passed` (or NONE) adds when the one in place
-    // `slider` slides four cells past it.
+    // Passing, by the place on a passed cell (NONE: nothing to add).
     constexpr auto PASSING = [&] {
         std::array<std::array<std::int32_t, MAX_GROUP_TILES + 1>, MAX_GROUP_TILES> passing{};
         for (int slider = 0; slider < size; ++slider)
-            for (int passed = 0; passed < size; ++passed)
-                if (passed != slider) passing[slider][passed] = passed < slider ? -w[slider] : w[passed];
+            for (int passed = 0; passed < size; ++passed) passing[slider][passed] = Passing(w, slider, passed);
         return passing;
     }();
     const int next = 1 - now;
@@ -376,7 +366,6 @@ bool ExpandLayer(BuildEntries& entries, std::uint8_t* database, int cost, int no
             const int from = positions[s];
             for (std::uint32_t blanks = Neighbours(1u << from) & reach; blanks; blanks &= blanks - 1) {
                 const int to = std::countr_zero(blanks);
-                // RankChange, by look-ups.
                 std::int32_t change = w[s];
                 if (to - from == 4 || from - to == 4) {
                     const int low = std::min(from, to);
@@ -461,7 +450,7 @@ struct PatternDatabases {
     std::uint8_t slotOf[2][16]{};   // per view, tile -> place within its group
     // The same as one code, group · 8 + place (BLANK_CODE for the blank), and by code:
     // the weight of the tile's digit, and what a tile it passes when it slides four
-    // cells adds to the rank change (see RankChange).
+    // cells adds to the rank change (see Passing).
     std::uint8_t codeOf[2][16]{};
     std::int32_t weightOf[CODES]{};
     std::int32_t passing[CODES][CODES]{};
@@ -489,9 +478,7 @@ PatternDatabases Describe(const SetSpec& spec) {
     for (int g = 0; g < GROUPS; ++g)
         for (int slider = 0; slider < spec[g].size; ++slider)
             for (int passed = 0; passed < spec[g].size; ++passed)
-                if (passed != slider)
-                    databases.passing[g * 8 + slider][g * 8 + passed] =
-                        passed < slider ? -databases.weights[g][slider] : databases.weights[g][passed];
+                databases.passing[g * 8 + slider][g * 8 + passed] = Passing(databases.weights[g], slider, passed);
     return databases;
 }
 
@@ -660,7 +647,7 @@ TileSearch::Result Deepen(Search& search, int bound, int expect) {
 // IDA* on order 4 over the pattern databases: depth-first with a growing bound on
 // moves + estimate, the estimate being the larger of the two views' sums. Each view
 // keeps its groups' ranks and entries and updates only the moved tile's group, by
-// RankChange; a node ranks all its children and fetches their entries before
+// Passing; a node ranks all its children and fetches their entries before
 // looking at any, so the cache misses overlap.
 class PatternSearch {
 public:
@@ -703,7 +690,7 @@ public:
     std::uint64_t Expanded() const { return expanded; }
 
 private:
-    // The rank of the sliding tile's group in view v after the slide (RankChange by
+    // The rank of the sliding tile's group in view v after the slide (Passing, by
     // table look-ups: a passed cell off the board or without a tile of the group adds
     // nothing).
     std::uint32_t RankAfter(int v, int tile, const Slide& slide) const {
