@@ -1,7 +1,8 @@
-// Drawing a full 1080x1920 screen headless (the software renderer): 300 images
-// (some with a picture, rotated or filled, all blended) and 100 texts, a tenth
-// of which change every frame; and engine frames of that screen without a
-// screenshot, which draw nothing.
+// Drawing a full 1080x1920 screen: 300 images (some with a picture, rotated or
+// filled, all blended) and 100 texts, a tenth of which change every frame, with
+// the headless software painter and, for comparison, the SDL painter on SDL's
+// software renderer; and engine frames of that screen without a screenshot,
+// which draw nothing.
 #include <benchmark/benchmark.h>
 
 #include <random>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "platform/EngineHost.h"
+#include "platform/render/SoftwarePainter.h"
 #include "platform/render/UiRenderer.h"
 #include "platform/scene/SceneManager.h"
 #include "platform/sdl/SdlPainter.h"
@@ -87,10 +89,10 @@ FullScreen BuildScreen(std::mt19937& random) {
     return screen;
 }
 
-void BM_DrawFullScreen(benchmark::State& state) {
+template <class Painter>
+void DrawFullScreen(benchmark::State& state, Painter& painter) {
     std::mt19937 random(7);
     FullScreen screen = BuildScreen(random);
-    SdlPainter painter;
     UiRenderer renderer(painter);
     std::uniform_int_distribution<int> which(0, TEXTS - 1), score(0, 99999);
     for (auto _ : state) {
@@ -101,7 +103,18 @@ void BM_DrawFullScreen(benchmark::State& state) {
     state.SetLabel("one frame: 300 images and 100 texts on 1080x1920");
     SceneManager::Instance().Reset();
 }
+
+void BM_DrawFullScreen(benchmark::State& state) {
+    SoftwarePainter painter(std::make_unique<TtfFonts>());
+    DrawFullScreen(state, painter);
+}
 BENCHMARK(BM_DrawFullScreen)->Unit(benchmark::kMillisecond);
+
+void BM_DrawFullScreenSdlSoftware(benchmark::State& state) {
+    SdlPainter painter;
+    DrawFullScreen(state, painter);
+}
+BENCHMARK(BM_DrawFullScreenSdlSoftware)->Unit(benchmark::kMillisecond);
 
 void BM_HeadlessFramesWithoutScreenshots(benchmark::State& state) {
     std::mt19937 random(11);

@@ -21,7 +21,8 @@
 #include "platform/SdkCallLog.h"
 #include "platform/render/PngFile.h"
 #include "platform/render/UiRenderer.h"
-#include "platform/sdl/SdlPainter.h"
+#include "platform/render/SoftwarePainter.h"
+#include "platform/sdl/TtfFonts.h"
 #include "platform/scene/SceneManager.h"
 #include "runtime/InstallGlue.h"
 #include "runtime/ProcessState.h"
@@ -133,7 +134,7 @@ public:
         for (const auto& shot : wanted) wantedNow = wantedNow || shot.first == frame;
         if (!wantedNow && !painter) return;
         if (!painter) {
-            headless = std::make_unique<platform::SdlPainter>();
+            headless = std::make_unique<platform::SoftwarePainter>(std::make_unique<platform::TtfFonts>());
             painter = headless.get();
         }
         if (!renderer)
@@ -157,7 +158,7 @@ public:
 
 private:
     const std::vector<std::pair<std::uint64_t, std::string>>& wanted;
-    std::unique_ptr<platform::SdlPainter> headless;
+    std::unique_ptr<platform::SoftwarePainter> headless;
     platform::IPainter* painter = nullptr;
     std::unique_ptr<platform::UiRenderer> renderer;
 };

@@ -1,0 +1,511 @@
+#include "platform/render/SoftwarePainter.h"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <unordered_map>
+
+#include "platform/store/StoreAssets.h"
+
+// The row loops are built twice on x86-64, for AVX2 and for the baseline, and
+// the loader picks one; sanitizer builds keep one plain copy.
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define SLIDEKIT_SANITIZED 1
+#endif
+#endif
+#if defined(__x86_64__) && !defined(SLIDEKIT_SANITIZED) && !defined(__SANITIZE_ADDRESS__) && \
+    !defined(__SANITIZE_THREAD__)
+#define SLIDEKIT_ROW_LOOP __attribute__((target_clones("avx2", "default")))
+#else
+#define SLIDEKIT_ROW_LOOP
+#endif
+
+namespace slidekit::platform {
+
+namespace {
+
+static_assert(std::endian::native == std::endian::little, "pixels are handled as little-endian RGBA words");
+
+constexpr int SUBPIXEL_BITS = 8;  // vertex positions in 1/256 pixel
+constexpr std::int64_t ONE = 1 << SUBPIXEL_BITS;
+constexpr std::int64_t HALF = ONE / 2;
+constexpr float FARTHEST = 1 << 20;  // pixels; keeps edge products inside 64 bits
+constexpr int TEXEL_BITS = 16;       // texel coordinates along a span, in 1/65536 texel
+
+std::uint8_t Channel(float v) { return static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); }
+
+// x / 255 rounded, for x up to 255 * 255.
+constexpr std::uint32_t Div255(std::uint32_t x) {
+    x += 128;
+    return (x + (x >> 8)) >> 8;
+}
+
+// Premultiplied "over", byte by byte: dst = src + dst * inv / 255, where inv is
+// 255 minus the source pixel's alpha in each of its bytes.
+SLIDEKIT_ROW_LOOP void BlendRow(std::uint8_t* __restrict dst, const std::uint8_t* __restrict src,
+                                const std::uint8_t* __restrict inv, int bytes) {
+    for (int i = 0; i < bytes; ++i) {
+        const std::uint16_t t = static_cast<std::uint16_t>(dst[i] * inv[i] + 128);
+        dst[i] = static_cast<std::uint8_t>(src[i] + ((t + (t >> 8)) >> 8));
+    }
+}
+
+// row = row * k / 255, byte by byte (k repeats the tint for every pixel).
+SLIDEKIT_ROW_LOOP void TintRow(std::uint8_t* __restrict row, const std::uint8_t* __restrict k, int bytes) {
+    for (int i = 0; i < bytes; ++i) {
+        const std::uint16_t t = static_cast<std::uint16_t>(row[i] * k[i] + 128);
+        row[i] = static_cast<std::uint8_t>((t + (t >> 8)) >> 8);
+    }
+}
+
+// Each pixel's 255 - alpha, in all four of its bytes.
+SLIDEKIT_ROW_LOOP void InverseAlphaRow(std::uint32_t* __restrict inv, const std::uint32_t* __restrict row, int pixels) {
+    for (int i = 0; i < pixels; ++i) inv[i] = (255u - (row[i] >> 24)) * 0x01010101u;
+}
+
+// The texels under a span of n pixels, each at the column given.
+SLIDEKIT_ROW_LOOP void GatherColumns(std::uint32_t* __restrict out, const std::uint32_t* __restrict row,
+                                     const int* __restrict columns, int n) {
+    for (int i = 0; i < n; ++i) out[i] = row[columns[i]];
+}
+
+// The texels along a span whose texel coordinates (in 1/65536 texel) start at
+// u, v and step by du, dv a pixel, held to the texture's edges. The caller
+// keeps every coordinate of the span inside 32 bits.
+SLIDEKIT_ROW_LOOP void GatherAffine(std::uint32_t* __restrict out, const std::uint32_t* __restrict words, int width,
+                                    int height, int u, int v, int du, int dv, int n) {
+    for (int i = 0; i < n; ++i) {
+        const int tu = std::clamp((u + du * i) >> TEXEL_BITS, 0, width - 1);
+        const int tv = std::clamp((v + dv * i) >> TEXEL_BITS, 0, height - 1);
+        out[i] = words[tv * width + tu];
+    }
+}
+
+std::int64_t FloorDiv(std::int64_t a, std::int64_t b) {
+    std::int64_t q = a / b;
+    return (a % b != 0 && ((a < 0) != (b < 0))) ? q - 1 : q;
+}
+std::int64_t CeilDiv(std::int64_t a, std::int64_t b) { return -FloorDiv(-a, b); }
+
+std::int64_t Fixed(float v) { return std::llround(static_cast<double>(std::clamp(v, -FARTHEST, FARTHEST)) * ONE); }
+
+// The first pixel whose centre lies at or right of (below) fixed coordinate `edge`.
+int FirstCentreFrom(std::int64_t edge) { return static_cast<int>(CeilDiv(edge - HALF, ONE)); }
+
+// Premultiplied RGBA words, rows from the top.
+struct Texels {
+    const std::uint32_t* words = nullptr;
+    int width = 0, height = 0;
+    // Only texels inside this window can be lit; spans are trimmed to it.
+    int litX0 = 0, litY0 = 0, litX1 = 0, litY1 = 0;
+};
+
+// What a draw blends: a plain premultiplied colour, or texels times a tint.
+struct Paint {
+    const Texels* texels = nullptr;  // null: plain colour
+    std::uint8_t tint[4] = {255, 255, 255, 255};
+    std::uint32_t plain = 0;  // premultiplied colour of a plain draw
+    bool tinted = false;      // tint is not all 255
+};
+
+// Two triangles covering an axis-aligned rectangle whose texture coordinates
+// follow the axes: u depends on x only, v on y only.
+struct AxisQuad {
+    float x0, x1, y0, y1;  // x0 < x1, y0 < y1
+    float u0, u1, v0, v1;  // at x0, x1 and y0, y1
+};
+
+bool Finite(const PaintVertex& v) {
+    return std::isfinite(v.position.x) && std::isfinite(v.position.y) && std::isfinite(v.uv.x) && std::isfinite(v.uv.y);
+}
+
+bool FindAxisQuad(std::span<const PaintVertex> v, AxisQuad& quad) {
+    if (v.size() != 6 || !std::all_of(v.begin(), v.end(), Finite)) return false;
+    float xs[2], ys[2];
+    int nx = 0, ny = 0;
+    int corner[6];
+    for (size_t i = 0; i < 6; ++i) {
+        const glm::vec2 p = v[i].position;
+        int xi = 0, yi = 0;
+        while (xi < nx && xs[xi] != p.x) ++xi;
+        if (xi == nx) {
+            if (nx == 2) return false;
+            xs[nx++] = p.x;
+        }
+        while (yi < ny && ys[yi] != p.y) ++yi;
+        if (yi == ny) {
+            if (ny == 2) return false;
+            ys[ny++] = p.y;
+        }
+        corner[i] = xi | (yi << 1);
+    }
+    if (nx != 2 || ny != 2) return false;
+    // Each triangle three corners, the two missing opposite ones: they meet on a diagonal.
+    int missing[2];
+    for (int t = 0; t < 2; ++t) {
+        const int* c = corner + 3 * t;
+        if (c[0] == c[1] || c[1] == c[2] || c[0] == c[2]) return false;
+        missing[t] = 6 - c[0] - c[1] - c[2];
+    }
+    if ((missing[0] ^ missing[1]) != 3) return false;
+    float us[2] = {0, 0}, vs[2] = {0, 0};
+    bool uSet[2] = {false, false}, vSet[2] = {false, false};
+    for (size_t i = 0; i < 6; ++i) {
+        const int xi = corner[i] & 1, yi = corner[i] >> 1;
+        if (uSet[xi] && us[xi] != v[i].uv.x) return false;
+        if (vSet[yi] && vs[yi] != v[i].uv.y) return false;
+        us[xi] = v[i].uv.x;
+        vs[yi] = v[i].uv.y;
+        uSet[xi] = vSet[yi] = true;
+    }
+    const int lx = xs[0] < xs[1] ? 0 : 1, ly = ys[0] < ys[1] ? 0 : 1;
+    quad = {xs[lx], xs[1 - lx], ys[ly], ys[1 - ly], us[lx], us[1 - lx], vs[ly], vs[1 - ly]};
+    return true;
+}
+
+int TexelIndex(double coordinate, int size) {
+    const double at = std::floor(coordinate * size);
+    return !(at > 0) ? 0 : at >= size ? size - 1 : static_cast<int>(at);  // NaN reads as 0
+}
+
+// A texel coordinate in 1/65536 texel, kept where the arithmetic along a span cannot overflow.
+std::int64_t FixedTexel(double texels) {
+    constexpr double LIMIT = 1e12;
+    if (std::isnan(texels)) return 0;
+    return static_cast<std::int64_t>(std::floor(std::clamp(texels * (1 << TEXEL_BITS), -LIMIT, LIMIT)));
+}
+
+}  // namespace
+
+struct SoftwarePainter::Impl {
+    std::unique_ptr<IFontFaces> fonts;
+    int width = 0, height = 0;
+    std::vector<std::uint8_t> frame;  // RGBA rows from the top
+    int clipX0 = 0, clipY0 = 0, clipX1 = 0, clipY1 = 0;
+    std::uint64_t frameCount = 0;
+
+    struct TextureEntry {
+        std::weak_ptr<const EngineObject> owner;  // the asset; gone or another one: convert again
+        std::vector<std::uint32_t> words;
+        int width = 0, height = 0;
+        std::uint64_t convertedFrame = 0;
+    };
+    std::unordered_map<const Texture*, TextureEntry> textures;
+
+    struct TextEntry {
+        std::vector<std::uint32_t> words;  // white, premultiplied by the coverage
+        int width = 0, height = 0;
+        PaintClip lit;
+        std::uint64_t usedFrame = 0;
+    };
+    std::unordered_map<std::string, TextEntry> laidOut;
+
+    // Rows of one span: texels, their inverse alphas, and plain colour or tint repeated.
+    std::vector<std::uint32_t> spanWords, spanInverse, plainWords, plainInverse, tintWords;
+    std::vector<int> columns;  // texel column of each pixel of a quad's span
+
+    // The converted texels of `texture`, or null when it has no pixels to show.
+    const TextureEntry* TexelsFor(const Texture& texture) {
+        if (texture.width <= 0 || texture.height <= 0 ||
+            texture.pixels.size() < static_cast<size_t>(texture.width) * static_cast<size_t>(texture.height) * 4)
+            return nullptr;
+        auto& e = textures[&texture];
+        auto owner = texture.weak_from_this().lock();
+        const bool same = owner && !e.owner.owner_before(owner) && !owner.owner_before(e.owner);
+        const bool changes = dynamic_cast<const RenderTexture*>(&texture) != nullptr;
+        if (same && e.width == texture.width && e.height == texture.height && !(changes && e.convertedFrame != frameCount))
+            return &e;
+        const size_t n = static_cast<size_t>(texture.width) * static_cast<size_t>(texture.height);
+        e.words.resize(n);
+        const std::uint8_t* p = texture.pixels.data();
+        for (size_t i = 0; i < n; ++i, p += 4) {
+            const std::uint32_t a = p[3];
+            e.words[i] = Div255(p[0] * a) | (Div255(p[1] * a) << 8) | (Div255(p[2] * a) << 16) | (a << 24);
+        }
+        e.width = texture.width;
+        e.height = texture.height;
+        e.owner = owner;
+        e.convertedFrame = frameCount;
+        return &e;
+    }
+
+    TextEntry& LayOut(const PaintText& t) {
+        std::string key = TextMaskKey(t);
+        if (auto it = laidOut.find(key); it != laidOut.end()) {
+            it->second.usedFrame = frameCount;
+            return it->second;
+        }
+        TextMask mask = RenderTextMask(fonts->Face(t.font, t.size, t.bold, t.italic), t);
+        TextEntry e;
+        e.words.resize(mask.alpha.size());
+        for (size_t i = 0; i < mask.alpha.size(); ++i) e.words[i] = mask.alpha[i] * 0x01010101u;
+        e.width = mask.width;
+        e.height = mask.height;
+        e.lit = mask.lit;
+        e.usedFrame = frameCount;
+        return laidOut.insert_or_assign(std::move(key), std::move(e)).first->second;
+    }
+
+    // Readies the rows a draw's spans blend, for spans up to `pixels` long.
+    void Prepare(const Paint& paint, int pixels) {
+        const size_t n = static_cast<size_t>(std::max(pixels, 0));
+        if (spanWords.size() < n) {
+            spanWords.resize(n);
+            spanInverse.resize(n);
+        }
+        if (!paint.texels) {
+            plainWords.assign(n, paint.plain);
+            plainInverse.assign(n, (255u - (paint.plain >> 24)) * 0x01010101u);
+        } else if (paint.tinted) {
+            std::uint32_t k;
+            std::memcpy(&k, paint.tint, 4);
+            tintWords.assign(n, k);
+        }
+    }
+
+    // Tints the `n` texels gathered in spanWords and finds their inverse alphas.
+    void TintSpan(const Paint& paint, int n) {
+        if (paint.tinted)
+            TintRow(reinterpret_cast<std::uint8_t*>(spanWords.data()),
+                    reinterpret_cast<const std::uint8_t*>(tintWords.data()), n * 4);
+        InverseAlphaRow(spanInverse.data(), spanWords.data(), n);
+    }
+    void BlendTexels(std::uint8_t* dst, int n) {
+        BlendRow(dst, reinterpret_cast<const std::uint8_t*>(spanWords.data()),
+                 reinterpret_cast<const std::uint8_t*>(spanInverse.data()), n * 4);
+    }
+    void BlendPlain(std::uint8_t* dst, int n) {
+        BlendRow(dst, reinterpret_cast<const std::uint8_t*>(plainWords.data()),
+                 reinterpret_cast<const std::uint8_t*>(plainInverse.data()), n * 4);
+    }
+
+    std::uint8_t* PixelAt(int x, int y) { return frame.data() + (static_cast<size_t>(y) * width + x) * 4; }
+
+    // Pixels whose centres lie inside the rectangle, each showing the texel
+    // under its centre; spans are cut once at the clip and at the lit texels.
+    void FillQuad(const AxisQuad& q, const Paint& paint) {
+        const std::int64_t fx0 = Fixed(q.x0), fx1 = Fixed(q.x1), fy0 = Fixed(q.y0), fy1 = Fixed(q.y1);
+        int px0 = std::max(FirstCentreFrom(fx0), clipX0), px1 = std::min(FirstCentreFrom(fx1), clipX1);
+        int py0 = std::max(FirstCentreFrom(fy0), clipY0), py1 = std::min(FirstCentreFrom(fy1), clipY1);
+        if (px0 >= px1 || py0 >= py1) return;
+        const Texels* tex = paint.texels;
+        if (tex) {
+            // Texel of each column and row; ends showing only unlit texels are cut off.
+            const double du = (static_cast<double>(q.u1) - q.u0) / (static_cast<double>(q.x1) - q.x0);
+            const double dv = (static_cast<double>(q.v1) - q.v0) / (static_cast<double>(q.y1) - q.y0);
+            auto column = [&](int px) { return TexelIndex(q.u0 + (px + 0.5 - q.x0) * du, tex->width); };
+            auto row = [&](int py) { return TexelIndex(q.v0 + (py + 0.5 - q.y0) * dv, tex->height); };
+            auto litColumn = [&](int px) { int c = column(px); return c >= tex->litX0 && c < tex->litX1; };
+            auto litRow = [&](int py) { int r = row(py); return r >= tex->litY0 && r < tex->litY1; };
+            while (px0 < px1 && !litColumn(px0)) ++px0;
+            while (px1 > px0 && !litColumn(px1 - 1)) --px1;
+            while (py0 < py1 && !litRow(py0)) ++py0;
+            while (py1 > py0 && !litRow(py1 - 1)) --py1;
+            if (px0 >= px1 || py0 >= py1) return;
+            columns.resize(static_cast<size_t>(px1 - px0));
+            for (int px = px0; px < px1; ++px) columns[static_cast<size_t>(px - px0)] = column(px);
+            const int n = px1 - px0;
+            Prepare(paint, n);
+            int gathered = -1;  // the texture row spanWords holds, tinted, with its inverse alphas
+            for (int py = py0; py < py1; ++py) {
+                const int r = row(py);
+                if (r != gathered) {
+                    GatherColumns(spanWords.data(), tex->words + static_cast<size_t>(r) * tex->width, columns.data(), n);
+                    TintSpan(paint, n);
+                    gathered = r;
+                }
+                BlendTexels(PixelAt(px0, py), n);
+            }
+            return;
+        }
+        Prepare(paint, px1 - px0);
+        for (int py = py0; py < py1; ++py) BlendPlain(PixelAt(px0, py), px1 - px0);
+    }
+
+    // Pixels whose centres lie inside the triangle; a centre on an edge counts
+    // for a top or left edge only. Texture coordinates are interpolated affinely.
+    void FillTriangle(const PaintVertex* in, const Paint& paint) {
+        const PaintVertex* v[3] = {in, in + 1, in + 2};
+        for (const auto* p : v)
+            if (!Finite(*p)) return;
+        std::int64_t X[3], Y[3];
+        for (int i = 0; i < 3; ++i) {
+            X[i] = Fixed(v[i]->position.x);
+            Y[i] = Fixed(v[i]->position.y);
+        }
+        std::int64_t area = (X[1] - X[0]) * (Y[2] - Y[0]) - (Y[1] - Y[0]) * (X[2] - X[0]);
+        if (area == 0) return;
+        if (area < 0) {
+            std::swap(v[1], v[2]);
+            std::swap(X[1], X[2]);
+            std::swap(Y[1], Y[2]);
+        }
+        const int px0 = std::max(FirstCentreFrom(std::min({X[0], X[1], X[2]})), clipX0);
+        const int px1 = std::min(FirstCentreFrom(std::max({X[0], X[1], X[2]}) + 1), clipX1);
+        const int py0 = std::max(FirstCentreFrom(std::min({Y[0], Y[1], Y[2]})), clipY0);
+        const int py1 = std::min(FirstCentreFrom(std::max({Y[0], Y[1], Y[2]}) + 1), clipY1);
+        if (px0 >= px1 || py0 >= py1) return;
+
+        // Edge i runs from vertex i to the next; inside, (d x (p - start)) >= threshold.
+        std::int64_t dx[3], dy[3], threshold[3];
+        for (int i = 0; i < 3; ++i) {
+            const int j = (i + 1) % 3;
+            dx[i] = X[j] - X[i];
+            dy[i] = Y[j] - Y[i];
+            threshold[i] = (dy[i] < 0 || (dy[i] == 0 && dx[i] > 0)) ? 0 : 1;
+        }
+
+        const Texels* tex = paint.texels;
+        // u and v as planes over the screen, in texels.
+        double uPlane[3] = {0, 0, 0}, vPlane[3] = {0, 0, 0};
+        if (tex) {
+            const double x0 = v[0]->position.x, y0 = v[0]->position.y;
+            const double ex1 = v[1]->position.x - x0, ey1 = v[1]->position.y - y0;
+            const double ex2 = v[2]->position.x - x0, ey2 = v[2]->position.y - y0;
+            const double det = ex1 * ey2 - ex2 * ey1;
+            if (det == 0) return;
+            auto plane = [&](double a0, double a1, double a2, double scale, double out[3]) {
+                const double d1 = (a1 - a0) * scale, d2 = (a2 - a0) * scale;
+                out[0] = (d1 * ey2 - d2 * ey1) / det;   // per pixel in x
+                out[1] = (d2 * ex1 - d1 * ex2) / det;   // per pixel in y
+                out[2] = a0 * scale - out[0] * x0 - out[1] * y0;
+            };
+            plane(v[0]->uv.x, v[1]->uv.x, v[2]->uv.x, tex->width, uPlane);
+            plane(v[0]->uv.y, v[1]->uv.y, v[2]->uv.y, tex->height, vPlane);
+        }
+        Prepare(paint, px1 - px0);
+        for (int py = py0; py < py1; ++py) {
+            const std::int64_t ys = py * ONE + HALF;
+            int lo = px0, hi = px1;  // [lo, hi)
+            for (int i = 0; i < 3 && lo < hi; ++i) {
+                // dx*(ys - Yi) - dy*(xs - Xi) >= t  <=>  -dy*xs >= t - dx*(ys - Yi) - dy*Xi
+                const std::int64_t a = -dy[i];
+                const std::int64_t rest = threshold[i] - dx[i] * (ys - Y[i]) - dy[i] * X[i];
+                if (a > 0) lo = static_cast<int>(std::max<std::int64_t>(lo, CeilDiv(CeilDiv(rest, a) - HALF, ONE)));
+                else if (a < 0) hi = static_cast<int>(std::min<std::int64_t>(hi, FloorDiv(FloorDiv(rest, a) - HALF, ONE) + 1));
+                else if (rest > 0) hi = lo;
+            }
+            if (lo >= hi) continue;
+            const int n = hi - lo;
+            if (tex) {
+                const double cx = lo + 0.5, cy = py + 0.5;
+                const std::int64_t u0 = FixedTexel(uPlane[0] * cx + uPlane[1] * cy + uPlane[2]);
+                const std::int64_t v0 = FixedTexel(vPlane[0] * cx + vPlane[1] * cy + vPlane[2]);
+                const std::int64_t du = FixedTexel(uPlane[0] + 0.5 / (1 << TEXEL_BITS));
+                const std::int64_t dv = FixedTexel(vPlane[0] + 0.5 / (1 << TEXEL_BITS));
+                constexpr std::int64_t WORD = std::int64_t(1) << 30;
+                auto fits = [&](std::int64_t a) { return a > -WORD && a < WORD; };
+                if (fits(u0) && fits(v0) && fits(u0 + du * n) && fits(v0 + dv * n) && fits(du) && fits(dv)) {
+                    GatherAffine(spanWords.data(), tex->words, tex->width, tex->height, static_cast<int>(u0),
+                                 static_cast<int>(v0), static_cast<int>(du), static_cast<int>(dv), n);
+                } else {  // texel coordinates far outside the texture
+                    const std::int64_t maxU = tex->width - 1, maxV = tex->height - 1;
+                    for (int i = 0; i < n; ++i) {
+                        const std::int64_t tu = std::clamp<std::int64_t>((u0 + du * i) >> TEXEL_BITS, 0, maxU);
+                        const std::int64_t tv = std::clamp<std::int64_t>((v0 + dv * i) >> TEXEL_BITS, 0, maxV);
+                        spanWords[static_cast<size_t>(i)] = tex->words[tv * tex->width + tu];
+                    }
+                }
+                TintSpan(paint, n);
+                BlendTexels(PixelAt(lo, py), n);
+            } else {
+                BlendPlain(PixelAt(lo, py), n);
+            }
+        }
+    }
+
+    void Draw(const Texels* texels, std::span<const PaintVertex> vertices, glm::vec4 color) {
+        const std::uint8_t c[4] = {Channel(color.r), Channel(color.g), Channel(color.b), Channel(color.a)};
+        if (c[3] == 0) return;
+        Paint paint;
+        paint.texels = texels;
+        if (texels) {
+            for (int i = 0; i < 3; ++i) paint.tint[i] = static_cast<std::uint8_t>(Div255(c[i] * c[3]));
+            paint.tint[3] = c[3];
+            paint.tinted = std::any_of(paint.tint, paint.tint + 4, [](std::uint8_t k) { return k != 255; });
+        } else {
+            paint.plain = Div255(c[0] * c[3]) | (Div255(c[1] * c[3]) << 8) | (Div255(c[2] * c[3]) << 16) |
+                          (std::uint32_t(c[3]) << 24);
+        }
+        AxisQuad quad;
+        if (FindAxisQuad(vertices, quad)) {
+            FillQuad(quad, paint);
+            return;
+        }
+        for (size_t i = 0; i + 3 <= vertices.size(); i += 3) FillTriangle(&vertices[i], paint);
+    }
+};
+
+SoftwarePainter::SoftwarePainter(std::unique_ptr<IFontFaces> fonts) : impl(std::make_unique<Impl>()) {
+    impl->fonts = std::move(fonts);
+}
+
+SoftwarePainter::~SoftwarePainter() = default;
+
+void SoftwarePainter::Begin(int width, int height, glm::vec4 background) {
+    ++impl->frameCount;
+    impl->width = std::max(width, 0);
+    impl->height = std::max(height, 0);
+    const std::uint8_t c[4] = {Channel(background.r), Channel(background.g), Channel(background.b),
+                               Channel(background.a)};
+    std::uint32_t word;
+    std::memcpy(&word, c, 4);
+    const size_t n = static_cast<size_t>(impl->width) * static_cast<size_t>(impl->height);
+    impl->frame.resize(n * 4);
+    std::uint8_t* out = impl->frame.data();
+    for (size_t i = 0; i < n; ++i, out += 4) std::memcpy(out, &word, 4);
+    SetClip(std::nullopt);
+    // Texts not drawn for a while go.
+    for (auto it = impl->laidOut.begin(); it != impl->laidOut.end();) {
+        if (impl->frameCount - it->second.usedFrame > static_cast<std::uint64_t>(TEXT_CACHE_FRAMES))
+            it = impl->laidOut.erase(it);
+        else
+            ++it;
+    }
+}
+
+void SoftwarePainter::SetClip(const std::optional<PaintClip>& clip) {
+    impl->clipX0 = impl->clipY0 = 0;
+    impl->clipX1 = impl->width;
+    impl->clipY1 = impl->height;
+    if (!clip) return;
+    impl->clipX0 = std::clamp(clip->x, 0, impl->width);
+    impl->clipY0 = std::clamp(clip->y, 0, impl->height);
+    impl->clipX1 = std::clamp(clip->x + std::max(clip->width, 0), impl->clipX0, impl->width);
+    impl->clipY1 = std::clamp(clip->y + std::max(clip->height, 0), impl->clipY0, impl->height);
+}
+
+void SoftwarePainter::DrawTriangles(const Texture* texture, std::span<const PaintVertex> vertices, glm::vec4 color) {
+    if (!texture) {
+        impl->Draw(nullptr, vertices, color);
+        return;
+    }
+    const Impl::TextureEntry* entry = impl->TexelsFor(*texture);
+    if (!entry) return;  // a texture with no pixels shows nothing
+    const Texels texels{entry->words.data(), entry->width, entry->height, 0, 0, entry->width, entry->height};
+    impl->Draw(&texels, vertices, color);
+}
+
+void SoftwarePainter::DrawText(const PaintText& text, glm::vec4 color) {
+    if (text.text.empty() || text.width <= 0 || text.height <= 0 || text.size <= 0) return;
+    const Impl::TextEntry& entry = impl->LayOut(text);
+    if (entry.lit.width <= 0 || entry.lit.height <= 0) return;
+    const Texels texels{entry.words.data(), entry.width, entry.height, entry.lit.x, entry.lit.y,
+                        entry.lit.x + entry.lit.width, entry.lit.y + entry.lit.height};
+    const PaintVertex quad[6] = {{text.corners[0], {0, 0}}, {text.corners[1], {1, 0}}, {text.corners[2], {1, 1}},
+                                 {text.corners[0], {0, 0}}, {text.corners[2], {1, 1}}, {text.corners[3], {0, 1}}};
+    impl->Draw(&texels, quad, color);
+}
+
+void SoftwarePainter::End() {}
+
+void SoftwarePainter::ReadPixels(std::vector<std::uint8_t>& rgba, int& width, int& height) {
+    width = impl->width;
+    height = impl->height;
+    rgba = impl->frame;
+}
+
+}  // namespace slidekit::platform
