@@ -121,6 +121,10 @@ void ApplyScreen(const RunOptions& options, std::optional<std::array<int, 2>> ga
     }
 }
 
+std::unique_ptr<platform::SoftwarePainter> MakeMemoryPainter() {
+    return std::make_unique<platform::SoftwarePainter>(std::make_unique<platform::TtfFonts>());
+}
+
 // Draws the screen after the frames asked for into PNG files. Headless, the
 // painter is made on the first one, so a run without screenshots draws
 // nothing; a window's painter draws every frame.
@@ -134,12 +138,11 @@ public:
         for (const auto& shot : wanted) wantedNow = wantedNow || shot.first == frame;
         if (!wantedNow && !painter) return;
         if (!painter) {
-            headless = std::make_unique<platform::SoftwarePainter>(std::make_unique<platform::TtfFonts>());
+            headless = MakeMemoryPainter();
             painter = headless.get();
         }
-        if (!renderer)
-            renderer = std::make_unique<platform::UiRenderer>(
-                *painter, [] { return std::make_unique<platform::SdlPainter>(); });  // render textures, headless
+        if (!renderer)  // render textures are drawn in memory, in a window too: they are read back
+            renderer = std::make_unique<platform::UiRenderer>(*painter, [] { return MakeMemoryPainter(); });
         renderer->Draw();
         if (wantedNow) {
             platform::RgbaImage image;

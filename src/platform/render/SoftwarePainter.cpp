@@ -206,6 +206,7 @@ struct SoftwarePainter::Impl {
     // Rows of one span: texels, their inverse alphas, and plain colour or tint repeated.
     std::vector<std::uint32_t> spanWords, spanInverse, plainWords, plainInverse, tintWords;
     std::vector<int> columns;  // texel column of each pixel of a quad's span
+    std::vector<PaintVertex> textTriangles;
 
     // The converted texels of `texture`, or null when it has no pixels to show.
     const TextureEntry* TexelsFor(const Texture& texture) {
@@ -495,9 +496,8 @@ void SoftwarePainter::DrawText(const PaintText& text, glm::vec4 color) {
     if (entry.lit.width <= 0 || entry.lit.height <= 0) return;
     const Texels texels{entry.words.data(), entry.width, entry.height, entry.lit.x, entry.lit.y,
                         entry.lit.x + entry.lit.width, entry.lit.y + entry.lit.height};
-    const PaintVertex quad[6] = {{text.corners[0], {0, 0}}, {text.corners[1], {1, 0}}, {text.corners[2], {1, 1}},
-                                 {text.corners[0], {0, 0}}, {text.corners[2], {1, 1}}, {text.corners[3], {0, 1}}};
-    impl->Draw(&texels, quad, color);
+    TextTriangles(text, impl->textTriangles);
+    impl->Draw(&texels, impl->textTriangles, color);
 }
 
 void SoftwarePainter::End() {}

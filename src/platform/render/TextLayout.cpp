@@ -4,6 +4,8 @@
 #include <cmath>
 #include <sstream>
 
+#include "platform/render/ConvexClip.h"
+
 namespace slidekit::platform {
 
 namespace {
@@ -151,6 +153,19 @@ TextMask RenderTextMask(IFontFace& face, const PaintText& text) {
     for (const TextLine& line : LayOutText(face, text)) face.DrawLine(line.text, line.x, line.y, mask);
     mask.lit = LitBox(mask);
     return mask;
+}
+
+void TextTriangles(const PaintText& text, std::vector<PaintVertex>& out) {
+    const PaintVertex corners[4] = {{text.corners[0], {0, 0}}, {text.corners[1], {1, 0}}, {text.corners[2], {1, 1}},
+                                    {text.corners[3], {0, 1}}};
+    out.clear();
+    if (text.clipOutline.empty()) {
+        out.insert(out.end(), {corners[0], corners[1], corners[2], corners[0], corners[2], corners[3]});
+        return;
+    }
+    std::vector<PaintVertex> inside;
+    ClipToConvex(corners, text.clipOutline, inside);
+    for (size_t i = 1; i + 1 < inside.size(); ++i) out.insert(out.end(), {inside[0], inside[i], inside[i + 1]});
 }
 
 std::string TextMaskKey(const PaintText& t) {

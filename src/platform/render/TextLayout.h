@@ -65,6 +65,10 @@ TextMask RenderTextMask(IFontFace& face, const PaintText& text);
 // The same for a text with styled runs or without: what painters draw.
 TextMask RenderTextMask(IFontFaces& faces, const PaintText& text);
 
+// The triangles showing a text's mask on the screen (texture coordinates 0..1
+// across its rectangle), cut to its clip outline when it has one.
+void TextTriangles(const PaintText& text, std::vector<PaintVertex>& out);
+
 // What identifies a laid-out text's mask: everything but its place on the screen.
 std::string TextMaskKey(const PaintText& text);
 

@@ -7,7 +7,6 @@
 #include <stdexcept>
 #include <unordered_map>
 
-#include "platform/render/ConvexClip.h"
 #include "platform/render/TextLayout.h"
 #include "platform/store/StoreAssets.h"
 
@@ -32,6 +31,7 @@ struct SdlPainter::Impl {
     int width = 0, height = 0;
     std::uint64_t frame = 0;
     std::vector<SDL_Vertex> sdlVertices;
+    std::vector<PaintVertex> textTriangles;  // scratch
 
     struct TextureEntry {
         std::weak_ptr<const EngineObject> owner;  // the asset; gone or another one: upload again
@@ -207,18 +207,8 @@ void SdlPainter::DrawTriangles(const Texture* texture, std::span<const PaintVert
 void SdlPainter::DrawText(const PaintText& text, glm::vec4 color) {
     if (text.text.empty() || text.width <= 0 || text.height <= 0 || text.size <= 0) return;
     SDL_Texture* t = impl->LayOut(text);
-    if (!text.clipOutline.empty()) {
-        const PaintVertex outline[4] = {{text.corners[0], {0, 0}}, {text.corners[1], {1, 0}}, {text.corners[2], {1, 1}},
-                                        {text.corners[3], {0, 1}}};
-        std::vector<PaintVertex> inside, fan;
-        ClipToConvex(outline, text.clipOutline, inside);
-        for (size_t i = 1; i + 1 < inside.size(); ++i) fan.insert(fan.end(), {inside[0], inside[i], inside[i + 1]});
-        if (!fan.empty()) impl->Geometry(t, fan, color);
-        return;
-    }
-    const PaintVertex quad[6] = {{text.corners[0], {0, 0}}, {text.corners[1], {1, 0}}, {text.corners[2], {1, 1}},
-                                 {text.corners[0], {0, 0}}, {text.corners[2], {1, 1}}, {text.corners[3], {0, 1}}};
-    impl->Geometry(t, quad, color);
+    TextTriangles(text, impl->textTriangles);
+    if (!impl->textTriangles.empty()) impl->Geometry(t, impl->textTriangles, color);
 }
 
 void SdlPainter::End() {
