@@ -501,7 +501,7 @@ LitPixels LitWhere(const RgbaImage& image, const std::function<bool(glm::ivec4)>
     return lit;
 }
 
-TEST_F(Render, RichTextTagsStyleTheirRunsAndShowAsWrittenWhenTheFlagIsOff) {
+TEST_P(Render, RichTextTagsStyleTheirRunsAndShowAsWrittenWhenTheFlagIsOff) {
     auto& label = UiScene::Rect(ui.Canvas(), "Label", {32, 32}, {64, 40}, false);
     auto* text = label.AddComponent<Text>();
     text->fontSize = 12;

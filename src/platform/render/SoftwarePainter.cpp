@@ -239,10 +239,18 @@ struct SoftwarePainter::Impl {
             it->second.usedFrame = frameCount;
             return it->second;
         }
-        TextMask mask = RenderTextMask(fonts->Face(t.font, t.size, t.bold, t.italic), t);
+        TextMask mask = RenderTextMask(*fonts, t);
         TextEntry e;
         e.words.resize(mask.alpha.size());
-        for (size_t i = 0; i < mask.alpha.size(); ++i) e.words[i] = mask.alpha[i] * 0x01010101u;
+        if (mask.rgb.empty()) {  // white glyphs
+            for (size_t i = 0; i < mask.alpha.size(); ++i) e.words[i] = mask.alpha[i] * 0x01010101u;
+        } else {  // runs in their own colours
+            for (size_t i = 0; i < mask.alpha.size(); ++i) {
+                const std::uint32_t a = mask.alpha[i];
+                const std::uint8_t* c = &mask.rgb[i * 3];
+                e.words[i] = Div255(c[0] * a) | (Div255(c[1] * a) << 8) | (Div255(c[2] * a) << 16) | (a << 24);
+            }
+        }
         e.width = mask.width;
         e.height = mask.height;
         e.lit = mask.lit;
