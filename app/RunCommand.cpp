@@ -20,6 +20,7 @@
 #include "platform/FolderWatcher.h"
 #include "platform/LogConsole.h"
 #include "platform/SdkCallLog.h"
+#include "platform/ads/AdOverlay.h"
 #include "platform/audio/AudioLogFile.h"
 #include "platform/audio/WavFileWriter.h"
 #include "platform/headless/LogSinks.h"
@@ -261,6 +262,7 @@ int Run(const RunArgs& args, CLI::App& cmd, const char* command) {
     };
 
     std::unique_ptr<platform::SdlWindow> window;
+    std::function<bool(const platform::EventSystem::Input&)> takeInput;
     bool closed = false;
     if (args.window) {
         // A recording replays headless with simulated frame times: the window
@@ -282,11 +284,30 @@ int Run(const RunArgs& args, CLI::App& cmd, const char* command) {
                 return nullptr;
             }
         };
+        // The simulated ads show over the game; an open full-screen ad takes the
+        // pointer, and a press on its close button closes it.
+        options.overlay = [](platform::IPainter& painter) {
+            if (auto* sdk = dynamic_cast<platform::ads::SimulatedMobileAds*>(&platform::ads::MobileAds())) {
+                const auto& screen = platform::Screen();
+                platform::ads::AdOverlay::Draw(painter, sdk->Showing(screen.width, screen.height), screen.width,
+                                               screen.height);
+            }
+        };
+        takeInput = [](const platform::EventSystem::Input& input) {
+            auto* sdk = dynamic_cast<platform::ads::SimulatedMobileAds*>(&platform::ads::MobileAds());
+            const auto& screen = platform::Screen();
+            if (!sdk || !sdk->Showing(screen.width, screen.height).fullScreen) return true;
+            if (input.kind == platform::EventSystem::InputKind::Down &&
+                platform::ads::AdOverlay::HitsClose({input.position.x, static_cast<float>(screen.height) - input.position.y},
+                                                    screen.width, screen.height))
+                sdk->CloseFullScreen();
+            return false;
+        };
         // The close button ends the frames; the tear-down still runs.
         options.quitRequested = [&] { return closed || restart || SignalQuit::Received() != 0; };
         options.beforeFrame = [&](platform::EngineHost& host) {
             if (!window) return;
-            auto happened = window->Pump(platform::EventSystem::Instance());
+            auto happened = window->Pump(platform::EventSystem::Instance(), takeInput);
             closed = closed || happened.closed;
             // A timeline cannot say "paused": while recording, focus changes are left out.
             if (happened.focused && !recorder) host.Pause(!*happened.focused);

@@ -131,7 +131,10 @@ std::unique_ptr<platform::SoftwarePainter> MakeMemoryPainter() {
 class Screenshots {
 public:
     explicit Screenshots(const std::vector<std::pair<std::uint64_t, std::string>>& wanted) : wanted(wanted) {}
-    void UseWindow(platform::IPainter* window) { painter = window; }
+    void UseWindow(platform::IPainter* window, std::function<void(platform::IPainter&)> over) {
+        painter = window;
+        overlay = std::move(over);
+    }
 
     void AfterFrame(std::uint64_t frame) {
         bool wantedNow = false;
@@ -150,6 +153,7 @@ public:
             for (const auto& [at, path] : wanted)
                 if (at == frame) platform::WritePng(path, image);
         }
+        if (overlay && painter != headless.get()) overlay(*painter);
         painter->End();
     }
     std::vector<std::uint64_t> Missed(std::uint64_t framesRun) const {
@@ -164,6 +168,7 @@ private:
     std::unique_ptr<platform::SoftwarePainter> headless;
     platform::IPainter* painter = nullptr;
     std::unique_ptr<platform::UiRenderer> renderer;
+    std::function<void(platform::IPainter&)> overlay;
 };
 
 }  // namespace
@@ -234,7 +239,7 @@ RunResult RunGame(const RunOptions& options) {
     const std::uint64_t limit = options.frames.value_or(MAX_DEFAULT_FRAMES);
     const auto tearDown = [] { return std::string("tear-down"); };
     RunStage(result, [] { return std::string("creation"); }, [&] {
-        if (options.openWindow) screenshots.UseWindow(options.openWindow());
+        if (options.openWindow) screenshots.UseWindow(options.openWindow(), options.overlay);
         Watched([&] { host.Start(); });
     });
     RunStage(

@@ -57,6 +57,9 @@ struct RunOptions {
     // starts); its painter draws every frame and screenshots read from it.
     std::function<platform::IPainter*()> openWindow;
     std::function<void(platform::EngineHost&)> beforeFrame;  // a window handles its events here
+    // Drawn over each frame of a window after any screenshot of it was read
+    // (what only a window shows, such as the simulated ads).
+    std::function<void(platform::IPainter&)> overlay;
     // The audio device to play the mix on; none, or a null result: the headless one.
     std::function<std::unique_ptr<platform::IAudioDevice>(platform::AudioMixer&)> openAudio;
 };

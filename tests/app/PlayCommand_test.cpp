@@ -260,7 +260,7 @@ TEST(PlayCommand, WatchRestartsOnAnEditAndShowsABrokenScriptUntilTheNextOne) {
     // a version that shows a picture of its own and ends the game.
     tmp.Write("session.sh",
               "set -u\n" + std::string(SLIDEKIT_EXE) + " play " + q("game") + " --watch --data-dir " + q("data") +
-                  " --frames 20000 --log-file " + log + " --screenshot 60:" + q("shot.png") + " &\n"
+                  " --frames 6000 --log-file " + log + " --screenshot 60:" + q("shot.png") + " &\n"
                   "pid=$!\n" + waitFor("version one runs") +
                   "printf 'Main = {\\nfunction Main:Init(\\n' > " + main + "\n" + waitFor("waiting for a change") +
                   "sleep 0.5; kill -0 $pid && echo still-running\n"
@@ -294,6 +294,68 @@ TEST(PlayCommand, WatchRestartsOnAnEditAndShowsABrokenScriptUntilTheNextOne) {
     const auto* box = &shot.pixels[(static_cast<size_t>(90 - 60) * 120 + 30) * 4];
     EXPECT_GT(box[0], 200) << "red";
     EXPECT_LT(box[2], 60) << "blue";
+}
+
+TEST(PlayCommand, AClickOnTheCloseButtonClosesTheOpenAdAsTheNetworkWould) {
+    std::string why;
+    if (!XvfbRuns(why)) GTEST_SKIP() << why;
+    if (RunProgram("command -v xdotool").exitCode != 0)
+        GTEST_SKIP() << "xdotool is not installed (Debian xdotool): the test presses the ad's close button with it";
+    TempDir tmp;
+    WriteGame(tmp);
+    // An interstitial that only the player closes, shown as soon as it loaded;
+    // the game ends when it hears the close.
+    tmp.Write("ads.json", R"({"units": {"u-inter": {"latencyFrames": 5, "closeFrames": null}}})");
+    tmp.Write("game/scripts/Main.lua", R"(Main = {}
+function Main:Init()
+  Modules.resourceManager:InstantiateSceneObjectWithCallback("Screen", function(object) end)
+  local ads = Modules.adsManager
+  ads:AddEventListener(function(adType, event, id, param)
+    print("ad event " .. adType .. " " .. event)
+    if adType == AdType.Interstitial and event == AdEvent.Closed then Application.Quit() end
+  end)
+  ads:AddChannel("AdmobChannel", "app", nil, {level = "u-inter"}, nil)
+  ads:InitAllChannel()
+  local frames, shown = 0, false
+  Modules.loopManager:AddUpdate(function()
+    frames = frames + 1
+    if frames == 3 then ads:RequestInterstitial("level") end
+    if frames > 3 and not shown then shown = ads:TryShowInterstitial("level") end
+  end)
+end
+)");
+    const auto q = [&](const std::string& name) { return ShellQuote((tmp / name).string()); };
+    const std::string log = q("log.txt");
+    const std::string common = " --data-dir " + q("data") + " --ads-sim " + q("ads.json");
+    tmp.Write("session.sh", "set -u\n" + std::string(SLIDEKIT_EXE) + " play " + q("game") + common +
+                                " --frames 3000 --log-file " + log + " --sdk-log " + q("sdk.jsonl") +
+                                " --screenshot 60:" + q("window.png") + " &\n"
+                                "pid=$!\n"
+                                "for i in $(seq 1 1200); do grep -q 'ad event 1 1' " + log +
+                                " 2>/dev/null && break; sleep 0.1; done\n"
+                                "sleep 0.5\n"
+                                "wid=$(xdotool search --sync --name '^slidekit ' | head -n 1)\n"
+                                "xdotool mousemove --window $wid 60 45 click 1; sleep 0.3\n"  // on the ad, not its button
+                                "xdotool mousemove --window $wid 108 12 click 1\n"  // the 120 x 90 screen's close button
+
+                                "wait $pid\n");
+    auto played = RunProgram("ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0\" xvfb-run -a sh " + q("session.sh"));
+    const std::string text = ReadFile(tmp / "log.txt"), sdk = ReadFile(tmp / "sdk.jsonl");
+    ASSERT_EQ(played.exitCode, 0) << played.err << text;
+    const size_t opened = text.find("ad event 1 1"), closedAt = text.find("ad event 1 3");
+    ASSERT_NE(opened, std::string::npos) << text;
+    ASSERT_NE(closedAt, std::string::npos) << "the close button closed the ad\n" << text;
+    EXPECT_LT(opened, closedAt);
+    EXPECT_EQ(text.find("ad event 1 3", closedAt + 1), std::string::npos) << "closed once";
+    EXPECT_NE(sdk.find(R"("call":"interstitial.closed","unit":"u-inter")"), std::string::npos) << sdk;
+    // The ad was open at frame 60, yet the window's screenshot is the game's
+    // picture alone, as a headless run shows it.
+    auto ran = Slidekit("run " + q("game") + common + " --frames 60 --screenshot 60:" + q("headless.png"));
+    ASSERT_EQ(ran.exitCode, 0) << ran.err;
+    auto window = platform::ReadPng((tmp / "window.png").string());
+    auto headless = platform::ReadPng((tmp / "headless.png").string());
+    ASSERT_EQ(window.pixels.size(), headless.pixels.size());
+    EXPECT_LE(DifferingPixels(window, headless) * 100, 120 * 90);
 }
 
 TEST(PlayCommand, WithoutADisplayPlayRefusesWithOneLine) {

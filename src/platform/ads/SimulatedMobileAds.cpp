@@ -1,6 +1,7 @@
 #include "platform/ads/SimulatedMobileAds.h"
 
 #include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -95,8 +96,8 @@ UnitBehaviour ReadUnit(const Json& object, UnitBehaviour unit, const std::string
 class SimulatedBanner : public IBannerView, public std::enable_shared_from_this<SimulatedBanner> {
 public:
     // The SDK is held weakly: its pending deliveries hold the views they are for.
-    SimulatedBanner(std::weak_ptr<SimulatedMobileAds> sdk, UnitBehaviour behaviour, std::string unitId)
-        : sdk(std::move(sdk)), behaviour(std::move(behaviour)), unitId(std::move(unitId)) {}
+    SimulatedBanner(std::weak_ptr<SimulatedMobileAds> sdk, UnitBehaviour behaviour, std::string unitId, BannerLayout layout)
+        : sdk(std::move(sdk)), behaviour(std::move(behaviour)), unitId(std::move(unitId)), layout(layout) {}
 
     void Load(const std::shared_ptr<AdRequest>&) override {
         Note("banner.load", unitId);
@@ -109,6 +110,7 @@ public:
             if (!banner || banner->destroyed) return;
             if (b.fill) {
                 Note("banner.loaded", banner->unitId);
+                banner->loaded = true;
                 if (banner->onLoaded) banner->onLoaded();
             } else {
                 AdError error = ErrorOf(b);
@@ -117,18 +119,33 @@ public:
             }
         });
     }
-    void Show() override { Note("banner.show", unitId); }
-    void Hide() override { Note("banner.hide", unitId); }
+    void Show() override {
+        Note("banner.show", unitId);
+        shown = true;
+    }
+    void Hide() override {
+        Note("banner.hide", unitId);
+        shown = false;
+    }
     void Destroy() override {
         Note("banner.destroy", unitId);
         destroyed = true;
     }
 
+    // On the screen once its ad arrived and it was shown, until hidden or destroyed.
+    bool Visible() const { return loaded && shown && !destroyed; }
+    const std::string& UnitId() const { return unitId; }
+    const BannerLayout& Layout() const { return layout; }
+
 private:
     std::weak_ptr<SimulatedMobileAds> sdk;
     UnitBehaviour behaviour;
     std::string unitId;
-    bool destroyed = false;  // main thread; read by deliveries while the frame waits for them
+    BannerLayout layout;
+    // Main thread, or deliveries while the frame waits for them.
+    bool destroyed = false;
+    bool shown = false;
+    bool loaded = false;
 };
 
 class SimulatedFullScreenAd : public IFullScreenAd, public std::enable_shared_from_this<SimulatedFullScreenAd> {
@@ -163,6 +180,7 @@ public:
             const auto& ad = self;
             if (ad->destroyed) return;
             Note(std::string(KindName(ad->kind)) + ".opened", ad->unitId);
+            if (auto n = ad->sdk.lock()) n->SetOpen(ad);
             if (ad->onOpened) ad->onOpened();
         });
         if (kind == FullScreenKind::Rewarded && b.rewardFrames && onReward) {
@@ -176,19 +194,27 @@ public:
             });
         }
         if (b.closeFrames) {
-            network->Schedule(b.openFrames + *b.closeFrames, [self] {
-                const auto& ad = self;
-                if (ad->destroyed) return;
-                Note(std::string(KindName(ad->kind)) + ".closed", ad->unitId);
-                if (ad->onClosed) ad->onClosed();
-            });
+            network->Schedule(b.openFrames + *b.closeFrames, [self] { self->Close(); });
         }
+    }
+
+    // The user's close (worker): once, however many ways it comes.
+    void Close() {
+        if (destroyed || closed) return;
+        closed = true;
+        if (auto n = sdk.lock()) n->ClearOpen(this);
+        Note(std::string(KindName(kind)) + ".closed", unitId);
+        if (onClosed) onClosed();
     }
 
     void Destroy() override {
         Note(std::string(KindName(kind)) + ".destroy", unitId);
         destroyed = true;
+        if (auto n = sdk.lock()) n->ClearOpen(this);
     }
+
+    FullScreenKind Kind() const { return kind; }
+    const std::string& UnitId() const { return unitId; }
 
     std::string ResponseInfo() const override {
         return "{ResponseId: simulated-" + unitId + ", Adapter: " + adapter + "}";
@@ -202,6 +228,7 @@ private:
     std::string unitId;
     bool shown = false;
     bool destroyed = false;
+    bool closed = false;
 };
 
 std::shared_ptr<IMobileAds>& Installed() {
@@ -290,7 +317,9 @@ std::shared_ptr<IBannerView> SimulatedMobileAds::CreateBanner(const std::string&
           {"anchor", std::string(AnchorName(layout.anchor))},
           {"x", static_cast<std::int64_t>(layout.x)},
           {"y", static_cast<std::int64_t>(layout.y)}});
-    return std::make_shared<SimulatedBanner>(weak_from_this(), settings.For(unitId), unitId);
+    auto banner = std::make_shared<SimulatedBanner>(weak_from_this(), settings.For(unitId), unitId, layout);
+    Track(banner);
+    return banner;
 }
 
 void SimulatedMobileAds::Load(FullScreenKind kind, const std::string& unitId, const std::shared_ptr<AdRequest>& request,
@@ -313,6 +342,71 @@ void SimulatedMobileAds::Load(FullScreenKind kind, const std::string& unitId, co
             if (callback) callback(nullptr, error);
         }
     });
+}
+
+void SimulatedMobileAds::Track(std::weak_ptr<IBannerView> banner) {
+    std::lock_guard guard(screenLock);
+    std::erase_if(banners, [](const std::weak_ptr<IBannerView>& b) { return b.expired(); });
+    banners.push_back(std::move(banner));
+}
+
+void SimulatedMobileAds::SetOpen(std::shared_ptr<IFullScreenAd> ad) {
+    std::lock_guard guard(screenLock);
+    open = std::move(ad);
+}
+
+void SimulatedMobileAds::ClearOpen(const IFullScreenAd* ad) {
+    std::lock_guard guard(screenLock);
+    if (open.get() == ad) open.reset();
+}
+
+SimulatedMobileAds::OnScreen SimulatedMobileAds::Showing(int screenWidth, int screenHeight) const {
+    OnScreen seen;
+    std::lock_guard guard(screenLock);
+    const float scale = settings.deviceScale;
+    const auto px = [scale](int dp) { return static_cast<int>(std::lround(static_cast<float>(dp) * scale)); };
+    for (const auto& weak : banners) {
+        auto banner = std::dynamic_pointer_cast<SimulatedBanner>(weak.lock());
+        if (!banner || !banner->Visible()) continue;
+        const BannerLayout& l = banner->Layout();
+        OnScreen::Banner b{banner->UnitId(), 0, 0, px(l.width), px(l.height)};
+        if (l.adaptive) {
+            b.width = screenWidth;
+            b.height = px(AdaptiveBannerHeight(static_cast<int>(static_cast<float>(screenWidth) / scale)));
+        }
+        switch (l.anchor) {
+            case BannerLayout::Anchor::Top: b.x = (screenWidth - b.width) / 2; break;
+            case BannerLayout::Anchor::Bottom:
+                b.x = (screenWidth - b.width) / 2;
+                b.y = screenHeight - b.height;
+                break;
+            case BannerLayout::Anchor::Center:
+                b.x = (screenWidth - b.width) / 2;
+                b.y = (screenHeight - b.height) / 2;
+                break;
+            case BannerLayout::Anchor::Position:
+                b.x = px(l.x);
+                b.y = px(l.y);
+                break;
+        }
+        seen.banners.push_back(std::move(b));
+    }
+    if (auto ad = std::dynamic_pointer_cast<SimulatedFullScreenAd>(open)) {
+        seen.fullScreen = KindName(ad->Kind());
+        seen.fullScreenUnit = ad->UnitId();
+    }
+    return seen;
+}
+
+bool SimulatedMobileAds::CloseFullScreen() {
+    std::shared_ptr<SimulatedFullScreenAd> ad;
+    {
+        std::lock_guard guard(screenLock);
+        ad = std::dynamic_pointer_cast<SimulatedFullScreenAd>(open);
+    }
+    if (!ad) return false;
+    Schedule(1, [ad] { ad->Close(); });
+    return true;
 }
 
 void SimulatedMobileAds::Schedule(int frames, std::function<void()> deliver) {

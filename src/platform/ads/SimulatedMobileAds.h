@@ -69,6 +69,27 @@ public:
     // current one (at least the next).
     void Schedule(int frames, std::function<void()> deliver);
 
+    // What a player would see of the ads now, for a window to draw. Main thread.
+    struct OnScreen {
+        struct Banner {
+            std::string unitId;
+            int x = 0, y = 0, width = 0, height = 0;  // screen pixels, from the top-left
+        };
+        std::vector<Banner> banners;       // loaded, shown and not hidden or destroyed, in creation order
+        std::optional<std::string> fullScreen;  // "interstitial", "rewarded" or "appOpen": one is open
+        std::string fullScreenUnit;
+    };
+    OnScreen Showing(int screenWidth, int screenHeight) const;
+    // The user presses the open full-screen ad's close button: at the next frame
+    // it closes as the user's close always does ("KIND.closed", then its
+    // callback), and its own close later does not come. False with none open.
+    bool CloseFullScreen();
+
+    // The simulated views and ads tell the SDK what is on the screen (any thread).
+    void Track(std::weak_ptr<IBannerView> banner);
+    void SetOpen(std::shared_ptr<IFullScreenAd> ad);
+    void ClearOpen(const IFullScreenAd* ad);
+
 private:
     struct Pending {
         std::uint64_t due;
@@ -81,6 +102,9 @@ private:
     std::uint64_t ticks = 0;
     std::uint64_t nextOrder = 0;
     std::function<std::uint64_t()> frameSource;
+    mutable std::mutex screenLock;  // guards banners and open
+    std::vector<std::weak_ptr<IBannerView>> banners;
+    std::shared_ptr<IFullScreenAd> open;
 };
 
 }  // namespace slidekit::platform::ads

@@ -111,10 +111,11 @@ void SdlWindow::ShowPanel(const std::string& text) {
     painter.End();
 }
 
-SdlWindow::Happened SdlWindow::Pump(EventSystem& events) {
+SdlWindow::Happened SdlWindow::Pump(EventSystem& events, const std::function<bool(const EventSystem::Input&)>& take) {
     using Kind = EventSystem::InputKind;
     Happened happened;
     auto queue = [&](EventSystem::Input input) {
+        if (take && !take(input)) return;
         happened.inputs.push_back(input);
         events.Queue(std::move(input));
     };

@@ -3,6 +3,7 @@
 // the input timeline gives: the mouse is pointer 0 (the left button touches),
 // typed text and keys go to the event system. The painter draws at the
 // screen's size; the window shows it scaled by `scale`.
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -33,8 +34,9 @@ public:
     // the bottom), as when the game cannot run.
     void ShowPanel(const std::string& text);
 
-    // Handles the window's waiting events, queuing pointer, text and key input.
-    Happened Pump(EventSystem& events);
+    // Handles the window's waiting events, queuing pointer, text and key input;
+    // an input `take` refuses (something over the game took it) is not queued.
+    Happened Pump(EventSystem& events, const std::function<bool(const EventSystem::Input&)>& take = nullptr);
 
 private:
     struct Impl;
