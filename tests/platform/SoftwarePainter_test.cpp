@@ -278,6 +278,49 @@ TEST_F(Painting, TextsBlendTheirGlyphsInsideTheirRectangleAndMoveByWholePixels) 
     EXPECT_TRUE(Lit(draw()).empty()) << "spaces light nothing";
 }
 
+TEST_F(Painting, ReadingTheFrameShowsEveryDrawSoFarAndANewFrameStartsClear) {
+    painter.Begin(SIDE, SIDE, BLACK);
+    painter.DrawTriangles(nullptr, Quad({0, 0, SIDE, SIDE}), {1, 0, 0, 1});
+    EXPECT_EQ(At(Frame(), 12, 3), glm::ivec4(255, 0, 0, 255));
+    painter.DrawTriangles(nullptr, Quad({8, 0, SIDE, SIDE}), {0, 0, 1, 1});
+    auto frame = Frame();
+    EXPECT_EQ(At(frame, 3, 3), glm::ivec4(255, 0, 0, 255));
+    EXPECT_EQ(At(frame, 12, 3), glm::ivec4(0, 0, 255, 255));
+    painter.DrawTriangles(nullptr, Quad({0, 0, SIDE, SIDE}), {0, 1, 0, 1});  // never read nor ended
+    painter.Begin(SIDE, SIDE, {0.2f, 0.2f, 0.2f, 0});
+    EXPECT_EQ(At(Frame(), 3, 3), glm::ivec4(51, 51, 51, 0)) << "the new frame's background, nothing of the last";
+}
+
+// Frames taller than one band of rows: what crosses from band to band stays whole.
+TEST(PaintingTall, ShapesAndTexturesCrossingBandsOfRowsStayWhole) {
+    constexpr int W = 24, H = 150;
+    SoftwarePainter painter(std::make_unique<TtfFonts>());
+    // One texel row per frame row, each a different grey.
+    std::vector<std::uint8_t> rows;
+    for (int y = 0; y < H; ++y) rows.insert(rows.end(), {static_cast<std::uint8_t>(y), 0, 0, 255});
+    auto texture = Strip(rows, 1, H);
+    const glm::vec2 a(3.3f, 1.7f), b(21.6f, 70.2f), c(5.1f, 147.9f);
+    const PaintVertex triangle[] = {{a, {0, 0}}, {b, {0, 0}}, {c, {0, 0}}};
+    painter.Begin(W, H, BLACK);
+    painter.DrawTriangles(texture.get(), Quad({0, 0, 2, H}), {1, 1, 1, 1});
+    painter.DrawTriangles(nullptr, triangle, {0, 1, 0, 1});
+    std::vector<std::uint8_t> frame;
+    int w = 0, h = 0;
+    painter.ReadPixels(frame, w, h);
+    ASSERT_EQ(w, W);
+    ASSERT_EQ(h, H);
+    auto at = [&](int x, int y) { return &frame[(static_cast<size_t>(y) * W + x) * 4]; };
+    for (int y = 0; y < H; ++y) {
+        EXPECT_EQ(at(1, y)[0], y) << "the texture's row " << y;
+        for (int x = 2; x < W; ++x) {
+            const glm::vec2 p(x + 0.5f, y + 0.5f);
+            auto side = [&](glm::vec2 from, glm::vec2 to) { return (to.x - from.x) * (p.y - from.y) - (to.y - from.y) * (p.x - from.x); };
+            const bool inside = side(a, b) > 0 && side(b, c) > 0 && side(c, a) > 0;
+            EXPECT_EQ(at(x, y)[1], inside ? 255 : 0) << x << "," << y;
+        }
+    }
+}
+
 TEST_F(Painting, PositionsThatAreNotNumbersOrVeryFarDrawSafely) {
     const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
     const PaintVertex bad[] = {{{nan, 1}, {0, 0}}, {{5, 5}, {0, 0}}, {{1, 9}, {0, 0}},

@@ -34,6 +34,7 @@ constexpr std::int64_t ONE = 1 << SUBPIXEL_BITS;
 constexpr std::int64_t HALF = ONE / 2;
 constexpr float FARTHEST = 1 << 20;  // pixels; keeps edge products inside 64 bits
 constexpr int TEXEL_BITS = 16;       // texel coordinates along a span, in 1/65536 texel
+constexpr int BAND_ROWS = 32;        // rows blended together: 1080 of them take 138 KiB
 
 std::uint8_t Channel(float v) { return static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); }
 
@@ -105,7 +106,8 @@ struct Texels {
 
 // What a draw blends: a plain premultiplied colour, or texels times a tint.
 struct Paint {
-    const Texels* texels = nullptr;  // null: plain colour
+    bool textured = false;  // false: plain colour
+    Texels texels;
     std::uint8_t tint[4] = {255, 255, 255, 255};
     std::uint32_t plain = 0;  // premultiplied colour of a plain draw
     bool tinted = false;      // tint is not all 255
@@ -184,6 +186,8 @@ struct SoftwarePainter::Impl {
     std::unique_ptr<IFontFaces> fonts;
     int width = 0, height = 0;
     std::vector<std::uint8_t> frame;  // RGBA rows from the top
+    std::uint32_t background = 0;
+    bool clearPending = false;  // the frame is still to be cleared to the background
     int clipX0 = 0, clipY0 = 0, clipX1 = 0, clipY1 = 0;
     std::uint64_t frameCount = 0;
 
@@ -219,6 +223,7 @@ struct SoftwarePainter::Impl {
         const bool changes = dynamic_cast<const RenderTexture*>(&texture) != nullptr;
         if (same && e.width == texture.width && e.height == texture.height && !(changes && e.convertedFrame != frameCount))
             return &e;
+        if (!jobs.empty()) Flush();  // they may show the texels about to be replaced
         const size_t n = static_cast<size_t>(texture.width) * static_cast<size_t>(texture.height);
         e.words.resize(n);
         const std::uint8_t* p = texture.pixels.data();
@@ -265,7 +270,7 @@ struct SoftwarePainter::Impl {
             spanWords.resize(n);
             spanInverse.resize(n);
         }
-        if (!paint.texels) {
+        if (!paint.textured) {
             plainWords.assign(n, paint.plain);
             plainInverse.assign(n, (255u - (paint.plain >> 24)) * 0x01010101u);
         } else if (paint.tinted) {
@@ -293,54 +298,90 @@ struct SoftwarePainter::Impl {
 
     std::uint8_t* PixelAt(int x, int y) { return frame.data() + (static_cast<size_t>(y) * width + x) * 4; }
 
+    // A draw waiting for the frame's bands: a quad's or a triangle's pixels,
+    // already cut to the clip.
+    struct Job {
+        Paint paint;
+        int px0 = 0, px1 = 0, py0 = 0, py1 = 0;
+        // Quad: each column's texel in `columns` from `firstColumn`, the row's from v0 + (y + 0.5 - y0) * dv.
+        bool quad = true;
+        size_t firstColumn = 0;
+        double v0 = 0, dv = 0, y0 = 0;
+        // Triangle: edges in fixed point (vertex, direction, threshold) and u, v planes in texels.
+        std::int64_t X[3] = {}, Y[3] = {}, dx[3] = {}, dy[3] = {}, threshold[3] = {};
+        double uPlane[3] = {}, vPlane[3] = {};
+    };
+    std::vector<Job> jobs;
+
     // Pixels whose centres lie inside the rectangle, each showing the texel
-    // under its centre; spans are cut once at the clip and at the lit texels.
-    void FillQuad(const AxisQuad& q, const Paint& paint) {
+    // under its centre; cut once at the clip and at the lit texels.
+    void AddQuad(const AxisQuad& q, const Paint& paint) {
         const std::int64_t fx0 = Fixed(q.x0), fx1 = Fixed(q.x1), fy0 = Fixed(q.y0), fy1 = Fixed(q.y1);
+        Job job;
+        job.paint = paint;
         int px0 = std::max(FirstCentreFrom(fx0), clipX0), px1 = std::min(FirstCentreFrom(fx1), clipX1);
         int py0 = std::max(FirstCentreFrom(fy0), clipY0), py1 = std::min(FirstCentreFrom(fy1), clipY1);
         if (px0 >= px1 || py0 >= py1) return;
-        const Texels* tex = paint.texels;
-        if (tex) {
-            // Texel of each column and row; ends showing only unlit texels are cut off.
+        if (paint.textured) {
+            const Texels& tex = paint.texels;
             const double du = (static_cast<double>(q.u1) - q.u0) / (static_cast<double>(q.x1) - q.x0);
-            const double dv = (static_cast<double>(q.v1) - q.v0) / (static_cast<double>(q.y1) - q.y0);
-            auto column = [&](int px) { return TexelIndex(q.u0 + (px + 0.5 - q.x0) * du, tex->width); };
-            auto row = [&](int py) { return TexelIndex(q.v0 + (py + 0.5 - q.y0) * dv, tex->height); };
-            auto litColumn = [&](int px) { int c = column(px); return c >= tex->litX0 && c < tex->litX1; };
-            auto litRow = [&](int py) { int r = row(py); return r >= tex->litY0 && r < tex->litY1; };
+            job.v0 = q.v0;
+            job.y0 = q.y0;
+            job.dv = (static_cast<double>(q.v1) - q.v0) / (static_cast<double>(q.y1) - q.y0);
+            auto column = [&](int px) { return TexelIndex(q.u0 + (px + 0.5 - q.x0) * du, tex.width); };
+            auto litColumn = [&](int px) { int c = column(px); return c >= tex.litX0 && c < tex.litX1; };
+            auto litRow = [&](int py) { int r = RowOf(job, py); return r >= tex.litY0 && r < tex.litY1; };
+            // Ends showing only unlit texels are cut off.
             while (px0 < px1 && !litColumn(px0)) ++px0;
             while (px1 > px0 && !litColumn(px1 - 1)) --px1;
             while (py0 < py1 && !litRow(py0)) ++py0;
             while (py1 > py0 && !litRow(py1 - 1)) --py1;
             if (px0 >= px1 || py0 >= py1) return;
-            columns.resize(static_cast<size_t>(px1 - px0));
-            for (int px = px0; px < px1; ++px) columns[static_cast<size_t>(px - px0)] = column(px);
-            const int n = px1 - px0;
-            Prepare(paint, n);
-            int gathered = -1;  // the texture row spanWords holds, tinted, with its inverse alphas
-            for (int py = py0; py < py1; ++py) {
-                const int r = row(py);
-                if (r != gathered) {
-                    GatherColumns(spanWords.data(), tex->words + static_cast<size_t>(r) * tex->width, columns.data(), n);
-                    TintSpan(paint, n);
-                    gathered = r;
-                }
-                BlendTexels(PixelAt(px0, py), n);
-            }
+            job.firstColumn = columns.size();
+            for (int px = px0; px < px1; ++px) columns.push_back(column(px));
+        }
+        job.px0 = px0;
+        job.px1 = px1;
+        job.py0 = py0;
+        job.py1 = py1;
+        jobs.push_back(job);
+    }
+
+    static int RowOf(const Job& job, int py) {
+        return TexelIndex(job.v0 + (py + 0.5 - job.y0) * job.dv, job.paint.texels.height);
+    }
+
+    void QuadRows(const Job& job, int ya, int yb) {
+        const int n = job.px1 - job.px0;
+        if (!job.paint.textured) {
+            for (int py = ya; py < yb; ++py) BlendPlain(PixelAt(job.px0, py), n);
             return;
         }
-        Prepare(paint, px1 - px0);
-        for (int py = py0; py < py1; ++py) BlendPlain(PixelAt(px0, py), px1 - px0);
+        const Texels& tex = job.paint.texels;
+        int gathered = -1;  // the texture row spanWords holds, tinted, with its inverse alphas
+        for (int py = ya; py < yb; ++py) {
+            const int r = RowOf(job, py);
+            if (r != gathered) {
+                GatherColumns(spanWords.data(), tex.words + static_cast<size_t>(r) * tex.width,
+                              columns.data() + job.firstColumn, n);
+                TintSpan(job.paint, n);
+                gathered = r;
+            }
+            BlendTexels(PixelAt(job.px0, py), n);
+        }
     }
 
     // Pixels whose centres lie inside the triangle; a centre on an edge counts
     // for a top or left edge only. Texture coordinates are interpolated affinely.
-    void FillTriangle(const PaintVertex* in, const Paint& paint) {
+    void AddTriangle(const PaintVertex* in, const Paint& paint) {
         const PaintVertex* v[3] = {in, in + 1, in + 2};
         for (const auto* p : v)
             if (!Finite(*p)) return;
-        std::int64_t X[3], Y[3];
+        Job job;
+        job.paint = paint;
+        job.quad = false;
+        auto& X = job.X;
+        auto& Y = job.Y;
         for (int i = 0; i < 3; ++i) {
             X[i] = Fixed(v[i]->position.x);
             Y[i] = Fixed(v[i]->position.y);
@@ -352,25 +393,19 @@ struct SoftwarePainter::Impl {
             std::swap(X[1], X[2]);
             std::swap(Y[1], Y[2]);
         }
-        const int px0 = std::max(FirstCentreFrom(std::min({X[0], X[1], X[2]})), clipX0);
-        const int px1 = std::min(FirstCentreFrom(std::max({X[0], X[1], X[2]}) + 1), clipX1);
-        const int py0 = std::max(FirstCentreFrom(std::min({Y[0], Y[1], Y[2]})), clipY0);
-        const int py1 = std::min(FirstCentreFrom(std::max({Y[0], Y[1], Y[2]}) + 1), clipY1);
-        if (px0 >= px1 || py0 >= py1) return;
-
+        job.px0 = std::max(FirstCentreFrom(std::min({X[0], X[1], X[2]})), clipX0);
+        job.px1 = std::min(FirstCentreFrom(std::max({X[0], X[1], X[2]}) + 1), clipX1);
+        job.py0 = std::max(FirstCentreFrom(std::min({Y[0], Y[1], Y[2]})), clipY0);
+        job.py1 = std::min(FirstCentreFrom(std::max({Y[0], Y[1], Y[2]}) + 1), clipY1);
+        if (job.px0 >= job.px1 || job.py0 >= job.py1) return;
         // Edge i runs from vertex i to the next; inside, (d x (p - start)) >= threshold.
-        std::int64_t dx[3], dy[3], threshold[3];
         for (int i = 0; i < 3; ++i) {
             const int j = (i + 1) % 3;
-            dx[i] = X[j] - X[i];
-            dy[i] = Y[j] - Y[i];
-            threshold[i] = (dy[i] < 0 || (dy[i] == 0 && dx[i] > 0)) ? 0 : 1;
+            job.dx[i] = X[j] - X[i];
+            job.dy[i] = Y[j] - Y[i];
+            job.threshold[i] = (job.dy[i] < 0 || (job.dy[i] == 0 && job.dx[i] > 0)) ? 0 : 1;
         }
-
-        const Texels* tex = paint.texels;
-        // u and v as planes over the screen, in texels.
-        double uPlane[3] = {0, 0, 0}, vPlane[3] = {0, 0, 0};
-        if (tex) {
+        if (paint.textured) {
             const double x0 = v[0]->position.x, y0 = v[0]->position.y;
             const double ex1 = v[1]->position.x - x0, ey1 = v[1]->position.y - y0;
             const double ex2 = v[2]->position.x - x0, ey2 = v[2]->position.y - y0;
@@ -378,60 +413,88 @@ struct SoftwarePainter::Impl {
             if (det == 0) return;
             auto plane = [&](double a0, double a1, double a2, double scale, double out[3]) {
                 const double d1 = (a1 - a0) * scale, d2 = (a2 - a0) * scale;
-                out[0] = (d1 * ey2 - d2 * ey1) / det;   // per pixel in x
-                out[1] = (d2 * ex1 - d1 * ex2) / det;   // per pixel in y
+                out[0] = (d1 * ey2 - d2 * ey1) / det;  // per pixel in x
+                out[1] = (d2 * ex1 - d1 * ex2) / det;  // per pixel in y
                 out[2] = a0 * scale - out[0] * x0 - out[1] * y0;
             };
-            plane(v[0]->uv.x, v[1]->uv.x, v[2]->uv.x, tex->width, uPlane);
-            plane(v[0]->uv.y, v[1]->uv.y, v[2]->uv.y, tex->height, vPlane);
+            plane(v[0]->uv.x, v[1]->uv.x, v[2]->uv.x, paint.texels.width, job.uPlane);
+            plane(v[0]->uv.y, v[1]->uv.y, v[2]->uv.y, paint.texels.height, job.vPlane);
         }
-        Prepare(paint, px1 - px0);
-        for (int py = py0; py < py1; ++py) {
+        jobs.push_back(job);
+    }
+
+    void TriangleRows(const Job& job, int ya, int yb) {
+        const Texels& tex = job.paint.texels;
+        for (int py = ya; py < yb; ++py) {
             const std::int64_t ys = py * ONE + HALF;
-            int lo = px0, hi = px1;  // [lo, hi)
+            int lo = job.px0, hi = job.px1;  // [lo, hi)
             for (int i = 0; i < 3 && lo < hi; ++i) {
                 // dx*(ys - Yi) - dy*(xs - Xi) >= t  <=>  -dy*xs >= t - dx*(ys - Yi) - dy*Xi
-                const std::int64_t a = -dy[i];
-                const std::int64_t rest = threshold[i] - dx[i] * (ys - Y[i]) - dy[i] * X[i];
+                const std::int64_t a = -job.dy[i];
+                const std::int64_t rest = job.threshold[i] - job.dx[i] * (ys - job.Y[i]) - job.dy[i] * job.X[i];
                 if (a > 0) lo = static_cast<int>(std::max<std::int64_t>(lo, CeilDiv(CeilDiv(rest, a) - HALF, ONE)));
                 else if (a < 0) hi = static_cast<int>(std::min<std::int64_t>(hi, FloorDiv(FloorDiv(rest, a) - HALF, ONE) + 1));
                 else if (rest > 0) hi = lo;
             }
             if (lo >= hi) continue;
             const int n = hi - lo;
-            if (tex) {
-                const double cx = lo + 0.5, cy = py + 0.5;
-                const std::int64_t u0 = FixedTexel(uPlane[0] * cx + uPlane[1] * cy + uPlane[2]);
-                const std::int64_t v0 = FixedTexel(vPlane[0] * cx + vPlane[1] * cy + vPlane[2]);
-                const std::int64_t du = FixedTexel(uPlane[0] + 0.5 / (1 << TEXEL_BITS));
-                const std::int64_t dv = FixedTexel(vPlane[0] + 0.5 / (1 << TEXEL_BITS));
-                constexpr std::int64_t WORD = std::int64_t(1) << 30;
-                auto fits = [&](std::int64_t a) { return a > -WORD && a < WORD; };
-                if (fits(u0) && fits(v0) && fits(u0 + du * n) && fits(v0 + dv * n) && fits(du) && fits(dv)) {
-                    GatherAffine(spanWords.data(), tex->words, tex->width, tex->height, static_cast<int>(u0),
-                                 static_cast<int>(v0), static_cast<int>(du), static_cast<int>(dv), n);
-                } else {  // texel coordinates far outside the texture
-                    const std::int64_t maxU = tex->width - 1, maxV = tex->height - 1;
-                    for (int i = 0; i < n; ++i) {
-                        const std::int64_t tu = std::clamp<std::int64_t>((u0 + du * i) >> TEXEL_BITS, 0, maxU);
-                        const std::int64_t tv = std::clamp<std::int64_t>((v0 + dv * i) >> TEXEL_BITS, 0, maxV);
-                        spanWords[static_cast<size_t>(i)] = tex->words[tv * tex->width + tu];
-                    }
-                }
-                TintSpan(paint, n);
-                BlendTexels(PixelAt(lo, py), n);
-            } else {
+            if (!job.paint.textured) {
                 BlendPlain(PixelAt(lo, py), n);
+                continue;
+            }
+            const double cx = lo + 0.5, cy = py + 0.5;
+            const std::int64_t u0 = FixedTexel(job.uPlane[0] * cx + job.uPlane[1] * cy + job.uPlane[2]);
+            const std::int64_t v0 = FixedTexel(job.vPlane[0] * cx + job.vPlane[1] * cy + job.vPlane[2]);
+            const std::int64_t du = FixedTexel(job.uPlane[0] + 0.5 / (1 << TEXEL_BITS));
+            const std::int64_t dv = FixedTexel(job.vPlane[0] + 0.5 / (1 << TEXEL_BITS));
+            constexpr std::int64_t WORD = std::int64_t(1) << 30;
+            auto fits = [&](std::int64_t a) { return a > -WORD && a < WORD; };
+            if (fits(u0) && fits(v0) && fits(u0 + du * n) && fits(v0 + dv * n) && fits(du) && fits(dv)) {
+                GatherAffine(spanWords.data(), tex.words, tex.width, tex.height, static_cast<int>(u0),
+                             static_cast<int>(v0), static_cast<int>(du), static_cast<int>(dv), n);
+            } else {  // texel coordinates far outside the texture
+                const std::int64_t maxU = tex.width - 1, maxV = tex.height - 1;
+                for (int i = 0; i < n; ++i) {
+                    const std::int64_t tu = std::clamp<std::int64_t>((u0 + du * i) >> TEXEL_BITS, 0, maxU);
+                    const std::int64_t tv = std::clamp<std::int64_t>((v0 + dv * i) >> TEXEL_BITS, 0, maxV);
+                    spanWords[static_cast<size_t>(i)] = tex.words[tv * tex.width + tu];
+                }
+            }
+            TintSpan(job.paint, n);
+            BlendTexels(PixelAt(lo, py), n);
+        }
+    }
+
+    // Runs the waiting draws in their order, one band of rows at a time, so
+    // the rows being blended stay in the core's cache.
+    void Flush() {
+        if (jobs.empty() && !clearPending) return;
+        for (int band = 0; band < height; band += BAND_ROWS) {
+            const int bandEnd = std::min(height, band + BAND_ROWS);
+            if (clearPending) {
+                auto* row = reinterpret_cast<std::uint32_t*>(PixelAt(0, band));
+                std::fill(row, row + static_cast<size_t>(bandEnd - band) * width, background);
+            }
+            for (const Job& job : jobs) {
+                const int ya = std::max(job.py0, band), yb = std::min(job.py1, bandEnd);
+                if (ya >= yb) continue;
+                Prepare(job.paint, job.px1 - job.px0);
+                if (job.quad) QuadRows(job, ya, yb);
+                else TriangleRows(job, ya, yb);
             }
         }
+        jobs.clear();
+        columns.clear();
+        clearPending = false;
     }
 
     void Draw(const Texels* texels, std::span<const PaintVertex> vertices, glm::vec4 color) {
         const std::uint8_t c[4] = {Channel(color.r), Channel(color.g), Channel(color.b), Channel(color.a)};
         if (c[3] == 0) return;
         Paint paint;
-        paint.texels = texels;
         if (texels) {
+            paint.textured = true;
+            paint.texels = *texels;
             for (int i = 0; i < 3; ++i) paint.tint[i] = static_cast<std::uint8_t>(Div255(c[i] * c[3]));
             paint.tint[3] = c[3];
             paint.tinted = std::any_of(paint.tint, paint.tint + 4, [](std::uint8_t k) { return k != 255; });
@@ -441,10 +504,10 @@ struct SoftwarePainter::Impl {
         }
         AxisQuad quad;
         if (FindAxisQuad(vertices, quad)) {
-            FillQuad(quad, paint);
+            AddQuad(quad, paint);
             return;
         }
-        for (size_t i = 0; i + 3 <= vertices.size(); i += 3) FillTriangle(&vertices[i], paint);
+        for (size_t i = 0; i + 3 <= vertices.size(); i += 3) AddTriangle(&vertices[i], paint);
     }
 };
 
@@ -456,16 +519,15 @@ SoftwarePainter::~SoftwarePainter() = default;
 
 void SoftwarePainter::Begin(int width, int height, glm::vec4 background) {
     ++impl->frameCount;
+    impl->jobs.clear();  // of a frame never finished
+    impl->columns.clear();
     impl->width = std::max(width, 0);
     impl->height = std::max(height, 0);
     const std::uint8_t c[4] = {Channel(background.r), Channel(background.g), Channel(background.b),
                                Channel(background.a)};
-    std::uint32_t word;
-    std::memcpy(&word, c, 4);
-    const size_t n = static_cast<size_t>(impl->width) * static_cast<size_t>(impl->height);
-    impl->frame.resize(n * 4);
-    std::uint8_t* out = impl->frame.data();
-    for (size_t i = 0; i < n; ++i, out += 4) std::memcpy(out, &word, 4);
+    std::memcpy(&impl->background, c, 4);
+    impl->clearPending = true;
+    impl->frame.resize(static_cast<size_t>(impl->width) * static_cast<size_t>(impl->height) * 4);
     SetClip(std::nullopt);
     // Texts not drawn for a while go.
     for (auto it = impl->laidOut.begin(); it != impl->laidOut.end();) {
@@ -508,9 +570,10 @@ void SoftwarePainter::DrawText(const PaintText& text, glm::vec4 color) {
     impl->Draw(&texels, impl->textTriangles, color);
 }
 
-void SoftwarePainter::End() {}
+void SoftwarePainter::End() { impl->Flush(); }
 
 void SoftwarePainter::ReadPixels(std::vector<std::uint8_t>& rgba, int& width, int& height) {
+    impl->Flush();
     width = impl->width;
     height = impl->height;
     rgba = impl->frame;

@@ -4,7 +4,9 @@
 // centre is inside; centres exactly on an edge go to the triangle on their
 // left or above, so shared edges are drawn once), an own path for the common
 // axis-aligned quads, nearest-texel sampling and blending in integer
-// arithmetic. The same frame gives the same bytes.
+// arithmetic. Draws wait until the frame is read or ended and then run in
+// their order one band of rows at a time, so the pixels being blended stay in
+// the core's cache. The same frame gives the same bytes.
 //
 // Textures are converted once and kept while their asset lives (render
 // textures again each frame they are drawn); laid-out texts are kept as
