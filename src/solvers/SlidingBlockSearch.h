@@ -2,7 +2,8 @@
 // Breadth-first search for the shortest solution of a sliding-block board. Each
 // board is stored once, as an exact packed key of the movable blocks' positions
 // plus its occupancy word, in flat arrays that grow by doubling; the closed set is
-// an open-addressing table of the keys themselves, so no board costs a heap allocation.
+// an open-addressing table of board numbers, so no board costs a heap allocation.
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -30,21 +31,32 @@ public:
 
     Outcome LastOutcome() const { return outcome; }
     // Boards stored by the last search.
-    std::size_t BoardCount() const { return occupancy.size(); }
+    std::size_t BoardCount() const { return parents.size(); }
     // Frees the memory of the last search.
     void Clear();
 
 private:
+    // A block that moves: where its position sits in the key, and its cells for
+    // every value of that field.
     struct Mover {
-        int index;            // position in the board data
-        int w, h;             // size in cells
+        int word, shift;         // the key field: x−1 then y−1 for a square, else the moving coordinate
+        std::uint64_t fieldMask;
         bool horizontal, vertical;
-        int word, shift;      // where x−1 (and then y−1) sit in the key
-        int fixedX, fixedY;   // the coordinate that never changes (0 when it does)
-        std::uint64_t rect;   // cells at (1, 1)
-        std::uint64_t column; // one column of the block at row 1
-        std::uint64_t row;    // one row of the block at column 1
-        int goalX, goalY;     // the position that completes the board (0 when none)
+        int fixedX, fixedY;      // the coordinate that never changes (0 when it does)
+        std::size_t cells;       // first entry of this block in `cells`
+        std::size_t places;      // where it can stand on an empty board
+    };
+    // One axis a block slides along: a one-axis block has one, a square two.
+    struct Line {
+        std::uint8_t mover;
+        std::uint8_t word, shift;  // the 3-bit field of the position along the line
+        bool alongX;
+        std::uint8_t cross;        // one-axis: its row (along x) or column (along y), from 0
+        std::uint8_t crossShift;   // square: the field of its coordinate across the line
+        std::uint8_t across;       // square: cells across the line; 0 for a one-axis block
+        std::uint8_t length;       // cells along the line
+        std::uint8_t goal;         // the position that completes the board, or NO_GOAL
+        std::uint16_t runs;        // first entry of its kind in the run table
     };
 
     template <int K>
@@ -54,11 +66,19 @@ private:
     std::vector<BlockStep> Path(std::size_t node, int keyWords) const;
 
     std::vector<Mover> movers;
+    std::vector<Line> lines;                // by mover, x before y
+    std::vector<std::size_t> firstLine;     // per mover, its first line
+    std::vector<std::uint64_t> cells;       // occupancy bits of a mover per field value
+    // With at most 64 lines: per set of rows (columns), the one-axis lines along
+    // them as bits, and the squares' lines, which cross varying rows and columns.
+    std::array<std::uint64_t, 64> linesInRows{};
+    std::array<std::uint64_t, 64> linesInColumns{};
+    std::uint64_t squareLines = 0;
     std::vector<std::uint64_t> keys;        // keyWords per board
     std::vector<std::uint64_t> occupancy;   // one per board
     std::vector<std::uint32_t> parents;     // index of the board it came from
-    std::vector<std::uint8_t> movedBy;      // mover that made the board from its parent
-    std::vector<std::uint64_t> table;       // closed set: keyWords per slot, FREE_SLOT first when free
+    std::vector<std::uint8_t> movedBy;      // line along which its parent's block slid
+    std::vector<std::uint32_t> table;       // closed set: board numbers by key hash, FREE_SLOT when free
     Outcome outcome = Outcome::NotFound;
 };
 

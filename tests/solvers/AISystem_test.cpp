@@ -141,14 +141,14 @@ int Movers(const std::vector<std::int64_t>& board) {
 // answer and its search), comparing each kept one with the plain search; fails when too few turn up.
 template <typename Keep>
 void CompareOnRandomBoards(std::uint32_t seed, int wanted, Keep keep, int minBlocks, int maxBlocks, int longest,
-                           std::size_t maxBoards) {
+                           std::size_t maxBoards, int mostSquares = 1) {
     std::mt19937 rng(seed);
     SlidingBlockSearch fast;
     transcription::BlockSolver plain;
     int compared = 0;
     for (int drawn = 0; compared < wanted; ++drawn) {
         ASSERT_LT(drawn, 2000 * wanted) << "the generator gives too few boards of the kind wanted";
-        auto board = boards::RandomBoard(rng, minBlocks, maxBlocks, longest);
+        auto board = boards::RandomBoard(rng, minBlocks, maxBlocks, longest, mostSquares);
         ASSERT_EQ(CheckBoard(board), "");
         int out = std::uniform_int_distribution<int>(1, 4)(rng);
         Steps actual = fast.Solve(board, static_cast<OutDirection>(out), 100, {.maxBoards = maxBoards});
@@ -161,18 +161,36 @@ void CompareOnRandomBoards(std::uint32_t seed, int wanted, Keep keep, int minBlo
 TEST(AISystemTest, MatchesThePlainSearchOnCrowdedBoards) {
     // More than 21 one-axis movers do not fit one 64-bit key word.
     CompareOnRandomBoards(
-        7, 20, [](const auto& board, const auto&, const Steps& steps) { return Movers(board) > 21 && !steps.empty(); },
+        7, 150, [](const auto& board, const auto&, const Steps& steps) { return Movers(board) > 21 && !steps.empty(); },
         26, 36, 2, 20'000);
 }
 
 TEST(AISystemTest, MatchesThePlainSearchWhereTheClosedSetGrows) {
-    // Past 4096 boards the search grows its arrays and rehashes its closed set.
+    // Past 16 384 boards the search grows its arrays and rehashes its closed set.
     CompareOnRandomBoards(
         3, 3,
         [](const auto&, const SlidingBlockSearch& fast, const Steps& steps) {
-            return fast.BoardCount() > 4'500 && !steps.empty();
+            return fast.BoardCount() > 20'000 && !steps.empty();
         },
-        3, 12, 7, 15'000);
+        6, 14, 3, 60'000);
+}
+
+int Squares(const std::vector<std::int64_t>& board) {
+    int squares = 0;
+    for (std::size_t i = 1; i < board.size(); ++i) {
+        BlockFields f = UncompressBlock(board[i]);
+        squares += f.horizontal && f.vertical;
+    }
+    return squares;
+}
+
+TEST(AISystemTest, MatchesThePlainSearchOnBoardsWithSeveralSquares) {
+    // A square slides on both axes across a band of rows or columns, so the moves
+    // it blocks or frees differ from a one-axis block's.
+    CompareOnRandomBoards(
+        5, 150,
+        [](const auto& board, const auto&, const Steps& steps) { return Squares(board) >= 2 && steps.size() >= 2; },
+        4, 12, 4, 20'000, 4);
 }
 
 TEST(AISystemTest, MatchesThePlainSearchOnHardClassicCards) {
@@ -192,13 +210,13 @@ TEST(AISystemTest, MatchesThePlainSearchOnHardClassicCards) {
     }
 }
 
-// A horizontal lead block of length 2 at (leadX, 1), the listed cells empty, and a
-// one-cell block that moves every way on each other cell.
-std::vector<std::int64_t> BoardOfSquares(int leadX, std::vector<std::pair<int, int>> empty) {
-    std::vector<std::int64_t> board{0, CompressBlock(leadX, 1, 2, true, false, true)};
+// A horizontal lead block of length 2 at (leadX, leadY), the listed cells empty,
+// and a one-cell block that moves every way on each other cell.
+std::vector<std::int64_t> BoardOfSquares(int leadX, int leadY, std::vector<std::pair<int, int>> empty) {
+    std::vector<std::int64_t> board{0, CompressBlock(leadX, leadY, 2, true, false, true)};
     for (int x = 1; x <= BOARD_SIZE; ++x)
         for (int y = 1; y <= BOARD_SIZE; ++y) {
-            bool free = (y == 1 && (x == leadX || x == leadX + 1)) ||
+            bool free = (y == leadY && (x == leadX || x == leadX + 1)) ||
                         std::find(empty.begin(), empty.end(), std::pair{x, y}) != empty.end();
             if (!free) board.push_back(CompressBlock(x, y, 1, true, true, false));
         }
@@ -208,19 +226,22 @@ std::vector<std::int64_t> BoardOfSquares(int leadX, std::vector<std::pair<int, i
     return board;
 }
 
-TEST(AISystemTest, BoardsOfThirtyMovingSquaresNeedThreeAndFourKeyWords) {
+TEST(AISystemTest, BoardsPackedWithMovingSquaresNeedSeveralKeyWords) {
     struct Case {
-        int leadX;
+        int leadX, leadY;
         std::vector<std::pair<int, int>> empty;
         Steps steps;
     };
     for (const Case& c : {
              // 30 squares: the one at (3,1) steps up out of the lead's way.
-             Case{1, {{3, 2}, {4, 1}, {5, 1}, {6, 1}}, {{3, 1, 3, 2}, {1, 1, 5, 1}}},
+             Case{1, 1, {{3, 2}, {4, 1}, {5, 1}, {6, 1}}, {{3, 1, 3, 2}, {1, 1, 5, 1}}},
              // 31 squares: the lead's way is clear.
-             Case{2, {{4, 1}, {5, 1}, {6, 1}}, {{2, 1, 5, 1}}},
+             Case{2, 1, {{4, 1}, {5, 1}, {6, 1}}, {{2, 1, 5, 1}}},
+             // 32 squares, two ways each (more than 64 between them), through
+             // hundreds of boards: the two free cells climb to the lead's row.
+             Case{3, 3, {{6, 5}, {6, 6}}, {{6, 4, 6, 6}, {6, 3, 6, 5}, {5, 3, 6, 3}, {6, 3, 6, 4}, {3, 3, 5, 3}}},
          }) {
-        auto board = BoardOfSquares(c.leadX, c.empty);
+        auto board = BoardOfSquares(c.leadX, c.leadY, c.empty);
         ASSERT_EQ(CheckBoard(board), "");
         AISystem ai;
         EXPECT_EQ(ai.FindPerfectSteps(board, 2), c.steps) << board.size() - 2 << " squares";

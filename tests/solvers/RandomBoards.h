@@ -11,9 +11,10 @@
 namespace slidekit::solvers::boards {
 
 // `minBlocks`..`maxBlocks` blocks are aimed for; `longest` caps the one-axis lengths
-// (short blocks let a crowded board hold more than twenty movers).
+// (short blocks let a crowded board hold more than twenty movers); at most
+// `mostSquares` squares, as each multiplies the positions.
 inline std::vector<std::int64_t> RandomBoard(std::mt19937& rng, int minBlocks = 3, int maxBlocks = 12,
-                                             int longest = 7) {
+                                             int longest = 7, int mostSquares = 1) {
     auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
     std::vector<std::int64_t> board{0};
     std::uint64_t covered = 0;
@@ -24,7 +25,7 @@ inline std::vector<std::int64_t> RandomBoard(std::mt19937& rng, int minBlocks = 
         bool horizontal = kind < 4 || kind == 8;
         bool vertical = (kind >= 4 && kind < 8) || kind == 8;
         if (board.size() == 1 && !horizontal && !vertical) horizontal = true;
-        if (horizontal && vertical && ++squares > 1) continue;  // keeps the state space small
+        if (horizontal && vertical && ++squares > mostSquares) continue;
         int unit = horizontal && vertical ? pick(1, 3) : (horizontal || vertical) ? pick(1, longest) : pick(0, 7);
         bool lead = board.size() == 1 || pick(0, 15) == 0;
         BlockFields f{pick(1, 6), pick(1, 6), unit, horizontal, vertical, lead};
