@@ -3,7 +3,6 @@
 #include "core/data/AssetsNameMapping.h"
 #include "core/async/Waits.h"
 #include "platform/LogConsole.h"
-#include "platform/audio/AudioDecoder.h"
 #include "platform/scene/SceneObject.h"
 #include "platform/scene/TemplateReader.h"
 #include "platform/store/ResourceStore.h"
@@ -59,21 +58,22 @@ void ResourcesManager::OnLoad() {
     ModuleBase::OnLoad();
 }
 
-std::string ResourcesManager::RemoveEx(std::string path) {
+std::string ResourcesManager::RemoveEx(std::string path) const {
+    // The extension the file has, read before the listed ones go: "x.lua.txt"
+    // is the text "x.lua", not "x".
+    const auto slash = path.find_last_of('/');
+    const auto dot = path.find_last_of('.');
+    std::string fileExtension = dot != std::string::npos && (slash == std::string::npos || dot > slash) ? path.substr(dot) : "";
     for (std::string_view extension : {std::string_view(".txt"), std::string_view(".asset"), std::string_view(".mp3"),
                                        std::string_view(".mp4"), std::string_view(".png"), std::string_view(".jpg"),
                                        platform::TEMPLATE_EXTENSION})
         ReplaceAll(path, extension, "");
-    // Sound files of the other kinds the store decodes, and sprite descriptions,
-    // lose their extension too (at the end only), or a mapped ".wav", ".ogg" or
-    // ".sprite" would never be found.
-    std::vector<std::string> endings = platform::AudioExtensions();
-    endings.emplace_back(".sprite");
-    for (const auto& extension : endings)
-        if (path.size() > extension.size() && path.ends_with(extension)) {
-            path.resize(path.size() - extension.size());
-            break;
-        }
+    // Every other kind the store reads (sounds, sprite descriptions, clips,
+    // controllers, fonts, data files, ...) loses its extension at the end
+    // only, or a name mapped to such a file would never be found.
+    if (!fileExtension.empty() && path.size() > fileExtension.size() && path.ends_with(fileExtension) &&
+        Store().ReadsExtension(fileExtension))
+        path.resize(path.size() - fileExtension.size());
     return path;
 }
 

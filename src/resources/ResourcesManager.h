@@ -2,7 +2,7 @@
 // Loads assets from the built-in resource store by logical asset name. The
 // name mapping "GameSetting/AssetsNameMapping" (read in OnLoad) turns a name
 // into a project path; the extensions are stripped from it (RemoveEx: the
-// listed ones anywhere, a sound file's at the end) and the
+// listed ones anywhere, any other kind the store reads at the end) and the
 // "Assets/Resources/" prefix is removed, which gives the store path.
 #include <memory>
 #include <stdexcept>
@@ -56,7 +56,7 @@ public:
     std::string StorePathOf(const std::string& assetName) const;
 
 private:
-    static std::string RemoveEx(std::string path);
+    std::string RemoveEx(std::string path) const;
     platform::ResourceStore& Store() const;
     core::Task<void> Instantiate(std::string assetName, core::Callback<void(platform::SceneObject*)> onInstantiated);
 

@@ -31,7 +31,12 @@ TEST(ResourcesManagerPaths, MappedPathsLoseTheirExtensionsAndPrefix) {
         {"Assets/Resources/Sound/b.wav", "Sound/b.txt"},
         {"Assets/Resources/Sound/c.flac", "Sound/c.txt"},
         {"Assets/Resources/d.ogg/e.ogg", "d.ogg/e.txt"},
-        {"Assets/Resources/UI/panel9.sprite", "UI/panel9.txt"},  // a sprite description, likewise
+        {"Assets/Resources/UI/panel9.sprite", "UI/panel9.txt"},  // every other kind the store reads, likewise
+        {"Assets/Resources/Anim/walk.anim", "Anim/walk.txt"},
+        {"Assets/Resources/Anim/hero.controller", "Anim/hero.txt"},
+        {"Assets/Resources/Fonts/title.TTF", "Fonts/title.txt"},
+        {"Assets/Resources/Data/levels.json", "Data/levels.txt"},
+        {"Assets/Resources/Data/raw.psd", "Data/raw.psd.txt"},  // a kind the store does not read keeps it
         // One extension after the other: removing ".txt" first leaves ".asset" to remove.
         {"Assets/Resources/Data/b.as.txtset", "Data/b.txt"},
     };
@@ -72,6 +77,13 @@ TEST_F(ResourcesManagerLoads, EachSyncLoadIsANewAssetOverTheSameObject) {
     EXPECT_EQ(first->LoadState(), LoadState::Init);
     EXPECT_FALSE(first->Name().has_value());
     EXPECT_TRUE(first->AssetType() == platform::AssetType::Of<TextAsset>());
+}
+
+TEST_F(ResourcesManagerLoads, ANameMappedToAClipFileGivesTheClip) {
+    auto clip = std::dynamic_pointer_cast<platform::AnimationClip>(
+        game.manager.LoadSync<platform::AnimationClip>("Clip")->asset());
+    ASSERT_NE(clip, nullptr);
+    EXPECT_FLOAT_EQ(clip->length, 2.0f);
 }
 
 TEST_F(ResourcesManagerLoads, NothingOfTheTypeGivesAnAssetHoldingNull) {

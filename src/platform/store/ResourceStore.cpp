@@ -275,6 +275,13 @@ bool ResourceStore::HasLoader(std::string_view extension, const AssetType& produ
     return false;
 }
 
+bool ResourceStore::ReadsExtension(std::string_view extension) const {
+    std::string e = Lower(std::string(extension));
+    for (auto& l : loaders)
+        if (std::find(l.extensions.begin(), l.extensions.end(), e) != l.extensions.end()) return true;
+    return false;
+}
+
 void ResourceStore::RegisterBuiltIns() {
     auto plain = [](std::shared_ptr<EngineObject> (*fn)(const File&)) {
         return [fn](const File& f, const auto&) { return fn(f); };

@@ -74,6 +74,8 @@ public:
     // `readsBytes` false leaves File::bytes empty (large files such as videos).
     void RegisterLoader(std::vector<std::string> extensions, AssetType produces, Loader loader, bool readsBytes = true);
     bool HasLoader(std::string_view extension, const AssetType& produces) const;
+    // Whether files with `extension` (with the dot, any case) give objects of some kind.
+    bool ReadsExtension(std::string_view extension) const;
 
     std::shared_ptr<EngineObject> Load(std::string_view path, const AssetType& type);
 
