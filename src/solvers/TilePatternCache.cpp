@@ -16,7 +16,7 @@ namespace slidekit::solvers {
 namespace {
 
 // Bumped whenever the entries' meaning or the layout changes.
-constexpr std::array<std::uint8_t, 8> MAGIC = {'S', 'K', 'T', 'I', 'L', 'E', 'S', 1};
+constexpr std::array<std::uint8_t, 8> MAGIC = {'S', 'K', 'T', 'I', 'L', 'E', 'S', 2};
 constexpr std::size_t DIGEST_BYTES = 32;
 
 class Sha256 {

@@ -10,6 +10,7 @@
 #include <limits>
 #include <mutex>
 #include <thread>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -131,14 +132,19 @@ constexpr std::size_t GroupEntries(int size) {
     return n;
 }
 
+// An entry is kept as half the amount by which it exceeds the Manhattan distance of
+// the group's tiles, in four bits: a move of a group tile changes that distance by
+// one, so the excess is even, and for these groups it is at most twelve.
+constexpr std::size_t PackedBytes(std::size_t entries) { return (entries + 1) / 2; }
+
 constexpr std::size_t KeptBytes(const SetSpec& set) {
     std::size_t bytes = 0;
-    for (const GroupSpec& g : set) bytes += GroupEntries(g.size);
+    for (const GroupSpec& g : set) bytes += PackedBytes(GroupEntries(g.size));
     return bytes;
 }
 
-// The groups are built one after another; the largest needs its entries plus three
-// two-byte blank-cell sets per entry (seen, this layer, the next one) while built.
+// The groups are built one after another; the largest needs three two-byte
+// blank-cell sets per entry (seen, this layer, the next one) while built.
 constexpr std::size_t BuildBytes(const SetSpec& set) {
     std::size_t largest = 0;
     for (const GroupSpec& g : set) largest = std::max(largest, GroupEntries(g.size));
@@ -248,6 +254,20 @@ constexpr std::int32_t Passing(const Weights& w, int slider, int passed) {
     return passed == slider ? 0 : passed < slider ? -w[slider] : w[passed];
 }
 
+// The Manhattan distance between two cells of the order-4 board.
+constexpr std::array<std::array<std::uint8_t, 16>, 16> CELL_DISTANCE = [] {
+    std::array<std::array<std::uint8_t, 16>, 16> distance{};
+    for (int a = 0; a < 16; ++a)
+        for (int b = 0; b < 16; ++b)
+            distance[a][b] = static_cast<std::uint8_t>((a / 4 > b / 4 ? a / 4 - b / 4 : b / 4 - a / 4) +
+                                                       (a % 4 > b % 4 ? a % 4 - b % 4 : b % 4 - a % 4));
+    return distance;
+}();
+
+inline int Nibble(const std::uint8_t* packed, std::uint32_t index) {
+    return (packed[index >> 1] >> ((index & 1) * 4)) & 0xF;
+}
+
 // Cells next to any of `cells` (bit c = cell c, row by row).
 inline std::uint32_t Neighbours(std::uint32_t cells) {
     return ((cells << 4) | (cells >> 4) | ((cells << 1) & ~0x1111u) | ((cells >> 1) & ~0x8888u)) & 0xFFFF;
@@ -317,9 +337,11 @@ inline void OrSet(std::uint16_t& set, std::uint16_t bits) {
 // Returns whether any placement had blank cells new in this layer.
 using BuildEntries = std::vector<BuildEntry, HugePageAllocator<BuildEntry>>;
 
+// `packed` receives the entries (see PackedBytes); `homes` are the group's home cells.
+// `misfit` is set should an entry not fit its four bits.
 template <int Size, bool Shared>
-bool ExpandLayer(BuildEntries& entries, std::uint8_t* database, int cost, int now, std::size_t begin,
-                 std::size_t end) {
+bool ExpandLayer(BuildEntries& entries, std::uint8_t* packed, const int* homes, int cost, int now,
+                 std::size_t begin, std::size_t end, std::atomic<bool>& misfit) {
     constexpr int size = Size;
     constexpr Weights w = GroupWeights(Size);
     constexpr std::uint8_t NONE = MAX_GROUP_TILES;
@@ -356,8 +378,16 @@ bool ExpandLayer(BuildEntries& entries, std::uint8_t* database, int cost, int no
         // cells stays unseen.
         std::uint32_t reach = start;
         for (std::uint32_t grown; (grown = (reach | Neighbours(reach)) & ~occupied) != reach;) reach = grown;
+        // The first layer that reaches a placement gives its entry. Both nibbles of a
+        // byte belong to one block, so to one thread.
+        if (LoadSet<Shared>(entry.seen) == 0) {
+            int distance = 0;
+            for (int s = 0; s < size; ++s) distance += CELL_DISTANCE[homes[s]][positions[s]];
+            const int excess = cost - distance;
+            if (excess < 0 || excess % 2 != 0 || excess / 2 > 0xF) misfit.store(true, std::memory_order_relaxed);
+            packed[i >> 1] = static_cast<std::uint8_t>(packed[i >> 1] | (excess / 2 & 0xF) << ((i & 1) * 4));
+        }
         OrSet<Shared>(entry.seen, static_cast<std::uint16_t>(reach));
-        if (database[i] == UNKNOWN) database[i] = static_cast<std::uint8_t>(cost);
         // A group tile next to the blank moves into it; the blank takes its cell. The
         // children are ranked and fetched first, so their cache misses overlap.
         Child children[MAX_GROUP_TILES * 4];
@@ -391,21 +421,23 @@ bool ExpandLayer(BuildEntries& entries, std::uint8_t* database, int cost, int no
 // tile costs nothing and is one flood fill. With several threads the placements are
 // shared out in blocks.
 template <int Size>
-void BuildLayers(BuildEntries& entries, std::uint8_t* database, unsigned threads) {
+void BuildLayers(BuildEntries& entries, std::uint8_t* packed, const int* homes, unsigned threads,
+                 std::atomic<bool>& misfit) {
     const std::size_t count = entries.size();
     constexpr std::size_t BLOCK = 4096;
     if (count <= 64 * BLOCK) threads = 1;
     for (int cost = 0, now = 0;; ++cost, now = 1 - now) {
         bool grew = false;
         if (threads <= 1) {
-            grew = ExpandLayer<Size, false>(entries, database, cost, now, 0, count);
+            grew = ExpandLayer<Size, false>(entries, packed, homes, cost, now, 0, count, misfit);
         } else {
             std::atomic<std::size_t> nextBlock{0};
             std::atomic<bool> anyGrew{false};
             auto work = [&] {
                 bool any = false;
                 for (std::size_t begin; (begin = nextBlock.fetch_add(BLOCK)) < count;)
-                    any |= ExpandLayer<Size, true>(entries, database, cost, now, begin, std::min(count, begin + BLOCK));
+                    any |= ExpandLayer<Size, true>(entries, packed, homes, cost, now, begin,
+                                                   std::min(count, begin + BLOCK), misfit);
                 if (any) anyGrew.store(true, std::memory_order_relaxed);
             };
             std::vector<std::thread> helpers;
@@ -421,19 +453,23 @@ void BuildLayers(BuildEntries& entries, std::uint8_t* database, unsigned threads
 Table BuildPatternDatabase(const GroupSpec& group, unsigned threads) {
     const int size = group.size;
     const std::size_t count = GroupEntries(size);
-    Table database(count, UNKNOWN);
+    Table packed(PackedBytes(count), 0);
     BuildEntries entries(count, BuildEntry{0, {0, 0}});
     int goal[MAX_GROUP_TILES];
     for (int i = 0; i < size; ++i) goal[i] = group.tiles[i] - 1;
     entries[PatternIndex(goal, size)].layer[0] = 1u << 15;
     if (threads == 0) threads = std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
+    std::atomic<bool> misfit{false};
     switch (size) {
-    case 3: BuildLayers<3>(entries, database.data(), threads); break;
-    case 5: BuildLayers<5>(entries, database.data(), threads); break;
-    case 6: BuildLayers<6>(entries, database.data(), threads); break;
+    case 3: BuildLayers<3>(entries, packed.data(), goal, threads, misfit); break;
+    case 5: BuildLayers<5>(entries, packed.data(), goal, threads, misfit); break;
+    case 6: BuildLayers<6>(entries, packed.data(), goal, threads, misfit); break;
     default: std::abort();  // no other group size is defined
     }
-    return database;
+    // A property of the fixed groups, so this is a fault in the build, never in the input.
+    if (misfit.load())
+        throw std::logic_error("tile pattern database: an entry does not fit its four bits");
+    return packed;
 }
 
 constexpr int MirrorCell(int cell) { return (cell % 4) * 4 + cell / 4; }
@@ -536,7 +572,7 @@ PatternDatabases LoadOrBuild(const SetSpec& spec, const std::string& folder, uns
     if (!path.empty()) {
         std::span<std::uint8_t> tables[GROUPS];
         for (int g = 0; g < GROUPS; ++g) {
-            databases.tables[g].resize(GroupEntries(spec[g].size));
+            databases.tables[g].resize(PackedBytes(GroupEntries(spec[g].size)));
             tables[g] = databases.tables[g];
         }
         fromCache = TilePatternCache::Read(path, key, tables);
@@ -662,6 +698,7 @@ public:
                 blank = cell;
                 continue;
             }
+            distance += CELL_DISTANCE[tile - 1][cell];
             positions[0][db.groupOf[0][tile]][db.slotOf[0][tile]] = cell;
             positions[1][db.groupOf[1][tile]][db.slotOf[1][tile]] = MirrorCell(cell);
         }
@@ -669,13 +706,14 @@ public:
             sum[v] = 0;
             for (int g = 0; g < GROUPS; ++g) {
                 rank[v][g] = PatternIndex(positions[v][g], (*db.spec)[g].size);
-                value[v][g] = table[g][rank[v][g]];
+                value[v][g] = static_cast<std::uint8_t>(Nibble(table[g], rank[v][g]));
                 sum[v] += value[v][g];
             }
         }
     }
 
-    int Estimate() const { return std::max(sum[0], sum[1]); }
+    // The mirror image has the same Manhattan distance, so only the excesses differ.
+    int Estimate() const { return distance + 2 * std::max(sum[0], sum[1]); }
 
     // One pass under `newBound`.
     bool Iterate(int newBound) {
@@ -721,19 +759,20 @@ private:
             c.tile = board[slide.target];
             for (int v = 0; v < 2; ++v) {
                 c.rank[v] = RankAfter(v, c.tile, slide);
-                Prefetch(table[db.groupOf[v][c.tile]] + c.rank[v]);
+                Prefetch(table[db.groupOf[v][c.tile]] + (c.rank[v] >> 1));
             }
         }
         for (int k = 0; k < count; ++k) {
             const Child& c = children[k];
             const int g0 = db.groupOf[0][c.tile], g1 = db.groupOf[1][c.tile];
-            const std::uint8_t v0 = table[g0][c.rank[0]];
-            const int direct = sum[0] - value[0][g0] + v0;
+            const int childDistance = distance + CELL_DISTANCE[c.tile - 1][blank] - CELL_DISTANCE[c.tile - 1][c.target];
+            const auto v0 = static_cast<std::uint8_t>(Nibble(table[g0], c.rank[0]));
+            const int direct = childDistance + 2 * (sum[0] - value[0][g0] + v0);
             // A child the direct sum cuts off needs the mirrored one only when it may
             // lower the next bound.
             if (moves + 1 + direct > bound && moves + 1 + direct >= nextBound) continue;
-            const std::uint8_t v1 = table[g1][c.rank[1]];
-            const int h = std::max(direct, sum[1] - value[1][g1] + v1);
+            const auto v1 = static_cast<std::uint8_t>(Nibble(table[g1], c.rank[1]));
+            const int h = std::max(direct, childDistance + 2 * (sum[1] - value[1][g1] + v1));
             if (moves + 1 + h > bound) {
                 nextBound = std::min(nextBound, moves + 1 + h);
                 continue;
@@ -745,6 +784,8 @@ private:
             const std::uint8_t savedValue[2] = {value[0][g0], value[1][g1]};
             Apply(g0, g1, c.rank[0], c.rank[1], v0, v1);
             const int from = blank;
+            const int savedDistance = distance;
+            distance = childDistance;
             board[from] = static_cast<std::uint8_t>(c.tile);
             board[c.target] = 0;
             blank = c.target;
@@ -753,6 +794,7 @@ private:
             board[c.target] = static_cast<std::uint8_t>(c.tile);
             board[from] = 0;
             Apply(g0, g1, savedRank[0], savedRank[1], savedValue[0], savedValue[1]);
+            distance = savedDistance;
             if (found || timedOut) return found;
         }
         return false;
@@ -772,8 +814,9 @@ private:
     Clock::time_point deadline;
     std::uint8_t board[BEYOND + 1]{};
     int blank = 0;
+    int distance = 0;  // Manhattan distance of the board
     std::uint32_t rank[2][GROUPS]{};
-    std::uint8_t value[2][GROUPS]{};
+    std::uint8_t value[2][GROUPS]{};  // the groups' excesses (see PackedBytes)
     int sum[2]{};
     int bound = 0;
     int nextBound = 0;
