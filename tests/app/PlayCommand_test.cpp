@@ -358,6 +358,37 @@ end
     EXPECT_LE(DifferingPixels(window, headless) * 100, 120 * 90);
 }
 
+// The sample game in a half-size window: a real mouse click on its Play
+// button, in window pixels, fills the meter as a tap of the headless timeline does.
+TEST(PlayCommand, AMouseClickInTheWindowPressesTheSamplesButton) {
+    std::string why;
+    if (!XvfbRuns(why)) GTEST_SKIP() << why;
+    if (RunProgram("command -v xdotool").exitCode != 0)
+        GTEST_SKIP() << "xdotool is not installed (Debian xdotool): the test clicks into the window with it";
+    TempDir tmp;
+    const auto q = [&](const std::string& name) { return ShellQuote((tmp / name).string()); };
+    const std::string frames = "900";
+    tmp.Write("session.sh", "set -u\n" + std::string(SLIDEKIT_EXE) + " play examples/showcase --scale 0.5 --data-dir " +
+                                q("data") + " --frames " + frames + " --log-file " + q("log.txt") + " --screenshot " +
+                                frames + ":" + q("window.png") + " &\n"
+                                "pid=$!\n"
+                                "for i in $(seq 1 1200); do grep -q 'is on the screen' " + q("log.txt") +
+                                " 2>/dev/null && break; sleep 0.1; done\n"
+                                "wid=$(xdotool search --sync --name '^slidekit ' | head -n 1)\n"
+                                // The button's middle, (180, 70) from the screen's bottom-left, at half size.
+                                "xdotool mousemove --window $wid 90 285 click 1\n"
+                                "wait $pid\n");
+    auto played = RunProgram("ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0\" xvfb-run -a sh " + q("session.sh"));
+    ASSERT_EQ(played.exitCode, 0) << played.err << ReadFile(tmp / "log.txt");
+    auto shot = platform::ReadPng((tmp / "window.png").string());
+    ASSERT_EQ(shot.width, 360);
+    ASSERT_EQ(shot.height, 640);
+    // The meter's top-left corner lies outside its fill of 0.3 until the button fills it.
+    const auto* corner = &shot.pixels[(static_cast<size_t>(460) * 360 + 40) * 4];
+    EXPECT_EQ((std::array<int, 3>{corner[0], corner[1], corner[2]}), (std::array<int, 3>{77, 204, 255}))
+        << "the meter is full: the click pressed the button";
+}
+
 TEST(PlayCommand, WithoutADisplayPlayRefusesWithOneLine) {
     TempDir tmp;
     WriteGame(tmp);
