@@ -144,7 +144,6 @@ int SolveBlocks(const SolveArgs& args) {
                                          &outcome);
         auto micros = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start);
         std::size_t states = ai.LastBoardCount();
-        ai.Reset();
         bool solved = outcome == solvers::SlidingBlockSearch::Outcome::Solved;
         bool stopped = outcome == solvers::SlidingBlockSearch::Outcome::LimitReached;
         if (!solved) exitCode = EXIT_FAILED;
@@ -173,6 +172,7 @@ int SolveBlocks(const SolveArgs& args) {
         std::fflush(stdout);
         progress.Step(i + 1);
     }
+    ai.Reset();
     return exitCode;
 }
 

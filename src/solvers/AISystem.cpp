@@ -55,10 +55,14 @@ std::vector<BlockStep> AISystem::FindPerfectSteps(std::span<const std::int64_t> 
                                                   int expect, SlidingBlockSearch::Outcome* outcome) {
     if (outcome) *outcome = SlidingBlockSearch::Outcome::NotFound;
     if (!Accept(rootData, outLocation)) return {};
-    auto search = std::make_shared<SlidingBlockSearch>();
+    std::shared_ptr<SlidingBlockSearch> search;
     SlidingBlockLimits searchLimits;
     {
         std::lock_guard lock(stateLock);
+        // The last search's memory is taken up again, so a run of boards does
+        // not pay for fresh pages on every board; a search running elsewhere
+        // meanwhile gets its own.
+        search = idleSearch ? std::move(idleSearch) : std::make_shared<SlidingBlockSearch>();
         exitSide = static_cast<OutDirection>(outLocation);
         lastSearch = search;
         searchLimits = limits;
@@ -66,6 +70,8 @@ std::vector<BlockStep> AISystem::FindPerfectSteps(std::span<const std::int64_t> 
     std::vector<BlockStep> steps;
     Run(*search, rootData, static_cast<OutDirection>(outLocation), expect, searchLimits, steps);
     if (outcome) *outcome = search->LastOutcome();
+    std::lock_guard lock(stateLock);
+    if (!idleSearch && lastSearch == search) idleSearch = search;
     return steps;
 }
 
@@ -126,6 +132,7 @@ void AISystem::Find(std::vector<std::int64_t> rootData, int outLocation, int, Fi
 void AISystem::Reset() {
     std::lock_guard lock(stateLock);
     lastSearch.reset();
+    idleSearch.reset();
 }
 
 std::size_t AISystem::LastBoardCount() const {

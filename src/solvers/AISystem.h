@@ -38,7 +38,7 @@ public:
     // none is found, the board is already solved, or the board is invalid).
     // `expect` is accepted for scripts and has no effect.
     void Find(std::vector<std::int64_t> rootData, int outLocation, int expect, FindCallback onFind);
-    // Frees the boards of the last search.
+    // Frees the boards of the last search and the memory kept for the next.
     void Reset();
     // Boards stored by the last search started (0 after Reset); what a board
     // costs to solve.
@@ -75,6 +75,7 @@ private:
 
     mutable std::mutex stateLock;  // guards the fields below; Find and the workers share them
     std::shared_ptr<SlidingBlockSearch> lastSearch;
+    std::shared_ptr<SlidingBlockSearch> idleSearch;  // FindPerfectSteps' last, free to reuse
     OutDirection exitSide = OutDirection::Right;
     SlidingBlockLimits limits;
     core::IThreadManager* threadManager = nullptr;

@@ -11,6 +11,7 @@
 #include "support/LogCapture.h"
 #include "solvers/AISystem.h"
 #include "solvers/BlockBoard.h"
+#include "solvers/BoardText.h"
 #include "solvers/SlidingBlockSearch.h"
 
 namespace slidekit::solvers {
@@ -320,6 +321,25 @@ TEST(AISystemTest, UnknownExitSideIsLogged) {
     auto errors = log->Messages(platform::LogLevel::Error);
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_NE(errors[0].find("出口方向无效"), std::string::npos);
+}
+
+TEST(AISystemTest, SearchesOneAfterAnotherAnswerAsFreshOnes) {
+    // FindPerfectSteps takes up the last search's memory again: nothing of the
+    // earlier board may show in the next one's moves or count.
+    std::string error;
+    const std::vector<std::int64_t> hard = *ParseBlockBoard("BCDDE.BCF.EGB.FAAGHHHI.G..JIKKLLJMM.", error);
+    const std::vector<std::int64_t> small{3670276, 723, 2204};
+    const std::vector<std::int64_t> square{SQUARE_CELLS, SQUARE_LEAD};
+    AISystem ai;
+    for (const auto* board : {&hard, &small, &hard, &square, &small}) {
+        Steps steps = ai.FindPerfectSteps(*board, 2);
+        AISystem fresh;
+        EXPECT_EQ(steps, fresh.FindPerfectSteps(*board, 2));
+        EXPECT_EQ(ai.LastBoardCount(), fresh.LastBoardCount());
+    }
+    EXPECT_EQ(ai.LastBoardCount(), 11u);  // the small board's, not the hard level's 3 025
+    ai.Reset();
+    EXPECT_EQ(ai.LastBoardCount(), 0u);
 }
 
 TEST(AISystemTest, BoardLimitStopsTheSearchWithAWarning) {
