@@ -439,3 +439,41 @@ end
 
 }  // namespace
 }  // namespace slidekit::testing
+
+namespace slidekit::testing {
+namespace {
+
+// The order-4 pattern databases are built by the first run that needs them and kept
+// in the game's writable folder; a later run reads them (the file is left as it
+// is), and a damaged copy is rebuilt to the same bytes.
+TEST(RunCommand, OrderFourTablesAreKeptInTheWritableFolderBetweenRuns) {
+    ScratchGame game(
+        "function Main:Init()\n"
+        "  local node = NumberBlockAISystem.Instance:FindPerfectSteps("
+        "{5, 1, 2, 3, 9, 6, 7, 4, 13, 10, 11, 8, 14, 15, 12, 0}, 100)\n"
+        "  print('moves ' .. node.layer)\n"
+        "end");
+    const auto cache = game.dir / "data" / "tile-patterns-6-6-3.bin";
+    auto first = RunProgram(game.Run("--frames 30"));
+    ASSERT_EQ(first.exitCode, 0) << first.err;
+    EXPECT_NE(first.out.find("moves 12"), std::string::npos) << first.out;
+    const std::string whole = ReadFile(cache);
+    ASSERT_FALSE(whole.empty()) << "no cache in the writable folder";
+    const auto written = std::filesystem::last_write_time(cache);
+
+    auto second = RunProgram(game.Run("--frames 30"));
+    ASSERT_EQ(second.exitCode, 0) << second.err;
+    EXPECT_NE(second.out.find("moves 12"), std::string::npos) << second.out;
+    EXPECT_EQ(std::filesystem::last_write_time(cache), written) << "a whole copy is read, not written again";
+
+    std::string damaged = whole;
+    damaged[damaged.size() / 2] ^= 0x10;
+    std::ofstream(cache, std::ios::binary | std::ios::trunc) << damaged;
+    auto third = RunProgram(game.Run("--frames 30"));
+    ASSERT_EQ(third.exitCode, 0) << third.err;
+    EXPECT_NE(third.out.find("moves 12"), std::string::npos) << third.out;
+    EXPECT_EQ(ReadFile(cache), whole);
+}
+
+}  // namespace
+}  // namespace slidekit::testing
