@@ -144,11 +144,12 @@ constexpr std::size_t KeptBytes(const SetSpec& set) {
 }
 
 // The groups are built one after another; the largest needs three two-byte
-// blank-cell sets per entry (seen, this layer, the next one) while built.
+// blank-cell sets per entry (seen, this layer, the next one) and two marks per
+// entry (a bit each for this layer and the next) while built.
 constexpr std::size_t BuildBytes(const SetSpec& set) {
     std::size_t largest = 0;
     for (const GroupSpec& g : set) largest = std::max(largest, GroupEntries(g.size));
-    return KeptBytes(set) + 6 * largest;
+    return KeptBytes(set) + 6 * largest + 2 * 8 * ((largest + 63) / 64);
 }
 
 // A placement of a group's tiles is ranked among the 16·15·… ordered choices of
@@ -313,35 +314,52 @@ struct HugePageAllocator {
 };
 using Table = std::vector<std::uint8_t, HugePageAllocator<std::uint8_t>>;
 
-// The blank-cell sets of one placement while its group is built.
-struct BuildEntry {
-    std::uint16_t seen;
-    std::uint16_t layer[2];  // reached in this layer, and in the next one (roles swap per layer)
+// The blank-cell sets of the placements while a group is built, one array per role
+// (seen; reached in this layer and in the next one, the two swapping per layer), so
+// the children's random writes go to one array of two bytes per placement, small
+// enough to stay in the last-level cache. `active` marks, per layer, the placements
+// with a set, so a layer's pass skips the untouched ones 64 at a time.
+template <typename T>
+using BuildArray = std::vector<T, HugePageAllocator<T>>;
+struct BuildSets {
+    explicit BuildSets(std::size_t count)
+        : seen(count, 0), layer{BuildArray<std::uint16_t>(count, 0), BuildArray<std::uint16_t>(count, 0)},
+          active{BuildArray<std::uint64_t>((count + 63) / 64, 0), BuildArray<std::uint64_t>((count + 63) / 64, 0)} {}
+    std::size_t size() const { return seen.size(); }
+    BuildArray<std::uint16_t> seen;
+    BuildArray<std::uint16_t> layer[2];
+    BuildArray<std::uint64_t> active[2];
 };
 
-// Another thread's entries are only read or or-ed into, atomically when threads share a layer.
-template <bool Shared>
-inline std::uint16_t LoadSet(std::uint16_t& set) {
-    if constexpr (Shared) return std::atomic_ref<std::uint16_t>(set).load(std::memory_order_relaxed);
+// Another thread's sets are only read or or-ed into, atomically when threads share a layer.
+template <bool Shared, typename T>
+inline T LoadSet(T& set) {
+    if constexpr (Shared) return std::atomic_ref<T>(set).load(std::memory_order_relaxed);
     return set;
 }
-template <bool Shared>
-inline void OrSet(std::uint16_t& set, std::uint16_t bits) {
+template <bool Shared, typename T>
+inline void OrSet(T& set, T bits) {
     if constexpr (Shared)
-        std::atomic_ref<std::uint16_t>(set).fetch_or(bits, std::memory_order_relaxed);
+        std::atomic_ref<T>(set).fetch_or(bits, std::memory_order_relaxed);
     else
         set |= bits;
 }
+// A layer's own sets and marks are written only by the previous layer, so its
+// thread takes them plainly.
+template <typename T>
+inline T TakeSet(T& set) {
+    const T taken = set;
+    set = 0;
+    return taken;
+}
 
-// One layer of the breadth-first search below, over the placements [begin, end).
-// Returns whether any placement had blank cells new in this layer.
-using BuildEntries = std::vector<BuildEntry, HugePageAllocator<BuildEntry>>;
-
-// `packed` receives the entries (see PackedBytes); `homes` are the group's home cells.
-// `misfit` is set should an entry not fit its four bits.
+// One layer of the breadth-first search below, over the placements [begin, end),
+// `begin` a multiple of 64. Returns whether any placement had blank cells new in
+// this layer. `packed` receives the entries (see PackedBytes); `homes` are the
+// group's home cells. `misfit` is set should an entry not fit its four bits.
 template <int Size, bool Shared>
-bool ExpandLayer(BuildEntries& entries, std::uint8_t* packed, const int* homes, int cost, int now,
-                 std::size_t begin, std::size_t end, std::atomic<bool>& misfit) {
+bool ExpandLayer(BuildSets& sets, std::uint8_t* packed, const int* homes, int cost, int now, std::size_t begin,
+                 std::size_t end, std::atomic<bool>& misfit) {
     constexpr int size = Size;
     constexpr Weights w = GroupWeights(Size);
     constexpr std::uint8_t NONE = MAX_GROUP_TILES;
@@ -353,90 +371,111 @@ bool ExpandLayer(BuildEntries& entries, std::uint8_t* packed, const int* homes, 
         return passing;
     }();
     const int next = 1 - now;
+    std::uint16_t* const seen = sets.seen.data();
+    std::uint16_t* const current = sets.layer[now].data();
+    std::uint16_t* const following = sets.layer[next].data();
+    std::uint64_t* const marks = sets.active[now].data();
+    std::uint64_t* const nextMarks = sets.active[next].data();
     bool any = false;
     Unranker<Size> unranker;
     struct Child {
         std::uint32_t index;
         std::uint16_t bit;
     };
-    for (std::size_t i = begin; i < end; ++i) {
-        BuildEntry& entry = entries[i];
-        const std::uint32_t start = entry.layer[now] & ~static_cast<std::uint32_t>(LoadSet<Shared>(entry.seen));
-        if (entry.layer[now] == 0) continue;
-        entry.layer[now] = 0;
-        if (start == 0) continue;
-        int positions[MAX_GROUP_TILES];
-        unranker.At(static_cast<std::uint32_t>(i), positions);
-        std::uint8_t slotAt[16];  // the place of the group's tile on each cell, NONE where there is none
-        std::fill(std::begin(slotAt), std::end(slotAt), NONE);
-        std::uint32_t occupied = 0;
-        for (int s = 0; s < size; ++s) {
-            occupied |= 1u << positions[s];
-            slotAt[positions[s]] = static_cast<std::uint8_t>(s);
-        }
-        // A region of free cells is seen whole or not at all, so the flood from unseen
-        // cells stays unseen.
-        std::uint32_t reach = start;
-        for (std::uint32_t grown; (grown = (reach | Neighbours(reach)) & ~occupied) != reach;) reach = grown;
-        // The first layer that reaches a placement gives its entry. Both nibbles of a
-        // byte belong to one block, so to one thread.
-        if (LoadSet<Shared>(entry.seen) == 0) {
-            int distance = 0;
-            for (int s = 0; s < size; ++s) distance += CELL_DISTANCE[homes[s]][positions[s]];
-            const int excess = cost - distance;
-            if (excess < 0 || excess % 2 != 0 || excess / 2 > 0xF) misfit.store(true, std::memory_order_relaxed);
-            packed[i >> 1] = static_cast<std::uint8_t>(packed[i >> 1] | (excess / 2 & 0xF) << ((i & 1) * 4));
-        }
-        OrSet<Shared>(entry.seen, static_cast<std::uint16_t>(reach));
-        // A group tile next to the blank moves into it; the blank takes its cell. The
-        // children are ranked and fetched first, so their cache misses overlap.
-        Child children[MAX_GROUP_TILES * 4];
-        int count = 0;
-        for (int s = 0; s < size; ++s) {
-            const int from = positions[s];
-            for (std::uint32_t blanks = Neighbours(1u << from) & reach; blanks; blanks &= blanks - 1) {
-                const int to = std::countr_zero(blanks);
-                std::int32_t change = w[s];
-                if (to - from == 4 || from - to == 4) {
-                    const int low = std::min(from, to);
-                    change = 4 * w[s] + PASSING[s][slotAt[low + 1]] + PASSING[s][slotAt[low + 2]] +
-                             PASSING[s][slotAt[low + 3]];
-                }
-                if (to < from) change = -change;
-                const auto j = static_cast<std::uint32_t>(static_cast<std::int64_t>(i) + change);
-                Prefetch(&entries[j]);
-                children[count++] = {j, static_cast<std::uint16_t>(1u << from)};
+    for (std::size_t word = begin / 64; word * 64 < end; ++word) {
+        for (std::uint64_t bits = TakeSet(marks[word]); bits; bits &= bits - 1) {
+            const std::size_t i = word * 64 + static_cast<std::size_t>(std::countr_zero(bits));
+            const std::uint16_t had = LoadSet<Shared>(seen[i]);
+            const std::uint32_t start = TakeSet(current[i]) & ~static_cast<std::uint32_t>(had);
+            if (start == 0) continue;
+            int positions[MAX_GROUP_TILES];
+            unranker.At(static_cast<std::uint32_t>(i), positions);
+            // The place of the group's tile on each cell, NONE where there is none, from
+            // SLOT_PAD cells before the board to as many after it, so the cells a slide
+            // off the board would pass can be read too.
+            constexpr int SLOT_PAD = 4;
+            std::uint8_t slotAt[16 + 2 * SLOT_PAD];
+            std::fill(std::begin(slotAt), std::end(slotAt), NONE);
+            std::uint32_t occupied = 0;
+            for (int s = 0; s < size; ++s) {
+                occupied |= 1u << positions[s];
+                slotAt[SLOT_PAD + positions[s]] = static_cast<std::uint8_t>(s);
             }
+            // A region of free cells is seen whole or not at all, so the flood from
+            // unseen cells stays unseen.
+            std::uint32_t reach = start;
+            for (std::uint32_t grown; (grown = (reach | Neighbours(reach)) & ~occupied) != reach;) reach = grown;
+            // The first layer that reaches a placement gives its entry. Both nibbles of
+            // a byte belong to one block, so to one thread.
+            if (had == 0) {
+                int distance = 0;
+                for (int s = 0; s < size; ++s) distance += CELL_DISTANCE[homes[s]][positions[s]];
+                const int excess = cost - distance;
+                if (excess < 0 || excess % 2 != 0 || excess / 2 > 0xF) misfit.store(true, std::memory_order_relaxed);
+                packed[i >> 1] = static_cast<std::uint8_t>(packed[i >> 1] | (excess / 2 & 0xF) << ((i & 1) * 4));
+            }
+            OrSet<Shared>(seen[i], static_cast<std::uint16_t>(reach));
+            // A group tile next to the blank moves into it; the blank takes its cell.
+            // All four slides of every tile are ranked and the ones into reached cells
+            // kept, without a branch on which they are: which they are is as good as
+            // random. The children are fetched before any is written, so their cache
+            // misses overlap.
+            Child children[MAX_GROUP_TILES * 4];
+            int count = 0;
+            for (int s = 0; s < size; ++s) {
+                const int from = positions[s];
+                const auto bit = static_cast<std::uint16_t>(1u << from);
+                const std::int32_t down = 4 * w[s] + PASSING[s][slotAt[SLOT_PAD + from + 1]] +
+                                          PASSING[s][slotAt[SLOT_PAD + from + 2]] +
+                                          PASSING[s][slotAt[SLOT_PAD + from + 3]];
+                const std::int32_t up = 4 * w[s] + PASSING[s][slotAt[SLOT_PAD + from - 3]] +
+                                        PASSING[s][slotAt[SLOT_PAD + from - 2]] +
+                                        PASSING[s][slotAt[SLOT_PAD + from - 1]];
+                const auto at = static_cast<std::int64_t>(i);
+                children[count] = {static_cast<std::uint32_t>(at + w[s]), bit};
+                count += static_cast<int>((reach >> (from + 1)) & ((from & 3) != 3));
+                children[count] = {static_cast<std::uint32_t>(at - w[s]), bit};
+                count += static_cast<int>(((reach << 1) >> from) & ((from & 3) != 0));
+                children[count] = {static_cast<std::uint32_t>(at + down), bit};
+                count += static_cast<int>((reach >> (from + 4)) & 1);
+                children[count] = {static_cast<std::uint32_t>(at - up), bit};
+                count += static_cast<int>(((reach << 4) >> from) & 1);
+            }
+            for (int k = 0; k < count; ++k) Prefetch(&following[children[k].index]);
+            // Blank cells seen already are dropped when the next layer reads them.
+            for (int k = 0; k < count; ++k) {
+                const std::uint32_t j = children[k].index;
+                OrSet<Shared>(following[j], children[k].bit);
+                OrSet<Shared>(nextMarks[j / 64], std::uint64_t{1} << (j % 64));
+            }
+            any = true;
         }
-        // Blank cells seen already are dropped when the next layer reads them.
-        for (int k = 0; k < count; ++k) OrSet<Shared>(entries[children[k].index].layer[next], children[k].bit);
-        any = true;
     }
     return any;
 }
 
 // Breadth-first from the goal over (placement of the group's tiles, blank cell),
 // layer by layer. The blank cells of one placement are kept as a 16-bit set, so a
-// layer is a pass over the placements; the blank's wandering without moving a group
-// tile costs nothing and is one flood fill. With several threads the placements are
-// shared out in blocks.
+// layer is a pass over the marked placements; the blank's wandering without moving
+// a group tile costs nothing and is one flood fill. With several threads the
+// placements are shared out in blocks.
 template <int Size>
-void BuildLayers(BuildEntries& entries, std::uint8_t* packed, const int* homes, unsigned threads,
+void BuildLayers(BuildSets& sets, std::uint8_t* packed, const int* homes, unsigned threads,
                  std::atomic<bool>& misfit) {
-    const std::size_t count = entries.size();
+    const std::size_t count = sets.size();
     constexpr std::size_t BLOCK = 4096;
     if (count <= 64 * BLOCK) threads = 1;
     for (int cost = 0, now = 0;; ++cost, now = 1 - now) {
         bool grew = false;
         if (threads <= 1) {
-            grew = ExpandLayer<Size, false>(entries, packed, homes, cost, now, 0, count, misfit);
+            grew = ExpandLayer<Size, false>(sets, packed, homes, cost, now, 0, count, misfit);
         } else {
             std::atomic<std::size_t> nextBlock{0};
             std::atomic<bool> anyGrew{false};
             auto work = [&] {
                 bool any = false;
                 for (std::size_t begin; (begin = nextBlock.fetch_add(BLOCK)) < count;)
-                    any |= ExpandLayer<Size, true>(entries, packed, homes, cost, now, begin,
+                    any |= ExpandLayer<Size, true>(sets, packed, homes, cost, now, begin,
                                                    std::min(count, begin + BLOCK), misfit);
                 if (any) anyGrew.store(true, std::memory_order_relaxed);
             };
@@ -454,16 +493,18 @@ Table BuildPatternDatabase(const GroupSpec& group, unsigned threads) {
     const int size = group.size;
     const std::size_t count = GroupEntries(size);
     Table packed(PackedBytes(count), 0);
-    BuildEntries entries(count, BuildEntry{0, {0, 0}});
+    BuildSets sets(count);
     int goal[MAX_GROUP_TILES];
     for (int i = 0; i < size; ++i) goal[i] = group.tiles[i] - 1;
-    entries[PatternIndex(goal, size)].layer[0] = 1u << 15;
+    const std::uint32_t start = PatternIndex(goal, size);
+    sets.layer[0][start] = 1u << 15;
+    sets.active[0][start / 64] = std::uint64_t{1} << (start % 64);
     if (threads == 0) threads = std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
     std::atomic<bool> misfit{false};
     switch (size) {
-    case 3: BuildLayers<3>(entries, packed.data(), goal, threads, misfit); break;
-    case 5: BuildLayers<5>(entries, packed.data(), goal, threads, misfit); break;
-    case 6: BuildLayers<6>(entries, packed.data(), goal, threads, misfit); break;
+    case 3: BuildLayers<3>(sets, packed.data(), goal, threads, misfit); break;
+    case 5: BuildLayers<5>(sets, packed.data(), goal, threads, misfit); break;
+    case 6: BuildLayers<6>(sets, packed.data(), goal, threads, misfit); break;
     default: std::abort();  // no other group size is defined
     }
     // A property of the fixed groups, so this is a fault in the build, never in the input.
