@@ -11,6 +11,27 @@ namespace slidekit::persistence {
 
 namespace glue {
 
+namespace {
+// Everything a result table holds stays reachable while it is built, so a collection
+// meanwhile would only walk the growing table again and again. The collector is held
+// for the build and let go on every way out, unless the game had stopped it itself.
+class CollectorHeld {
+public:
+    explicit CollectorHeld(lua_State* L) : L(L), wasRunning(lua_gc(L, LUA_GCISRUNNING) != 0) {
+        if (wasRunning) lua_gc(L, LUA_GCSTOP);
+    }
+    ~CollectorHeld() {
+        if (wasRunning) lua_gc(L, LUA_GCRESTART);
+    }
+    CollectorHeld(const CollectorHeld&) = delete;
+    CollectorHeld& operator=(const CollectorHeld&) = delete;
+
+private:
+    lua_State* L;
+    bool wasRunning;
+};
+}  // namespace
+
 void PushReaderTable(lua_State* L, IDataReader* reader) {
     if (!DataReaderUtility::CheckReadable(reader)) {
         lua_pushnil(L);
@@ -27,6 +48,7 @@ void PushReaderTable(lua_State* L, IDataReader* reader) {
     lua_newtable(L);
     int table = lua_gettop(L);
     lua_Integer key = 0;
+    const CollectorHeld held(L);
     while (reader->Read()) {
         lua_createtable(L, 0, fieldCount);
         for (int i = 0; i < fieldCount; ++i) {

@@ -129,6 +129,28 @@ TEST_F(PersistenceScriptTest, ReaderToLuaTableKeepsEachValuesTypeAndBytes) {
     }
 }
 
+// The collector is held while a result table is built; it runs again afterwards on
+// every way out, and one the script stopped stays stopped.
+TEST_F(PersistenceScriptTest, ReaderToLuaTableLeavesTheCollectorAsItFoundIt) {
+    auto results = Run(R"lua(
+        local db = Modules.databaseManager:GetDatabase("levelsData")
+        db:Connect()
+        local read = DataReaderUtility.ReaderToLuaTable
+        local rows = read(db:ExecuteString("SELECT * FROM Level"))
+        local afterRows = collectgarbage("isrunning")
+        -- the third row fails while it is read, after two rows went into the table
+        local ok, err = pcall(read, db:ExecuteString(
+            "SELECT json(CASE WHEN id = 3 THEN 'not json' ELSE id END) AS v FROM Level"))
+        local afterError = collectgarbage("isrunning")
+        collectgarbage("stop")
+        read(db:ExecuteString("SELECT * FROM Level"))
+        local stayedStopped = not collectgarbage("isrunning")
+        collectgarbage("restart")
+        return #rows, afterRows, ok, tostring(err):find("malformed JSON") ~= nil, afterError, stayedStopped
+    )lua");
+    EXPECT_EQ(Show(results), (Shown{"3", "true", "false", "true", "true", "true"}));
+}
+
 TEST_F(PersistenceScriptTest, ScriptQueriesProduceTheBuildersTexts) {
     struct Case {
         const char* chain;
