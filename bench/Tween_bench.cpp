@@ -17,6 +17,11 @@ namespace {
 std::atomic<long> allocations{0};
 }  // namespace
 
+// GCC takes the replaced operator new for its own and then sees its memory given
+// to free(); here both sides are malloc and free.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+#endif
 void* operator new(std::size_t size) {
     allocations.fetch_add(1, std::memory_order_relaxed);
     if (void* p = std::malloc(size ? size : 1)) return p;
