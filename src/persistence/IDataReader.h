@@ -44,6 +44,8 @@ public:
     virtual DbValue GetValue(int i) const = 0;
     // GetValue without the copy, for bulk conversions; valid until the next Read.
     virtual ValueView GetValueView(int i) const = 0;
+    // The views of the current row's first columns, as many as fit; how many.
+    virtual int GetValueViews(std::span<ValueView> views) const = 0;
     virtual int GetValues(std::span<DbValue> values) const = 0;
     virtual bool IsDBNull(int i) const = 0;
 };

@@ -369,11 +369,21 @@ DbValue SqliteStatementReader::Current(const char* operation, int i) const {
 DbValue SqliteStatementReader::GetValue(int i) const { return Current("GetValue", i); }
 
 int SqliteStatementReader::GetValues(std::span<DbValue> values) const {
-    CheckOpen("GetValues");
-    if (!hasRow || pendingRow) throw SqliteError(SQLITE_MISUSE, "GetValues: there is no current row");
-    std::size_t n = std::min(values.size(), static_cast<std::size_t>(sqlite3_column_count(statement)));
-    for (std::size_t k = 0; k < n; ++k) values[k] = Copy(View(static_cast<int>(k)));
-    return static_cast<int>(n);
+    const int n = RowColumns("GetValues", values.size());
+    for (int k = 0; k < n; ++k) values[static_cast<std::size_t>(k)] = Copy(View(k));
+    return n;
+}
+
+int SqliteStatementReader::GetValueViews(std::span<ValueView> views) const {
+    const int n = RowColumns("GetValue", views.size());
+    for (int k = 0; k < n; ++k) views[static_cast<std::size_t>(k)] = View(k);
+    return n;
+}
+
+int SqliteStatementReader::RowColumns(const char* operation, std::size_t room) const {
+    CheckOpen(operation);
+    if (!hasRow || pendingRow) throw SqliteError(SQLITE_MISUSE, std::string(operation) + ": there is no current row");
+    return static_cast<int>(std::min(room, static_cast<std::size_t>(sqlite3_column_count(statement))));
 }
 
 bool SqliteStatementReader::IsDBNull(int i) const { return Current("IsDBNull", i).IsNull(); }

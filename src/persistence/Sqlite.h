@@ -139,6 +139,7 @@ public:
     // The current row's value read in place; see ValueView for how long it lasts.
     ValueView GetValueView(int i) const;
     int GetValues(std::span<DbValue> values) const;
+    int GetValueViews(std::span<ValueView> views) const;
     bool IsDBNull(int i) const;
 
     bool GetBoolean(int i) const;
@@ -172,6 +173,8 @@ private:
     // The current row's value; rows stay in the statement, copied only when asked for.
     DbValue Current(const char* operation, int i) const;
     ValueView View(int i) const;
+    // Checks that there is a current row; how many of its columns fit in `room`.
+    int RowColumns(const char* operation, std::size_t room) const;
     [[noreturn]] void Fail(int code);
 
     std::shared_ptr<detail::SqliteHandle> handle;

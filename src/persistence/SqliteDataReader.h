@@ -44,6 +44,7 @@ public:
     DbValue GetValue(int i) const override { return sqliteDataReader->GetValue(i); }
     ValueView GetValueView(int i) const override { return sqliteDataReader->GetValueView(i); }
     int GetValues(std::span<DbValue> values) const override { return sqliteDataReader->GetValues(values); }
+    int GetValueViews(std::span<ValueView> views) const override { return sqliteDataReader->GetValueViews(views); }
     bool IsDBNull(int i) const override { return sqliteDataReader->IsDBNull(i); }
 
     int Depth() const override { return sqliteDataReader->Depth(); }

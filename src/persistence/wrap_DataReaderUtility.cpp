@@ -1,6 +1,12 @@
 // DataReaderUtility for scripts: whole results as tables.
 //   DataReaderUtility.ReaderToLuaTable(reader)    rows 1.., nil when none
 //   DataReaderUtility.ReaderToDictionarys(reader) rows 0.., nil when none
+#include <exception>
+#include <span>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
 #include "core/modules/ModuleManager.h"
 #include "persistence/DataReaderUtility.h"
 #include "persistence/wrap_Persistence.h"
@@ -14,7 +20,7 @@ namespace glue {
 namespace {
 // Everything a result table holds stays reachable while it is built, so a collection
 // meanwhile would only walk the growing table again and again. The collector is held
-// for the build and let go on every way out, unless the game had stopped it itself.
+// for the build and let go however it ends, unless the game had stopped it itself.
 class CollectorHeld {
 public:
     explicit CollectorHeld(lua_State* L) : L(L), wasRunning(lua_gc(L, LUA_GCISRUNNING) != 0) {
@@ -30,30 +36,36 @@ private:
     lua_State* L;
     bool wasRunning;
 };
-}  // namespace
 
-void PushReaderTable(lua_State* L, IDataReader* reader) {
-    if (!DataReaderUtility::CheckReadable(reader)) {
-        lua_pushnil(L);
-        return;
-    }
-    const int fieldCount = reader->FieldCount();
-    // The column names are made Lua strings once per query and reused as keys.
-    luaL_checkstack(L, fieldCount + 4, "ReaderToLuaTable: too many columns");
-    int names = lua_gettop(L) + 1;
-    for (int i = 0; i < fieldCount; ++i) {
-        std::string name = reader->GetName(i);
-        lua_pushlstring(L, name.data(), name.size());
-    }
+struct RowsBuild {
+    IDataReader* reader;
+    std::span<ValueView> row;
+    std::exception_ptr failure;
+};
+
+// The rows, built under lua_pcall: a Lua error (out of memory) ends at that call,
+// never crossing a C++ frame, and what the reader throws is kept for the caller.
+// Arguments: the build, then the column names. Keeps no object that needs
+// destroying, as a Lua error leaves without unwinding.
+int BuildRows(lua_State* L) {
+    auto& build = *static_cast<RowsBuild*>(lua_touserdata(L, 1));
+    constexpr int NAMES = 2;
+    const auto fieldCount = static_cast<int>(build.row.size());
     lua_newtable(L);
-    int table = lua_gettop(L);
+    const int table = lua_gettop(L);
     lua_Integer key = 0;
-    const CollectorHeld held(L);
-    while (reader->Read()) {
+    for (;;) {
+        try {
+            if (!build.reader->Read()) break;
+            build.reader->GetValueViews(build.row);
+        } catch (...) {
+            build.failure = std::current_exception();
+            return 0;
+        }
         lua_createtable(L, 0, fieldCount);
         for (int i = 0; i < fieldCount; ++i) {
-            ValueView value = reader->GetValueView(i);
-            lua_pushvalue(L, names + i);
+            const ValueView& value = build.row[static_cast<std::size_t>(i)];
+            lua_pushvalue(L, NAMES + i);
             switch (value.kind) {
                 case ValueKind::Null: lua_pushnil(L); break;  // also clears an earlier column of that name
                 case ValueKind::Integer: lua_pushinteger(L, value.integer); break;
@@ -64,10 +76,42 @@ void PushReaderTable(lua_State* L, IDataReader* reader) {
         }
         lua_rawseti(L, table, ++key);
     }
-    if (key == 0) {
-        lua_settop(L, names - 1);
+    if (key == 0) lua_pushnil(L);
+    return 1;
+}
+}  // namespace
+
+void PushReaderTable(lua_State* L, IDataReader* reader) {
+    if (!DataReaderUtility::CheckReadable(reader)) {
         lua_pushnil(L);
         return;
+    }
+    const int fieldCount = reader->FieldCount();
+    // The column names are made Lua strings once per query and reused as keys.
+    luaL_checkstack(L, 2 * fieldCount + 6, "ReaderToLuaTable: too many columns");
+    const int names = lua_gettop(L) + 1;
+    for (int i = 0; i < fieldCount; ++i) {
+        std::string name = reader->GetName(i);
+        lua_pushlstring(L, name.data(), name.size());
+    }
+    std::vector<ValueView> row(static_cast<std::size_t>(fieldCount));
+    RowsBuild build{reader, row, nullptr};
+    lua_pushcfunction(L, BuildRows);
+    lua_pushlightuserdata(L, &build);
+    for (int i = 0; i < fieldCount; ++i) lua_pushvalue(L, names + i);
+    int status = LUA_OK;
+    {
+        const CollectorHeld held(L);
+        status = lua_pcall(L, 1 + fieldCount, 1, 0);
+    }
+    if (build.failure) {
+        lua_settop(L, names - 1);
+        std::rethrow_exception(build.failure);
+    }
+    if (status != LUA_OK) {
+        std::string message = lua_isstring(L, -1) ? lua_tostring(L, -1) : "ReaderToLuaTable: error while building rows";
+        lua_settop(L, names - 1);
+        throw std::runtime_error(message);
     }
     lua_replace(L, names);
     lua_settop(L, names);

@@ -12,6 +12,7 @@
 #include "persistence/SqliteDatabase.h"
 #include "persistence/wrap_Persistence.h"
 #include "script/LuaScriptManager.h"
+#include "script/ScriptLimits.h"
 #include "script/wrap_Script.h"
 #include "support/LogCapture.h"
 #include "support/ScriptFixture.h"
@@ -149,6 +150,28 @@ TEST_F(PersistenceScriptTest, ReaderToLuaTableLeavesTheCollectorAsItFoundIt) {
         return #rows, afterRows, ok, tostring(err):find("malformed JSON") ~= nil, afterError, stayedStopped
     )lua");
     EXPECT_EQ(Show(results), (Shown{"3", "true", "false", "true", "true", "true"}));
+}
+
+// A result too large for the scripts' memory fails as a script error, and the
+// collector, held while the rows were built, runs again and frees what they took.
+TEST_F(PersistenceScriptTest, AResultOverTheScriptMemoryFailsAndTheCollectorRunsAgain) {
+    const std::size_t before = script::ScriptLimits::MemoryLimit();
+    script::ScriptLimits::SetMemoryLimit(8u << 20);
+    slidekit::testing::ScriptFixture limited{{script::OpenModules, OpenPersistence}};
+    script::ScriptLimits::SetMemoryLimit(before);
+    auto results = limited.Run(R"lua(
+        local db = Modules.databaseManager:GetDatabase("levelsData")
+        db:Connect()
+        local ok, err = pcall(DataReaderUtility.ReaderToLuaTable, db:ExecuteString(
+            "WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n LIMIT 400000) " ..
+            "SELECT x, 'row number ' || x AS t FROM n"))
+        local running = collectgarbage("isrunning")
+        collectgarbage()
+        local small = DataReaderUtility.ReaderToLuaTable(db:ExecuteString("SELECT * FROM Level"))
+        return ok, tostring(err):find("not enough memory") ~= nil, running, #small
+    )lua");
+    EXPECT_EQ(Show(results), (Shown{"false", "true", "true", "3"}));
+    limited.Close();
 }
 
 TEST_F(PersistenceScriptTest, ScriptQueriesProduceTheBuildersTexts) {

@@ -170,6 +170,26 @@ TEST_F(SqliteLayer, GettersNeedARowAndAColumnInRange) {
     EXPECT_THROW(reader->Read(), SqliteError);
 }
 
+// Whole rows at once: as many columns as there is room for, or as the row has.
+TEST_F(SqliteLayer, RowGettersFillWhatFitsAndNeedARow) {
+    auto reader = Run("SELECT 7, 'x', NULL");
+    std::vector<DbValue> values(2);
+    std::vector<ValueView> views(5);
+    EXPECT_THROW(reader->GetValues(values), SqliteError);  // before the first Read
+    EXPECT_THROW(reader->GetValueViews(views), SqliteError);
+    ASSERT_TRUE(reader->Read());
+    EXPECT_EQ(reader->GetValues(values), 2);
+    EXPECT_EQ(values, (std::vector<DbValue>{DbValue(7), DbValue("x")}));
+    ASSERT_EQ(reader->GetValueViews(views), 3);
+    EXPECT_EQ(views[0].kind, ValueKind::Integer);
+    EXPECT_EQ(views[0].integer, 7);
+    EXPECT_EQ(views[1].kind, ValueKind::Text);
+    EXPECT_EQ(views[1].bytes, "x");
+    EXPECT_EQ(views[2].kind, ValueKind::Null);
+    EXPECT_FALSE(reader->Read());
+    EXPECT_THROW(reader->GetValueViews(views), SqliteError);  // past the last row
+}
+
 TEST_F(SqliteLayer, TypedGettersConvertOrRefuse) {
     auto reader = Run(
         "SELECT 1, 0, 'true', 300, 70000, 4e9, 2.0, 2.5, '12', 'x', NULL, '2024-02-29 13:45:30.5', 0, 2440588.0, "
