@@ -18,25 +18,6 @@ namespace slidekit::persistence {
 namespace glue {
 
 namespace {
-// Everything a result table holds stays reachable while it is built, so a collection
-// meanwhile would only walk the growing table again and again. The collector is held
-// for the build and let go however it ends, unless the game had stopped it itself.
-class CollectorHeld {
-public:
-    explicit CollectorHeld(lua_State* L) : L(L), wasRunning(lua_gc(L, LUA_GCISRUNNING) != 0) {
-        if (wasRunning) lua_gc(L, LUA_GCSTOP);
-    }
-    ~CollectorHeld() {
-        if (wasRunning) lua_gc(L, LUA_GCRESTART);
-    }
-    CollectorHeld(const CollectorHeld&) = delete;
-    CollectorHeld& operator=(const CollectorHeld&) = delete;
-
-private:
-    lua_State* L;
-    bool wasRunning;
-};
-
 struct RowsBuild {
     IDataReader* reader;
     std::span<ValueView> row;
@@ -99,11 +80,14 @@ void PushReaderTable(lua_State* L, IDataReader* reader) {
     lua_pushcfunction(L, BuildRows);
     lua_pushlightuserdata(L, &build);
     for (int i = 0; i < fieldCount; ++i) lua_pushvalue(L, names + i);
-    int status = LUA_OK;
-    {
-        const CollectorHeld held(L);
-        status = lua_pcall(L, 1 + fieldCount, 1, 0);
-    }
+    // Everything the rows hold stays reachable while they are built, so a collection
+    // meanwhile would only walk the growing table again and again. The collector is
+    // held for the build (whose protected call always returns here) unless the game
+    // had stopped it itself.
+    const bool collecting = lua_gc(L, LUA_GCISRUNNING) != 0;
+    if (collecting) lua_gc(L, LUA_GCSTOP);
+    const int status = lua_pcall(L, 1 + fieldCount, 1, 0);
+    if (collecting) lua_gc(L, LUA_GCRESTART);
     if (build.failure) {
         lua_settop(L, names - 1);
         std::rethrow_exception(build.failure);

@@ -56,6 +56,17 @@ bool XvfbRuns(std::string& why) {
     return true;
 }
 
+// Shell lines for a session script played by hand in a window: wait (up to two
+// minutes) until the log `log` (quoted) has `text`, and find the game's window as
+// $wid; and the script `script` (quoted) run under an X server of its own.
+std::string WaitForLog(const std::string& log, const std::string& text) {
+    return "for i in $(seq 1 1200); do grep -q '" + text + "' " + log + " 2>/dev/null && break; sleep 0.1; done\n";
+}
+const std::string FIND_WINDOW = "wid=$(xdotool search --sync --name '^slidekit ' | head -n 1)\n";
+ProgramResult RunSession(const std::string& script) {
+    return RunProgram("ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0\" xvfb-run -a sh " + script);
+}
+
 // How far two pictures of one screen differ: the pixels whose colour differs
 // by more than 8 in a channel.
 int DifferingPixels(const platform::RgbaImage& a, const platform::RgbaImage& b) {
@@ -136,17 +147,14 @@ TEST(PlayCommand, ARecordedSessionReplaysHeadlessToTheSamePicture) {
     tmp.Write("session.sh", "set -u\n" + std::string(SLIDEKIT_EXE) + " play " + q("game") + " --data-dir " + q("data") +
                                 " --frames " + frames + " --record " + q("session.txt") + " --log-file " + q("log.txt") +
                                 " --screenshot " + frames + ":" + q("window.png") + " &\n"
-                                "pid=$!\n"
-                                "for i in $(seq 1 1200); do grep -q 'input game ready' " + q("log.txt") +
-                                " 2>/dev/null && break; sleep 0.1; done\n"
-                                "wid=$(xdotool search --sync --name '^slidekit ' | head -n 1)\n"
+                                "pid=$!\n" + WaitForLog(q("log.txt"), "input game ready") + FIND_WINDOW +
                                 "xdotool mousemove --window $wid 30 100 mousedown 1; sleep 0.1\n"
                                 "xdotool mousemove --window $wid 90 100; sleep 0.1\n"
                                 "xdotool mousemove --window $wid 150 100; sleep 0.1; xdotool mouseup 1; sleep 0.1\n"
                                 "xdotool mousemove --window $wid 100 25 click 1; sleep 0.1\n"
                                 "xdotool type --delay 60 Ab\n"
                                 "wait $pid\n");
-    auto played = RunProgram("ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0\" xvfb-run -a sh " + q("session.sh"));
+    auto played = RunSession(q("session.sh"));
     ASSERT_EQ(played.exitCode, 0) << played.err << ReadFile(tmp / "log.txt");
     const std::string recorded = ReadFile(tmp / "session.txt");
     for (const char* event : {" down 30 20", " move 90 20", " up 150 20", " text A", " text b"})
@@ -253,9 +261,7 @@ TEST(PlayCommand, WatchRestartsOnAnEditAndShowsABrokenScriptUntilTheNextOne) {
     tmp.Write("game/scripts/Main.lua", "Main = {}\nfunction Main:Init() print('version one runs') end\n");
     const auto q = [&](const std::string& name) { return ShellQuote((tmp / name).string()); };
     const std::string log = q("log.txt"), main = q("game/scripts/Main.lua");
-    const auto waitFor = [&](const std::string& text) {
-        return "for i in $(seq 1 1200); do grep -q '" + text + "' " + log + " 2>/dev/null && break; sleep 0.1; done\n";
-    };
+    const auto waitFor = [&](const std::string& text) { return WaitForLog(log, text); };
     // Edit as a developer would while the game runs: break it, then mend it with
     // a version that shows a picture of its own and ends the game.
     tmp.Write("session.sh",
@@ -274,7 +280,7 @@ TEST(PlayCommand, WatchRestartsOnAnEditAndShowsABrokenScriptUntilTheNextOne) {
                   "end\n"
                   "LUA\n"
                   "wait $pid\n");
-    auto played = RunProgram("ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0\" xvfb-run -a sh " + q("session.sh"));
+    auto played = RunSession(q("session.sh"));
     const std::string text = ReadFile(tmp / "log.txt");
     ASSERT_EQ(played.exitCode, 0) << played.err << text;
     EXPECT_NE(played.out.find("still-running"), std::string::npos) << "a broken script does not end the player\n" << text;
@@ -330,16 +336,12 @@ end
     tmp.Write("session.sh", "set -u\n" + std::string(SLIDEKIT_EXE) + " play " + q("game") + common +
                                 " --frames 3000 --log-file " + log + " --sdk-log " + q("sdk.jsonl") +
                                 " --screenshot 60:" + q("window.png") + " &\n"
-                                "pid=$!\n"
-                                "for i in $(seq 1 1200); do grep -q 'ad event 1 1' " + log +
-                                " 2>/dev/null && break; sleep 0.1; done\n"
-                                "sleep 0.5\n"
-                                "wid=$(xdotool search --sync --name '^slidekit ' | head -n 1)\n"
+                                "pid=$!\n" + WaitForLog(log, "ad event 1 1") + "sleep 0.5\n" + FIND_WINDOW +
                                 "xdotool mousemove --window $wid 60 45 click 1; sleep 0.3\n"  // on the ad, not its button
                                 "xdotool mousemove --window $wid 108 12 click 1\n"  // the 120 x 90 screen's close button
 
                                 "wait $pid\n");
-    auto played = RunProgram("ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0\" xvfb-run -a sh " + q("session.sh"));
+    auto played = RunSession(q("session.sh"));
     const std::string text = ReadFile(tmp / "log.txt"), sdk = ReadFile(tmp / "sdk.jsonl");
     ASSERT_EQ(played.exitCode, 0) << played.err << text;
     const size_t opened = text.find("ad event 1 1"), closedAt = text.find("ad event 1 3");
@@ -371,14 +373,11 @@ TEST(PlayCommand, AMouseClickInTheWindowPressesTheSamplesButton) {
     tmp.Write("session.sh", "set -u\n" + std::string(SLIDEKIT_EXE) + " play examples/showcase --scale 0.5 --data-dir " +
                                 q("data") + " --frames " + frames + " --log-file " + q("log.txt") + " --screenshot " +
                                 frames + ":" + q("window.png") + " &\n"
-                                "pid=$!\n"
-                                "for i in $(seq 1 1200); do grep -q 'is on the screen' " + q("log.txt") +
-                                " 2>/dev/null && break; sleep 0.1; done\n"
-                                "wid=$(xdotool search --sync --name '^slidekit ' | head -n 1)\n"
+                                "pid=$!\n" + WaitForLog(q("log.txt"), "is on the screen") + FIND_WINDOW +
                                 // The button's middle, (180, 70) from the screen's bottom-left, at half size.
                                 "xdotool mousemove --window $wid 90 285 click 1\n"
                                 "wait $pid\n");
-    auto played = RunProgram("ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0\" xvfb-run -a sh " + q("session.sh"));
+    auto played = RunSession(q("session.sh"));
     ASSERT_EQ(played.exitCode, 0) << played.err << ReadFile(tmp / "log.txt");
     auto shot = platform::ReadPng((tmp / "window.png").string());
     ASSERT_EQ(shot.width, 360);

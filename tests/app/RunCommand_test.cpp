@@ -437,12 +437,6 @@ end
     EXPECT_NE(r.err.find("no screenshot of frame 9: the run ended after frame 3"), std::string::npos) << r.err;
 }
 
-}  // namespace
-}  // namespace slidekit::testing
-
-namespace slidekit::testing {
-namespace {
-
 // The order-4 pattern databases are built by the first run that needs them and kept
 // in the game's writable folder; a later run reads them (the file is left as it
 // is), and a damaged copy is rebuilt to the same bytes.
