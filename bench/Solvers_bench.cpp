@@ -258,29 +258,31 @@ double CpuMs() {
 }
 
 // The 100 layouts in one process on one core. Cold: the 6-6-3 databases built on
-// one thread (and written to a fresh cache folder); warm: the same databases read
-// back from that cache and checked, as a later run of a game does. Then one search
-// after another on this thread. Times are this process's CPU time, so the figures
-// are those of one core even on a busy machine. The peak is the process's, so run
-// it alone (--benchmark_filter=Random100) for the figure of this work.
+// one thread and written to a fresh cache folder; warm: the start-up of a later run
+// of a game, the databases read back from that cache, checked and arranged for the
+// search. Then one search after another on this thread. The cold total counts the
+// build and the warm start-up, so it is a few milliseconds more than a first run
+// takes. Times are this process's CPU time, so the figures are those of one core
+// even on a busy machine. The peak is the process's, so run it alone
+// (--benchmark_filter=Random100) for the figure of this work.
 void BM_TilesOrder4Random100(benchmark::State& state) {
     const auto& set = RandomOrderFourSet();
     const TileSearchLimits limits{.maxTime = std::chrono::minutes(10), .buildThreads = 1};
     namespace fs = std::filesystem;
     const fs::path folder = fs::temp_directory_path() / ("slidekit-tiles-bench-" + std::to_string(getpid()));
-    double coldMs = 0, warmMs = 0, searchMs = 0, nodes = 0, worstMs = 0, worstMoves = 0, moves = 0, optimal = 0;
-    bool warmRead = false;
+    double buildMs = 0, warmMs = 0, searchMs = 0, nodes = 0, worstMs = 0, worstMoves = 0, moves = 0, optimal = 0;
+    bool cacheRead = false;
     for (auto _ : state) {
         fs::remove_all(folder);
         fs::create_directories(folder);
         double start = CpuMs();
         TileSearch::RefreshCache(folder.string(), limits);
-        coldMs = CpuMs() - start;
-        start = CpuMs();
-        warmRead = TileSearch::RefreshCache(folder.string(), limits);
-        warmMs = CpuMs() - start;
+        buildMs = CpuMs() - start;
+        cacheRead = TileSearch::RefreshCache(folder.string(), limits);
         TileSearch::SetCacheFolder([folder] { return folder.string(); });
+        start = CpuMs();
         TileSearch::Prepare(limits);
+        warmMs = CpuMs() - start;
         for (const auto& layout : set) {
             double begin = CpuMs();
             auto result = TileSearch::MinMoves(layout, 4, 100, limits);
@@ -294,11 +296,11 @@ void BM_TilesOrder4Random100(benchmark::State& state) {
     }
     TileSearch::SetCacheFolder(nullptr);
     fs::remove_all(folder);
-    if (!warmRead) state.SkipWithError("the cache just written was not read back");
-    state.counters["coldTotalMs"] = coldMs + searchMs;
+    if (!cacheRead) state.SkipWithError("the cache just written was not read back");
+    state.counters["coldTotalMs"] = buildMs + warmMs + searchMs;
     state.counters["warmTotalMs"] = warmMs + searchMs;
-    state.counters["buildMs"] = coldMs;
-    state.counters["cacheReadMs"] = warmMs;
+    state.counters["buildMs"] = buildMs;
+    state.counters["warmStartMs"] = warmMs;
     state.counters["searchMs"] = searchMs;
     state.counters["Mnodes"] = nodes / 1e6;
     state.counters["nsPerNode"] = searchMs * 1e6 / nodes;

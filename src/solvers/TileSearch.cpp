@@ -114,8 +114,6 @@ const std::vector<std::uint8_t>& DistanceTable(int order) {
 constexpr int MAX_GROUP_TILES = 6;
 constexpr int GROUPS = 3;
 constexpr std::uint8_t NO_GROUP = 0xFF;
-constexpr int CODES = 32;
-constexpr std::uint8_t BLANK_CODE = CODES - 1;
 
 struct GroupSpec {
     int size;
@@ -137,19 +135,30 @@ constexpr std::size_t GroupEntries(int size) {
 // one, so the excess is even, and for these groups it is at most twelve.
 constexpr std::size_t PackedBytes(std::size_t entries) { return (entries + 1) / 2; }
 
-constexpr std::size_t KeptBytes(const SetSpec& set) {
+// The tables by rank, as built and cached.
+constexpr std::size_t RankedBytes(const SetSpec& set) {
     std::size_t bytes = 0;
     for (const GroupSpec& g : set) bytes += PackedBytes(GroupEntries(g.size));
     return bytes;
 }
 
-// The groups are built one after another; the largest needs three two-byte
+// The tables the search reads, by cells (see CellIndexed), which are what is kept.
+constexpr std::size_t CellEntries(int size) { return std::size_t{1} << (4 * size); }
+
+constexpr std::size_t KeptBytes(const SetSpec& set) {
+    std::size_t bytes = 0;
+    for (const GroupSpec& g : set) bytes += PackedBytes(CellEntries(g.size));
+    return bytes;
+}
+
+// The groups are built by rank one after another; the largest needs three two-byte
 // blank-cell sets per entry (seen, this layer, the next one) and two marks per
-// entry (a bit each for this layer and the next) while built.
+// entry (a bit each for this layer and the next) while built. The tables by cells
+// are then made from those by rank, which go.
 constexpr std::size_t BuildBytes(const SetSpec& set) {
     std::size_t largest = 0;
     for (const GroupSpec& g : set) largest = std::max(largest, GroupEntries(g.size));
-    return KeptBytes(set) + 6 * largest + 2 * 8 * ((largest + 63) / 64);
+    return RankedBytes(set) + std::max(6 * largest + 2 * 8 * ((largest + 63) / 64), KeptBytes(set));
 }
 
 // A placement of a group's tiles is ranked among the 16·15·… ordered choices of
@@ -516,21 +525,56 @@ Table BuildPatternDatabase(const GroupSpec& group, unsigned threads) {
 constexpr int MirrorCell(int cell) { return (cell % 4) * 4 + cell / 4; }
 constexpr int MirrorTile(int tile) { return MirrorCell(tile - 1) + 1; }
 
+// Ranks run through the placements in the order of their cells, first tile first
+// (a digit counts free cells, which keep the cells' order), so the ranked entries
+// are read one after another while the cells are chosen in nested loops.
+template <int Size, int Depth = 0>
+void SpreadByCells(const std::uint8_t* ranked, std::uint8_t* cells, std::uint32_t used, std::uint32_t index,
+                   std::size_t& rank) {
+    for (std::uint32_t free = ~used & 0xFFFF; free; free &= free - 1) {
+        const auto cell = static_cast<std::uint32_t>(std::countr_zero(free));
+        const std::uint32_t next = index << 4 | cell;
+        if constexpr (Depth + 1 == Size) {
+            const int entry = Nibble(ranked, static_cast<std::uint32_t>(rank++));
+            cells[next >> 1] = static_cast<std::uint8_t>(cells[next >> 1] | entry << ((next & 1) * 4));
+        } else {
+            SpreadByCells<Size, Depth + 1>(ranked, cells, used | 1u << cell, next, rank);
+        }
+    }
+}
+
+// The tables the search reads are indexed by the cells themselves: four bits per
+// tile of the group, the first tile highest, so a slide changes a child's index by
+// one exclusive-or of the two cells and needs no ranking, which saves a fifth of the
+// search's time. They are sparse (16^6 entries for six tiles, of which 16·15·…·11
+// are placements; 16 MiB for the large set), and made from the tables by rank,
+// which the build makes and the cache keeps.
+template <int Size>
+Table CellIndexed(const Table& ranked) {
+    Table cells(PackedBytes(CellEntries(Size)), 0);
+    std::size_t rank = 0;
+    SpreadByCells<Size>(ranked.data(), cells.data(), 0, 0, rank);
+    return cells;
+}
+
+Table CellIndexed(const Table& ranked, int size) {
+    switch (size) {
+    case 3: return CellIndexed<3>(ranked);
+    case 5: return CellIndexed<5>(ranked);
+    case 6: return CellIndexed<6>(ranked);
+    default: std::abort();  // no other group size is defined
+    }
+}
+
 // The board and its mirror image in the main diagonal are looked up alike: view 0
 // is the board, view 1 its mirror image, where tile t on cell c reads as tile
 // MirrorTile(t) on cell MirrorCell(c).
 struct PatternDatabases {
     const SetSpec* spec = nullptr;
-    Table tables[GROUPS];
-    Weights weights[GROUPS]{};
+    Table tables[GROUPS];  // by rank: built and cached, released once cellTables are made
+    Table cellTables[GROUPS];
     std::uint8_t groupOf[2][16]{};  // per view, tile -> group (NO_GROUP for the blank)
-    std::uint8_t slotOf[2][16]{};   // per view, tile -> place within its group
-    // The same as one code, group · 8 + place (BLANK_CODE for the blank), and by code:
-    // the weight of the tile's digit, and what a tile it passes when it slides four
-    // cells adds to the rank change (see Passing).
-    std::uint8_t codeOf[2][16]{};
-    std::int32_t weightOf[CODES]{};
-    std::int32_t passing[CODES][CODES]{};
+    std::uint8_t shiftOf[2][16]{};  // per view, tile -> the place's bit offset in a cell index
 };
 
 // The look-ups of a set, with its tables empty.
@@ -538,24 +582,17 @@ PatternDatabases Describe(const SetSpec& spec) {
     PatternDatabases databases;
     databases.spec = &spec;
     for (auto& view : databases.groupOf) std::fill(std::begin(view), std::end(view), NO_GROUP);
-    for (auto& view : databases.codeOf) std::fill(std::begin(view), std::end(view), BLANK_CODE);
     for (int g = 0; g < GROUPS; ++g) {
-        databases.weights[g] = GroupWeights(spec[g].size);
         for (int i = 0; i < spec[g].size; ++i) {
             const int tile = spec[g].tiles[i];
-            databases.groupOf[0][tile] = static_cast<std::uint8_t>(g);
-            databases.slotOf[0][tile] = static_cast<std::uint8_t>(i);
-            databases.groupOf[1][MirrorTile(tile)] = static_cast<std::uint8_t>(g);
-            databases.slotOf[1][MirrorTile(tile)] = static_cast<std::uint8_t>(i);
-            databases.codeOf[0][tile] = static_cast<std::uint8_t>(g * 8 + i);
-            databases.codeOf[1][MirrorTile(tile)] = static_cast<std::uint8_t>(g * 8 + i);
-            databases.weightOf[g * 8 + i] = databases.weights[g][i];
+            const auto shift = static_cast<std::uint8_t>(4 * (spec[g].size - 1 - i));
+            for (int v = 0; v < 2; ++v) {
+                const int seen = v ? MirrorTile(tile) : tile;
+                databases.groupOf[v][seen] = static_cast<std::uint8_t>(g);
+                databases.shiftOf[v][seen] = shift;
+            }
         }
     }
-    for (int g = 0; g < GROUPS; ++g)
-        for (int slider = 0; slider < spec[g].size; ++slider)
-            for (int passed = 0; passed < spec[g].size; ++passed)
-                databases.passing[g * 8 + slider][g * 8 + passed] = Passing(databases.weights[g], slider, passed);
     return databases;
 }
 
@@ -640,22 +677,23 @@ const PatternDatabases& Databases(bool large, unsigned threads) {
     const int k = large ? 0 : 1;
     std::call_once(once[k], [&] {
         bool fromCache = false;
-        databases[k] = LoadOrBuild(large ? LARGE_SET : SMALL_SET, CacheFolder(), threads, fromCache);
+        const SetSpec& spec = large ? LARGE_SET : SMALL_SET;
+        databases[k] = LoadOrBuild(spec, CacheFolder(), threads, fromCache);
+        for (int g = 0; g < GROUPS; ++g) {
+            databases[k].cellTables[g] = CellIndexed(databases[k].tables[g], spec[g].size);
+            Table().swap(databases[k].tables[g]);
+        }
     });
     return databases[k];
 }
 
 // A blank step on the order-4 board: the tile on `target` slides onto the blank.
-// Per view, the sign and length (1 or 4) of the slide in that view's cell order and
-// the three cells it passes, as board cells (BEYOND, a cell kept empty past the
-// board, for a slide of one), so a rank changes by the same few steps either way.
-constexpr int BEYOND = 16;
+// Per view, the exclusive-or of the two cells in that view, which is what the
+// sliding tile's four bits of a cell index change by.
 struct Slide {
     std::int8_t direction = 0;  // up, down, left, right; d ^ 1 undoes d
     std::int8_t target = 0;
-    std::int8_t sign[2]{};
-    std::int8_t length[2]{};
-    std::uint8_t passed[2][3]{};
+    std::uint8_t cellChange[2]{};
 };
 // Per blank cell and the direction that made the board (4: none), the slides to
 // try: those on the board, less the one that would undo the last.
@@ -676,16 +714,8 @@ constexpr std::array<std::array<SlideList, 5>, 16> SLIDES = [] {
                 Slide& slide = list.slides[list.count++];
                 slide.direction = static_cast<std::int8_t>(d);
                 slide.target = static_cast<std::int8_t>(targets[d]);
-                for (int v = 0; v < 2; ++v) {
-                    const int from = v ? MirrorCell(targets[d]) : targets[d], to = v ? MirrorCell(blank) : blank;
-                    slide.sign[v] = static_cast<std::int8_t>(to > from ? 1 : -1);
-                    slide.length[v] = static_cast<std::int8_t>(to > from ? to - from : from - to);
-                    for (int k = 0; k < 3; ++k) {
-                        const int cell = std::min(from, to) + 1 + k;
-                        slide.passed[v][k] = static_cast<std::uint8_t>(
-                            slide.length[v] == 1 ? BEYOND : v ? MirrorCell(cell) : cell);
-                    }
-                }
+                slide.cellChange[0] = static_cast<std::uint8_t>(targets[d] ^ blank);
+                slide.cellChange[1] = static_cast<std::uint8_t>(MirrorCell(targets[d]) ^ MirrorCell(blank));
             }
         }
     }
@@ -723,15 +753,14 @@ TileSearch::Result Deepen(Search& search, int bound, int expect) {
 
 // IDA* on order 4 over the pattern databases: depth-first with a growing bound on
 // moves + estimate, the estimate being the larger of the two views' sums. Each view
-// keeps its groups' ranks and entries and updates only the moved tile's group, by
-// Passing; a node ranks all its children and fetches their entries before
+// keeps its groups' cell indices and entries and updates only the moved tile's
+// group; a node finds all its children's indices and fetches their entries before
 // looking at any, so the cache misses overlap.
 class PatternSearch {
 public:
     PatternSearch(std::span<const int> layout, const PatternDatabases& db, Clock::time_point deadline)
         : db(db), deadline(deadline) {
-        for (int g = 0; g < GROUPS; ++g) table[g] = db.tables[g].data();
-        int positions[2][GROUPS][MAX_GROUP_TILES]{};
+        for (int g = 0; g < GROUPS; ++g) table[g] = db.cellTables[g].data();
         for (int cell = 0; cell < 16; ++cell) {
             const int tile = layout[cell];
             board[cell] = static_cast<std::uint8_t>(tile);
@@ -740,14 +769,13 @@ public:
                 continue;
             }
             distance += CELL_DISTANCE[tile - 1][cell];
-            positions[0][db.groupOf[0][tile]][db.slotOf[0][tile]] = cell;
-            positions[1][db.groupOf[1][tile]][db.slotOf[1][tile]] = MirrorCell(cell);
+            index[0][db.groupOf[0][tile]] |= static_cast<std::uint32_t>(cell) << db.shiftOf[0][tile];
+            index[1][db.groupOf[1][tile]] |= static_cast<std::uint32_t>(MirrorCell(cell)) << db.shiftOf[1][tile];
         }
         for (int v = 0; v < 2; ++v) {
             sum[v] = 0;
             for (int g = 0; g < GROUPS; ++g) {
-                rank[v][g] = PatternIndex(positions[v][g], (*db.spec)[g].size);
-                value[v][g] = static_cast<std::uint8_t>(Nibble(table[g], rank[v][g]));
+                value[v][g] = static_cast<std::uint8_t>(Nibble(table[g], index[v][g]));
                 sum[v] += value[v][g];
             }
         }
@@ -769,25 +797,12 @@ public:
     std::uint64_t Expanded() const { return expanded; }
 
 private:
-    // The rank of the sliding tile's group in view v after the slide (Passing, by
-    // table look-ups: a passed cell off the board or without a tile of the group adds
-    // nothing).
-    std::uint32_t RankAfter(int v, int tile, const Slide& slide) const {
-        const int code = db.codeOf[v][tile];
-        const std::int32_t* passing = db.passing[code];
-        const std::int32_t change = db.weightOf[code] * slide.length[v] +
-                                    passing[db.codeOf[v][board[slide.passed[v][0]]]] +
-                                    passing[db.codeOf[v][board[slide.passed[v][1]]]] +
-                                    passing[db.codeOf[v][board[slide.passed[v][2]]]];
-        return rank[v][code >> 3] + static_cast<std::uint32_t>(slide.sign[v] * change);
-    }
-
     // Below a node `moves` deep whose estimate passed the bound; `last` is the
     // direction that made it.
     bool Search(int moves, int last) {
         struct Child {
             int direction, target, tile;
-            std::uint32_t rank[2];
+            std::uint32_t index[2];
         };
         const SlideList& slides = SLIDES[blank][last];
         const int count = slides.count;
@@ -799,20 +814,21 @@ private:
             c.target = slide.target;
             c.tile = board[slide.target];
             for (int v = 0; v < 2; ++v) {
-                c.rank[v] = RankAfter(v, c.tile, slide);
-                Prefetch(table[db.groupOf[v][c.tile]] + (c.rank[v] >> 1));
+                c.index[v] = index[v][db.groupOf[v][c.tile]] ^
+                             static_cast<std::uint32_t>(slide.cellChange[v]) << db.shiftOf[v][c.tile];
+                Prefetch(table[db.groupOf[v][c.tile]] + (c.index[v] >> 1));
             }
         }
         for (int k = 0; k < count; ++k) {
             const Child& c = children[k];
             const int g0 = db.groupOf[0][c.tile], g1 = db.groupOf[1][c.tile];
             const int childDistance = distance + CELL_DISTANCE[c.tile - 1][blank] - CELL_DISTANCE[c.tile - 1][c.target];
-            const auto v0 = static_cast<std::uint8_t>(Nibble(table[g0], c.rank[0]));
+            const auto v0 = static_cast<std::uint8_t>(Nibble(table[g0], c.index[0]));
             const int direct = childDistance + 2 * (sum[0] - value[0][g0] + v0);
             // A child the direct sum cuts off needs the mirrored one only when it may
             // lower the next bound.
             if (moves + 1 + direct > bound && moves + 1 + direct >= nextBound) continue;
-            const auto v1 = static_cast<std::uint8_t>(Nibble(table[g1], c.rank[1]));
+            const auto v1 = static_cast<std::uint8_t>(Nibble(table[g1], c.index[1]));
             const int h = std::max(direct, childDistance + 2 * (sum[1] - value[1][g1] + v1));
             if (moves + 1 + h > bound) {
                 nextBound = std::min(nextBound, moves + 1 + h);
@@ -821,9 +837,9 @@ private:
             if (h == 0) return true;
             if ((++expanded & 0xFFFF) == 0 && Clock::now() >= deadline) timedOut = true;
             if (timedOut) return false;
-            const std::uint32_t savedRank[2] = {rank[0][g0], rank[1][g1]};
+            const std::uint32_t savedIndex[2] = {index[0][g0], index[1][g1]};
             const std::uint8_t savedValue[2] = {value[0][g0], value[1][g1]};
-            Apply(g0, g1, c.rank[0], c.rank[1], v0, v1);
+            Apply(g0, g1, c.index[0], c.index[1], v0, v1);
             const int from = blank;
             const int savedDistance = distance;
             distance = childDistance;
@@ -834,18 +850,18 @@ private:
             blank = from;
             board[c.target] = static_cast<std::uint8_t>(c.tile);
             board[from] = 0;
-            Apply(g0, g1, savedRank[0], savedRank[1], savedValue[0], savedValue[1]);
+            Apply(g0, g1, savedIndex[0], savedIndex[1], savedValue[0], savedValue[1]);
             distance = savedDistance;
             if (found || timedOut) return found;
         }
         return false;
     }
 
-    void Apply(int g0, int g1, std::uint32_t r0, std::uint32_t r1, std::uint8_t v0, std::uint8_t v1) {
+    void Apply(int g0, int g1, std::uint32_t i0, std::uint32_t i1, std::uint8_t v0, std::uint8_t v1) {
         sum[0] += v0 - value[0][g0];
         sum[1] += v1 - value[1][g1];
-        rank[0][g0] = r0;
-        rank[1][g1] = r1;
+        index[0][g0] = i0;
+        index[1][g1] = i1;
         value[0][g0] = v0;
         value[1][g1] = v1;
     }
@@ -853,10 +869,10 @@ private:
     const PatternDatabases& db;
     const std::uint8_t* table[GROUPS]{};
     Clock::time_point deadline;
-    std::uint8_t board[BEYOND + 1]{};
+    std::uint8_t board[16]{};
     int blank = 0;
     int distance = 0;  // Manhattan distance of the board
-    std::uint32_t rank[2][GROUPS]{};
+    std::uint32_t index[2][GROUPS]{};
     std::uint8_t value[2][GROUPS]{};  // the groups' excesses (see PackedBytes)
     int sum[2]{};
     int bound = 0;

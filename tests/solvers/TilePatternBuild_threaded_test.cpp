@@ -25,7 +25,7 @@ std::string BuiltTables(const fs::path& folder, unsigned threads) {
 TEST(TilePatternBuild, ThreadsSharingTheLayersBuildTheSameTablesAsOne) {
     testing::TempDir one, four;
     const std::string alone = BuiltTables(one.Path(), 1);
-    ASSERT_GT(alone.size(), TileSearch::SmallPatternDatabaseBytes());
+    ASSERT_GT(alone.size(), 3u * (16 * 15 * 14 * 13 * 12 / 2)) << "three five-tile tables";
     EXPECT_TRUE(BuiltTables(four.Path(), 4) == alone) << "four threads built other tables";
 }
 

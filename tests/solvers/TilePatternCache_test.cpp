@@ -108,6 +108,8 @@ TEST(TilePatternCache, WriteIntoAMissingFolderThrows) {
 
 // The five-tile set keeps this quick; the six-tile set goes through the same code.
 const TileSearchLimits SMALL_SET{.maxTableBytes = TileSearch::SmallPatternDatabaseBuildBytes()};
+// Its three tables in the file: an entry per placement of five tiles, four bits each.
+constexpr std::size_t SMALL_SET_TABLE_BYTES = 3 * (16 * 15 * 14 * 13 * 12 / 2);
 
 fs::path OnlyFile(const fs::path& folder) {
     std::vector<fs::path> files;
@@ -121,7 +123,7 @@ TEST(TilePatternCache, SearchCacheIsBuiltOnceAndRebuiltWhenDamaged) {
     const fs::path file = OnlyFile(dir.Path());
     ASSERT_FALSE(file.empty()) << "one cache file, and no temporary one left";
     const std::string whole = Bytes(file);
-    EXPECT_EQ(whole.size(), 8 + 4 + 3 * 6 + TileSearch::SmallPatternDatabaseBytes() + 32);
+    EXPECT_EQ(whole.size(), 8 + 4 + 3 * 6 + SMALL_SET_TABLE_BYTES + 32);
     EXPECT_TRUE(TileSearch::RefreshCache(dir.Path().string(), SMALL_SET));
 
     std::string damaged = whole;
