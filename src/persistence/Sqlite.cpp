@@ -72,7 +72,14 @@ void SqliteConnection::Open() {
     if (file.empty())
         throw SqliteError(SQLITE_CANTOPEN, "cannot open '" + path + "': " +
                                                (ec ? ec.message() : std::string("no file name")));
-    int rc = sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    // Without the connection's mutex, which every value read would take: a
+    // connection is used by one thread at a time.
+    int rc = sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                             nullptr);
+    // Up to 16 MiB of pages cached, taken only as pages are read, so that a game's
+    // database is read from the file once rather than at every query of a table
+    // larger than SQLite's default 2 MB.
+    if (rc == SQLITE_OK) rc = sqlite3_exec(db, "PRAGMA cache_size = -16384", nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK) {
         std::string message = EngineMessage(db, rc) + " (opening '" + path + "')";
         sqlite3_close_v2(db);
@@ -305,9 +312,8 @@ ValueKind SqliteStatementReader::GetFieldType(int i) const {
 }
 
 ValueView SqliteStatementReader::View(int i) const {
-    // One call into the statement per value (each takes the connection's lock);
-    // the value is then read with the accessor of its own storage class, so
-    // SQLite never converts it in place. A reader is used by one thread at a time.
+    // One call into the statement per value; the value is then read with the
+    // accessor of its own storage class, so SQLite never converts it in place.
     sqlite3_value* value = sqlite3_column_value(statement, i);
     ValueView view;
     switch (sqlite3_value_type(value)) {

@@ -63,7 +63,9 @@ class SqliteStatementReader;
 
 // One connection to a database file. Created closed; Open() opens the file for
 // reading and writing, creating it when absent. Closing (or destroying) the
-// connection ends every reader made on it: they then read as closed.
+// connection ends every reader made on it: they then read as closed. A connection,
+// its commands and readers are used by one thread at a time (SQLite's own locking
+// of the connection is off); connections on other threads may share the file.
 class SqliteConnection {
 public:
     explicit SqliteConnection(std::string path);

@@ -21,6 +21,7 @@ namespace {
 struct RowsBuild {
     IDataReader* reader;
     std::span<ValueView> row;
+    bool distinctNames;  // so a NULL has no earlier column of its name to clear
     std::exception_ptr failure;
 };
 
@@ -46,6 +47,7 @@ int BuildRows(lua_State* L) {
         lua_createtable(L, 0, fieldCount);
         for (int i = 0; i < fieldCount; ++i) {
             const ValueView& value = build.row[static_cast<std::size_t>(i)];
+            if (value.kind == ValueKind::Null && build.distinctNames) continue;
             lua_pushvalue(L, NAMES + i);
             switch (value.kind) {
                 case ValueKind::Null: lua_pushnil(L); break;  // also clears an earlier column of that name
@@ -75,8 +77,11 @@ void PushReaderTable(lua_State* L, IDataReader* reader) {
         std::string name = reader->GetName(i);
         lua_pushlstring(L, name.data(), name.size());
     }
+    bool distinctNames = true;
+    for (int i = 0; i < fieldCount && distinctNames; ++i)
+        for (int j = 0; j < i && distinctNames; ++j) distinctNames = !lua_rawequal(L, names + i, names + j);
     std::vector<ValueView> row(static_cast<std::size_t>(fieldCount));
-    RowsBuild build{reader, row, nullptr};
+    RowsBuild build{reader, row, distinctNames, nullptr};
     lua_pushcfunction(L, BuildRows);
     lua_pushlightuserdata(L, &build);
     for (int i = 0; i < fieldCount; ++i) lua_pushvalue(L, names + i);

@@ -119,6 +119,7 @@ TEST_F(PersistenceScriptTest, ReaderToLuaTableKeepsEachValuesTypeAndBytes) {
         {"1 AS v, 'x' AS v", "v == 'x'"},
         {"1 AS v, NULL AS v", "v == nil"},
         {"NULL AS v, 2.5 AS v", "v == 2.5"},
+        {"1 AS v, NULL AS V", "v == 1"},  // names differ by case
     };
     for (const auto& c : cases) {
         auto results = Run(std::string("local db = Modules.databaseManager; db:Connect(); "
