@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <stdexcept>
 
 namespace slidekit::solvers {
@@ -230,19 +231,23 @@ std::vector<BlockStep> SlidingBlockSearch::Solve(std::span<const std::int64_t> b
         return {};
     }
     if (movers.empty()) return {};
-    linesInRows.fill(0);
-    linesInColumns.fill(0);
     squareLines = 0;
     if (lines.size() <= 64) {
+        // The lines on each row and column, then those of every set of rows or of
+        // columns from the set less its lowest member.
+        std::array<std::uint64_t, BOARD_SIZE> onRow{}, onColumn{};
         for (std::size_t li = 0; li < lines.size(); ++li) {
             const Line& line = lines[li];
-            if (line.across) {
+            if (line.across)
                 squareLines |= std::uint64_t{1} << li;
-                continue;
-            }
-            auto& byTrack = line.alongX ? linesInRows : linesInColumns;
-            for (std::size_t track = 0; track < byTrack.size(); ++track)
-                if (track >> line.cross & 1) byTrack[track] |= std::uint64_t{1} << li;
+            else
+                (line.alongX ? onRow : onColumn)[line.cross] |= std::uint64_t{1} << li;
+        }
+        linesInRows[0] = linesInColumns[0] = 0;
+        for (std::size_t tracks = 1; tracks < linesInRows.size(); ++tracks) {
+            const int lowest = std::countr_zero(tracks);
+            linesInRows[tracks] = linesInRows[tracks & (tracks - 1)] | onRow[lowest];
+            linesInColumns[tracks] = linesInColumns[tracks & (tracks - 1)] | onColumn[lowest];
         }
     }
     auto rootOccupancy = static_cast<std::uint64_t>(board[0]);
