@@ -56,6 +56,16 @@ bool XvfbRuns(std::string& why) {
     return true;
 }
 
+// As XvfbRuns, and xdotool is there to drive the window's mouse and keyboard.
+bool XvfbAndXdotoolRun(std::string& why) {
+    if (!XvfbRuns(why)) return false;
+    if (RunProgram("command -v xdotool").exitCode != 0) {
+        why = "xdotool is not installed (Debian xdotool): the test drives the window's mouse and keyboard with it";
+        return false;
+    }
+    return true;
+}
+
 // Shell lines for a session script played by hand in a window: wait (up to two
 // minutes) until the log `log` (quoted) has `text`, and find the game's window as
 // $wid; and the script `script` (quoted) run under an X server of its own.
@@ -135,9 +145,7 @@ end
 
 TEST(PlayCommand, ARecordedSessionReplaysHeadlessToTheSamePicture) {
     std::string why;
-    if (!XvfbRuns(why)) GTEST_SKIP() << why;
-    if (RunProgram("command -v xdotool").exitCode != 0)
-        GTEST_SKIP() << "xdotool is not installed (Debian xdotool): the test drives the window's mouse and keyboard with it";
+    if (!XvfbAndXdotoolRun(why)) GTEST_SKIP() << why;
     TempDir tmp;
     WriteInputGame(tmp);
     const auto q = [&](const char* name) { return ShellQuote((tmp / name).string()); };
@@ -304,9 +312,7 @@ TEST(PlayCommand, WatchRestartsOnAnEditAndShowsABrokenScriptUntilTheNextOne) {
 
 TEST(PlayCommand, AClickOnTheCloseButtonClosesTheOpenAdAsTheNetworkWould) {
     std::string why;
-    if (!XvfbRuns(why)) GTEST_SKIP() << why;
-    if (RunProgram("command -v xdotool").exitCode != 0)
-        GTEST_SKIP() << "xdotool is not installed (Debian xdotool): the test presses the ad's close button with it";
+    if (!XvfbAndXdotoolRun(why)) GTEST_SKIP() << why;
     TempDir tmp;
     WriteGame(tmp);
     // An interstitial that only the player closes, shown as soon as it loaded;
@@ -364,9 +370,7 @@ end
 // button, in window pixels, fills the meter as a tap of the headless timeline does.
 TEST(PlayCommand, AMouseClickInTheWindowPressesTheSamplesButton) {
     std::string why;
-    if (!XvfbRuns(why)) GTEST_SKIP() << why;
-    if (RunProgram("command -v xdotool").exitCode != 0)
-        GTEST_SKIP() << "xdotool is not installed (Debian xdotool): the test clicks into the window with it";
+    if (!XvfbAndXdotoolRun(why)) GTEST_SKIP() << why;
     TempDir tmp;
     const auto q = [&](const std::string& name) { return ShellQuote((tmp / name).string()); };
     const std::string frames = "900";
