@@ -15,7 +15,6 @@ struct Box {
     std::shared_ptr<void> keep;
 };
 
-std::string MetatableName(const std::string& className) { return "slidekit.class." + className; }
 
 // Raises the message on top of the stack as an error at the Lua caller's line.
 int RaiseAtCaller(lua_State* L) {
@@ -25,19 +24,10 @@ int RaiseAtCaller(lua_State* L) {
     return lua_error(L);
 }
 
-// Every registered function runs through here: upvalue 1 is the glue function,
-// upvalue 2 its qualified name (which Args reads).
-int Dispatch(lua_State* L) {
-    lua_CFunction f = lua_tocfunction(L, lua_upvalueindex(1));
-    int n = detail::Guarded(L, f);
-    if (n < 0) return RaiseAtCaller(L);
-    return n;
-}
-
 void PushDispatch(lua_State* L, lua_CFunction f, const std::string& qualifiedName) {
     lua_pushcfunction(L, f);
     lua_pushlstring(L, qualifiedName.data(), qualifiedName.size());
-    lua_pushcclosure(L, Dispatch, 2);
+    lua_pushcclosure(L, detail::Dispatch, 2);
 }
 
 // Fills the table on top with dispatchers of `regs`.
@@ -143,6 +133,16 @@ void CopyInto(lua_State* L, int from) {
 
 }  // namespace
 
+std::string detail::MetatableName(const std::string& className) { return "slidekit.class." + className; }
+
+// Every registered function runs through here.
+int detail::Dispatch(lua_State* L) {
+    lua_CFunction f = lua_tocfunction(L, lua_upvalueindex(1));
+    int n = detail::Guarded(L, f);
+    if (n < 0) return RaiseAtCaller(L);
+    return n;
+}
+
 namespace {
 std::unordered_map<std::type_index, const ClassBinding*>& TypeBindings() {
     static std::unordered_map<std::type_index, const ClassBinding*> bindings;
@@ -156,7 +156,7 @@ const ClassBinding* detail::BindingForType(const std::type_info& type) {
 }
 
 bool detail::IsRegistered(lua_State* L, const ClassBinding& binding) {
-    bool registered = luaL_getmetatable(L, MetatableName(binding.name).c_str()) == LUA_TTABLE;
+    bool registered = luaL_getmetatable(L, detail::MetatableName(binding.name).c_str()) == LUA_TTABLE;
     lua_pop(L, 1);
     return registered;
 }
@@ -185,7 +185,7 @@ void detail::RegisterClass(lua_State* L, ClassBinding& binding, const ClassDef& 
     lua_newtable(L);  // property getters
     int properties = lua_gettop(L);
     if (base) {
-        if (luaL_getmetatable(L, MetatableName(base->name).c_str()) != LUA_TTABLE)
+        if (luaL_getmetatable(L, detail::MetatableName(base->name).c_str()) != LUA_TTABLE)
             throw std::logic_error("host class " + binding.name + ": base class " + base->name +
                                    " is not registered");
         int baseMeta = lua_gettop(L);
@@ -207,7 +207,7 @@ void detail::RegisterClass(lua_State* L, ClassBinding& binding, const ClassDef& 
     SetFunctions(L, def.properties, prefix);
     lua_pop(L, 1);
 
-    luaL_newmetatable(L, MetatableName(binding.name).c_str());
+    luaL_newmetatable(L, detail::MetatableName(binding.name).c_str());
     int meta = lua_gettop(L);
     lua_pushstring(L, def.name);
     lua_setfield(L, meta, "__name");
@@ -252,7 +252,7 @@ void detail::RegisterClass(lua_State* L, ClassBinding& binding, const ClassDef& 
 
 void detail::AddMethods(lua_State* L, const std::string& className, const luaL_Reg* methods) {
     int top = lua_gettop(L);
-    if (luaL_getmetatable(L, MetatableName(className).c_str()) != LUA_TTABLE) {
+    if (luaL_getmetatable(L, detail::MetatableName(className).c_str()) != LUA_TTABLE) {
         lua_settop(L, top);
         throw std::logic_error("host class " + className + " is not registered");
     }
@@ -280,7 +280,7 @@ void detail::PushHost(lua_State* L, const HostObject& object) {
         return;
     }
     if (!object.binding) throw std::logic_error("a host object without its class cannot reach a script");
-    if (luaL_getmetatable(L, MetatableName(object.binding->name).c_str()) != LUA_TTABLE) {
+    if (luaL_getmetatable(L, detail::MetatableName(object.binding->name).c_str()) != LUA_TTABLE) {
         lua_pop(L, 1);
         throw std::logic_error("host class " + object.binding->name + " is not registered with the script environment");
     }

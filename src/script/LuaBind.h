@@ -56,6 +56,10 @@ void* CheckBox(lua_State* L, int index, const ClassBinding& wanted, const char* 
 // Runs f, catching what it throws: returns its result count, or -1 with the
 // error message pushed.
 int Guarded(lua_State* L, lua_CFunction f);
+// The closure every registered function is: upvalue 1 the glue function, upvalue 2
+// its qualified name (which Args reads), later upvalues the glue's own.
+int Dispatch(lua_State* L);
+std::string MetatableName(const std::string& className);
 void PushHost(lua_State* L, const HostObject& object);
 bool ToHost(lua_State* L, int index, HostObject& out);
 template <typename D, typename B>
@@ -153,6 +157,7 @@ public:
     int Count() const;
     bool IsNil(int index) const;
     const std::string& FunctionName() const { return function; }
+    lua_State* State() const { return L; }
 
     std::int64_t Integer(int index, const char* name) const;
     std::int32_t Int32(int index, const char* name) const;

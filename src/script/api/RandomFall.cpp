@@ -3,6 +3,7 @@
 #include "platform/Random.h"
 #include "platform/tween/TweenEngine.h"
 #include "script/api/LuaBehaviourExtensions_Tween.h"
+#include "script/api/ScriptCallback.h"
 
 namespace slidekit::script {
 
@@ -42,7 +43,7 @@ std::shared_ptr<platform::Tween> RandomFall::Play(LuaBehaviour& behaviour, std::
         .Join(spec(TweenProperty::Rotation, settle, 0.5f));
     if (OnComplate) {
         sequence->SetOnComplete([function = std::move(*OnComplate), owner = std::move(functionOwner)] {
-            LuaBehaviourExtensions_Tween::CallLogged(function, owner ? ScriptValues{*owner} : ScriptValues{});
+            CallLogged(function, owner ? ScriptValues{*owner} : ScriptValues{}, "tween completion");
         });
     }
     sequence->Play();

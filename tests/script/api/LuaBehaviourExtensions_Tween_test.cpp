@@ -116,6 +116,40 @@ TEST_F(TweenScriptTest, EverySingleTweenReachesItsEndAndCompletesOnceWithTheBoun
     ExpectVec(card->GetTransform().LocalPosition(), {0, 0, 0}, "without a completion");
 }
 
+TEST_F(TweenScriptTest, EveryTweenReturnsAHandleThatStopsItAndTheFamilyTableTakesTheBehaviourFirst) {
+    const char* calls[] = {
+        "return behaviour:DOLocalMove(View.ID.Card, 8, 0, 0, 1, false, done)",
+        "return behaviour:DOMove(View.ID.Card, 8, 0, 0, 1, nil, done)",
+        "return behaviour:DOScale(View.ID.Card, 3, 3, 1, 1, done)",
+        "return behaviour:DOLocalRotate(View.ID.Card, 0, 0, 90, 1, 0, done)",
+        "return behaviour:DORotate(View.ID.Card, 0, 0, 90, 1, 0, done)",
+        "return behaviour:DOSizeDelta(View.ID.Box, 300, 20, 1, false, done)",
+        "return behaviour:DOScaleSequence(View.ID.Card, {2, 1}, 1, 1, 1, 1, done)",
+        "return behaviour:DOLocalMoveSequence(View.ID.Card, {8, 0, 0, 1, 0}, 0, 0, 0, 1, done)",
+        "return LuaBehaviourExtensions_Tween.DOLocalMove(behaviour, View.ID.Card, 8, 0, 0, 1, false, done)",
+    };
+    for (const char* call : calls) {
+        card->GetTransform().SetLocalPosition({0, 0, 0});
+        card->GetTransform().SetLocalScale({1, 1, 1});
+        card->GetTransform().SetLocalEulerAngles({0, 0, 0});
+        Run("calls = 0; function done() calls = calls + 1 end");
+        Run(std::string("tween = (function() ") + call + " end)()");
+        Frames(15);
+        ASSERT_TRUE(std::get<bool>(Run("return tween:IsPlaying()")[0])) << call;
+        glm::vec3 position = card->GetTransform().LocalPosition(), scale = card->GetTransform().LocalScale();
+        glm::vec3 angles = card->GetTransform().LocalEulerAngles();
+        Run("tween:Kill()");
+        Frames(60);
+        ExpectVec(card->GetTransform().LocalPosition(), position, std::string(call) + ": stopped where it was");
+        ExpectVec(card->GetTransform().LocalScale(), scale, std::string(call) + ": scale stopped");
+        ExpectVec(card->GetTransform().LocalEulerAngles(), angles, std::string(call) + ": rotation stopped");
+        EXPECT_EQ(Integer("calls"), 0) << call;
+        EXPECT_FALSE(std::get<bool>(Run("return tween:IsActive()")[0])) << call;
+    }
+    EXPECT_TRUE(std::holds_alternative<std::monostate>(Run("return behaviour:DOSizeDelta(View.ID.Card, 1, 1, 1)")[0]))
+        << "no rectangle transform: no tween";
+}
+
 TEST_F(TweenScriptTest, EarlierTweensOfTheObjectAreNotStopped) {
     Run("behaviour:DOLocalMove(View.ID.Card, 10, 0, 0, 1, false, nil)");
     Frames(30);
