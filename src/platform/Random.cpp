@@ -22,4 +22,12 @@ float Random::Value() {
 
 float Random::Range(float min, float max) { return min + (max - min) * Value(); }
 
+int Random::Range(int min, int max) {
+    if (max <= min) return min;
+    // The width can exceed int (min negative, max positive): scale in 64 bits.
+    auto width = static_cast<std::uint64_t>(static_cast<std::int64_t>(max) - min);
+    auto offset = (static_cast<std::uint64_t>(Generator()()) * width) >> 32;
+    return static_cast<int>(static_cast<std::int64_t>(min) + static_cast<std::int64_t>(offset));
+}
+
 }  // namespace slidekit::platform

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <random>
 #include <vector>
 
@@ -21,6 +22,33 @@ TEST(Random, ASeedRepeatsItsDrawsOnEveryPlatform) {
     for (int i = 0; i < 10; ++i) first.push_back(Random::Range(-3.0f, 7.0f));
     Random::Seed(5);
     for (float v : first) EXPECT_EQ(Random::Range(-3.0f, 7.0f), v);
+}
+
+TEST(Random, IntegerDrawsFollowTheDocumentedMappingAndStayInRange) {
+    struct Case {
+        int min, max;
+    };
+    const Case cases[] = {{0, 100}, {-5, 3}, {7, 8}, {-2147483647 - 1, 2147483647}};
+    for (const Case& c : cases) {
+        std::mt19937 reference(42);
+        Random::Seed(42);
+        for (int i = 0; i < 2000; ++i) {
+            auto width = static_cast<std::uint64_t>(static_cast<std::int64_t>(c.max) - c.min);
+            auto expected = static_cast<int>(c.min + static_cast<std::int64_t>((reference() * width) >> 32));
+            int n = Random::Range(c.min, c.max);
+            ASSERT_EQ(n, expected) << c.min << ".." << c.max << " draw " << i;
+            ASSERT_GE(n, c.min);
+            ASSERT_LT(n, c.max);
+        }
+    }
+    // Every value of a small range turns up.
+    Random::Seed(3);
+    bool seen[100] = {};
+    for (int i = 0; i < 5000; ++i) seen[Random::Range(0, 100)] = true;
+    for (int v = 0; v < 100; ++v) EXPECT_TRUE(seen[v]) << v;
+    EXPECT_EQ(Random::Range(4, 4), 4);
+    EXPECT_EQ(Random::Range(4, 1), 4);
+    Random::Reseed();
 }
 
 TEST(Random, RangesStayWithinTheirBoundsAndCoverThem) {
