@@ -12,6 +12,8 @@
 #include "script/wrap_Script.h"
 #include "solvers/wrap_Solvers.h"
 #include "ui/EventHandler.h"
+#include "ui/UI3D.h"
+#include "ui/UI3DBehaviour.h"
 
 namespace slidekit::runtime {
 
@@ -30,6 +32,8 @@ void InstallScriptGlue() {
     script::AddScriptGlue(script::OpenRandomFall);
     script::LuaBehaviour::RegisterKind();
     ui::EventHandler::RegisterKind();
+    ui::UI3D::RegisterKind();
+    ui::UI3DBehaviour::RegisterKind();
     // One line per subsystem glue entry point goes below (see docs/scripting.md).
     script::AddScriptGlue(persistence::OpenPersistence);
     script::AddScriptGlue(solvers::OpenSolvers);

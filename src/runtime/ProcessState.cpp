@@ -30,6 +30,7 @@
 #include "script/ScriptLimits.h"
 #include "solvers/AISystem.h"
 #include "solvers/NumberBlockAISystem.h"
+#include "ui/UI3DUtility.h"
 
 namespace slidekit::runtime {
 
@@ -63,6 +64,7 @@ void ResetProcessState() {
     solvers::TileSearch::SetCacheFolder(nullptr);
     platform::ApplicationInfo::Current() = {};
     platform::Screen() = {};
+    ui::UI3DUtility::Reset();
     platform::Random::Reseed();
     platform::LogConsole::Instance().SetFrameSource(nullptr);
     platform::LogConsole::Instance().SetEnabled(true);

@@ -1,0 +1,32 @@
+#pragma once
+// Places a 3D object in front of the main camera where a UI rectangle lies,
+// sized to cover it. k is the world size of one canvas unit at the object's
+// distance d from the camera; the object's world position is the screen point
+// under the rectangle's centre at depth d - k * width / 2 (so its front face,
+// for a unit cube, sits at d), and its scale is (k * width, k * height, k * width).
+#include <glm/vec2.hpp>
+
+#include "platform/scene/SceneObject.h"
+
+namespace slidekit::ui {
+
+class UI3DUtility {
+public:
+    // (px, py): the rectangle's position from the canvas centre; (sx, sy): its
+    // size; both in canvas units. Without a main camera, or without a canvas
+    // of non-zero height, an error is logged and the object left as it was.
+    static void Set3DPosition(platform::SceneObject& object, float positionX, float positionY, float sizeDeltaX,
+                              float sizeDeltaY, int distance);
+    // As Set3DPosition with (x, y) measured from the screen's bottom-left corner.
+    static void Set3DPositionWithScreenPosition(platform::SceneObject& object, float x, float y, float sizeDeltaX,
+                                                float sizeDeltaY, int distance);
+
+    // The size of the first canvas's rectangle, taken when first asked for and
+    // kept for the rest of the run (a canvas that resizes later is not seen);
+    // (0, 0) while no canvas is found.
+    static glm::vec2 CanvasWithHeight();
+    // Forgets the kept size (a new run).
+    static void Reset();
+};
+
+}  // namespace slidekit::ui
