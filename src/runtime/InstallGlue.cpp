@@ -30,6 +30,7 @@ void InstallScriptGlue() {
     script::AddScriptGlue(script::OpenLuaBehaviour);
     script::AddScriptGlue(script::OpenTweens);
     script::AddScriptGlue(script::OpenRandomFall);
+    script::AddScriptGlue(script::OpenObjectFunctions);
     script::LuaBehaviour::RegisterKind();
     ui::EventHandler::RegisterKind();
     ui::UI3D::RegisterKind();

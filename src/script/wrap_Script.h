@@ -1,6 +1,7 @@
 #pragma once
 // Entry points of the script host's own glue (one per exposed class); the
-// program adds them to the glue list before any other subsystem's.
+// program adds them to the glue list before any other subsystem's. The function
+// families (script/api) are built into slidekit_script_api_lua.
 struct lua_State;
 
 namespace slidekit::script {
@@ -19,5 +20,9 @@ void OpenLuaBehaviour(lua_State* L);
 void OpenTweens(lua_State* L);
 // `RandomFall.Play(behaviour, OnComplate, functionOwner)`.
 void OpenRandomFall(lua_State* L);
+// The object, transform, rectangle, image, text, canvas, animation and video
+// functions on LuaBehaviour and in their LuaBehaviourExtensions_* tables; needs
+// LuaBehaviour first.
+void OpenObjectFunctions(lua_State* L);
 
 }  // namespace slidekit::script

@@ -342,7 +342,7 @@ void UiRenderer::AddImage(const Image& image, const Context& context, const glm:
     glm::vec4 color = image.color;
     color.a *= context.alpha;
     if (color.a <= 0.0f) return;
-    const Sprite* sprite = image.sprite.Get();
+    const Sprite* sprite = image.sprite.Get(image.GetSceneObject()->Name());
     const Texture* texture = sprite ? sprite->texture.get() : nullptr;
     glm::vec4 uv(0.0f, 0.0f, 1.0f, 1.0f);
     RectTransform::Rect r = rect;
@@ -395,7 +395,7 @@ void UiRenderer::AddRawImage(const RawImage& raw, const Context& context, const 
     glm::vec4 color = raw.color;
     color.a *= context.alpha;
     if (color.a <= 0.0f) return;
-    const Texture* texture = raw.texture.Get();
+    const Texture* texture = raw.texture.Get(raw.GetSceneObject()->Name());
     polygon = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
     AddPolygon(texture, polygon, raw.uvRect, color, context, toWorld, rect);
 }
@@ -425,7 +425,7 @@ void UiRenderer::AddText(const Text& text, const Context& context, const glm::ma
         }
     }
     if (color.a <= 0.0f || t.text.empty()) return;
-    t.font = text.font.Get();
+    t.font = text.font.Get(text.GetSceneObject()->Name());
     t.size = text.fontSize;
     const int a = static_cast<int>(text.alignment);
     t.hAlign = static_cast<PaintText::HAlign>(a % 3);

@@ -28,6 +28,16 @@ int SceneObject_isDestroyed(lua_State* L) {
     lua_pushboolean(L, args.Self<platform::SceneObject>().IsDestroyed());
     return 1;
 }
+int SceneObject_parent(lua_State* L) {
+    script::Args args(L);
+    script::PushSharedFromThis(L, args.Self<platform::SceneObject>().Parent());
+    return 1;
+}
+int SceneObject_childCount(lua_State* L) {
+    script::Args args(L);
+    lua_pushinteger(L, args.Self<platform::SceneObject>().ChildCount());
+    return 1;
+}
 int SceneObject_GetComponent(lua_State* L) {
     script::Args args(L);
     auto& self = args.Self<platform::SceneObject>();
@@ -58,6 +68,8 @@ const luaL_Reg sceneObjectProperties[] = {
     {"instanceId", SceneObject_instanceId},
     {"activeSelf", SceneObject_activeSelf},
     {"isDestroyed", SceneObject_isDestroyed},
+    {"parent", SceneObject_parent},
+    {"childCount", SceneObject_childCount},
     {nullptr, nullptr},
 };
 const luaL_Reg componentProperties[] = {

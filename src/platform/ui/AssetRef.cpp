@@ -7,6 +7,10 @@
 
 namespace slidekit::platform {
 
+void LogMissingAsset(std::string_view kind, std::string_view name, std::string_view user) {
+    Log::ErrorFormat("{0} '{1}' not found (object '{2}')", {std::string(kind), std::string(name), std::string(user)});
+}
+
 namespace {
 AssetResolver& Resolver() {
     static AssetResolver resolver;

@@ -21,6 +21,9 @@ void SetAssetResolver(AssetResolver resolver);
 // The asset of that name and type, or null; a malformed file is logged, not thrown.
 std::shared_ptr<EngineObject> ResolveAsset(std::string_view name, const AssetType& type);
 
+// The error line of an asset name that loads nothing: "<kind> '<name>' not found (object '<user>')".
+void LogMissingAsset(std::string_view kind, std::string_view name, std::string_view user);
+
 template <typename T>
 class AssetRef {
 public:
@@ -38,6 +41,14 @@ public:
         resolved = true;
     }
     T* Get() const { return Shared().get(); }
+    // The same for a drawn component: a name that loads nothing logs one error
+    // naming it and `user` (the object that shows it).
+    T* Get(std::string_view user) const {
+        bool first = !resolved;
+        T* found = Get();
+        if (first && !found && !name.empty()) LogMissingAsset(KindName(), name, user);
+        return found;
+    }
     std::shared_ptr<T> Shared() const {
         if (!resolved) {
             resolved = true;
@@ -53,6 +64,16 @@ public:
     }
 
 private:
+    static const char* KindName() {
+        if constexpr (std::is_same_v<T, Sprite>)
+            return "sprite";
+        else if constexpr (std::is_same_v<T, Font>)
+            return "font";
+        else if constexpr (std::is_base_of_v<Texture, T>)
+            return "texture";
+        else
+            return "asset";
+    }
     std::string name;
     mutable std::shared_ptr<T> asset;
     mutable bool resolved = true;
