@@ -11,7 +11,10 @@
 #include "script/LuaBehaviour.h"
 #include "script/wrap_Script.h"
 #include "solvers/wrap_Solvers.h"
+#include "ui/EffectCameraController.h"
 #include "ui/EventHandler.h"
+#include "ui/FPSMonitor.h"
+#include "ui/FrameAnimation.h"
 #include "ui/UI3D.h"
 #include "ui/UI3DBehaviour.h"
 
@@ -33,8 +36,11 @@ void InstallScriptGlue() {
     script::AddScriptGlue(script::OpenObjectFunctions);
     script::LuaBehaviour::RegisterKind();
     ui::EventHandler::RegisterKind();
+    ui::FrameAnimation::RegisterKind();
     ui::UI3D::RegisterKind();
     ui::UI3DBehaviour::RegisterKind();
+    ui::EffectCameraController::RegisterKind();
+    ui::FPSMonitor::RegisterKind();
     // One line per subsystem glue entry point goes below (see docs/scripting.md).
     script::AddScriptGlue(persistence::OpenPersistence);
     script::AddScriptGlue(solvers::OpenSolvers);
