@@ -4,7 +4,10 @@
 #include <climits>
 #include <cmath>
 
+#include "platform/scene/SceneObject.h"
 #include "platform/tween/TweenEngine.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/Graphic.h"
 
 namespace slidekit::platform {
 
@@ -28,6 +31,16 @@ int AxisOf(TweenProperty property) {
 
 bool IsRotation(TweenProperty property) {
     return property == TweenProperty::LocalRotation || property == TweenProperty::Rotation;
+}
+
+Graphic* GraphicOf(Transform& target) {
+    SceneObject* object = target.GetSceneObject();
+    return object ? object->GetComponent<Graphic>() : nullptr;
+}
+
+CanvasGroup* GroupOf(Transform& target) {
+    SceneObject* object = target.GetSceneObject();
+    return object ? object->GetComponent<CanvasGroup>() : nullptr;
 }
 
 }  // namespace
@@ -99,6 +112,18 @@ void Tween::Capture(Entry& entry, Transform& target) {
     case TweenProperty::SizeDelta:
         if (auto* rect = dynamic_cast<RectTransform*>(&target)) entry.from = glm::vec3(rect->SizeDelta(), 0.0f);
         break;
+    case TweenProperty::Color:
+        if (auto* graphic = GraphicOf(target)) {
+            entry.from = glm::vec3(graphic->color);
+            entry.fromAlpha = graphic->color.a;
+        }
+        break;
+    case TweenProperty::Alpha:
+        if (auto* group = GroupOf(target))
+            entry.from.x = group->alpha;
+        else if (auto* graphic = GraphicOf(target))
+            entry.from.x = graphic->color.a;
+        break;
     }
     entry.fromRotation = target.Rotation();
     if (IsRotation(entry.spec.property) && entry.spec.rotateMode == RotateMode::Fast) {
@@ -142,6 +167,16 @@ void Tween::Apply(Entry& entry, Transform& target, float eased) {
             glm::vec3 v = Snap(value, spec.snapping);
             rect->SetSizeDelta({v.x, v.y});
         }
+        break;
+    case TweenProperty::Color:
+        if (auto* graphic = GraphicOf(target))
+            graphic->color = glm::vec4(value, entry.fromAlpha + (spec.endAlpha - entry.fromAlpha) * eased);
+        break;
+    case TweenProperty::Alpha:
+        if (auto* group = GroupOf(target))
+            group->alpha = value.x;
+        else if (auto* graphic = GraphicOf(target))
+            graphic->color.a = value.x;
         break;
     }
 }

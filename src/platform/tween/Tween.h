@@ -42,6 +42,8 @@ enum class TweenProperty {
     LocalRotation,  // from Euler angles, degrees
     Rotation,       // world rotation from Euler angles
     SizeDelta,      // a rectangle transform's size delta (x, y of the end value)
+    Color,          // the colour of the object's image, raw image or text: r, g, b of the end value, a of endAlpha
+    Alpha,          // the alpha (x of the end value) of the object's canvas group, else of its graphic's colour
 };
 
 // How a rotation entry reaches its Euler angles.
@@ -60,6 +62,7 @@ struct TweenSpec {
     Ease ease = DEFAULT_EASE;
     bool snapping = false;  // every value set is rounded to whole numbers (halves away from zero)
     RotateMode rotateMode = RotateMode::Fast;
+    float endAlpha = 1.0f;  // Color: the end alpha
 };
 
 class Tween : public std::enable_shared_from_this<Tween> {
@@ -108,6 +111,7 @@ private:
         bool captured = false;
         EntryState state = EntryState::Waiting;
         glm::vec3 from{0.0f};
+        float fromAlpha = 0.0f;  // Color
         glm::quat fromRotation{1.0f, 0.0f, 0.0f, 0.0f};  // world rotation, for the additive modes
     };
 

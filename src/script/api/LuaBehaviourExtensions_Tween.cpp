@@ -3,6 +3,8 @@
 #include "platform/LogConsole.h"
 #include "platform/tween/TweenAnimation.h"
 #include "platform/tween/TweenEngine.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/Graphic.h"
 #include "script/api/ScriptCallback.h"
 
 namespace slidekit::script {
@@ -15,7 +17,8 @@ using Handle = LuaBehaviourExtensions_Tween::Handle;
 
 // Starts one tween of the indexed object; nothing when the id is not indexed.
 Handle Start(LuaBehaviour& behaviour, std::int32_t id, TweenProperty property, glm::vec3 end, float duration,
-             bool snapping, platform::RotateMode mode, LuaBehaviourExtensions_Tween::OnComplete onComplete) {
+             bool snapping, platform::RotateMode mode, LuaBehaviourExtensions_Tween::OnComplete onComplete,
+             float endAlpha = 1.0f) {
     platform::SceneObject* object = behaviour.GetSceneObject(id);
     if (!platform::IsAlive(object)) return nullptr;
     platform::TweenSpec spec;
@@ -25,6 +28,7 @@ Handle Start(LuaBehaviour& behaviour, std::int32_t id, TweenProperty property, g
     spec.duration = duration;
     spec.snapping = snapping;
     spec.rotateMode = mode;
+    spec.endAlpha = endAlpha;
     auto tween = platform::TweenEngine::Instance().To(spec);
     tween->SetOnComplete(LuaBehaviourExtensions_Tween::Completion(behaviour, std::move(onComplete)));
     return tween;
@@ -85,6 +89,23 @@ Handle LuaBehaviourExtensions_Tween::DOSizeDelta(LuaBehaviour& behaviour, std::i
     if (!behaviour.TryGetComponent(id, rect)) return nullptr;
     return Start(behaviour, id, TweenProperty::SizeDelta, {x, y, 0.0f}, duration, snapping.value_or(false), platform::RotateMode::Fast,
           std::move(onComplete));
+}
+
+Handle LuaBehaviourExtensions_Tween::DOFade(LuaBehaviour& behaviour, std::int32_t id, float alpha, float duration,
+                                            OnComplete onComplete) {
+    platform::SceneObject* object = behaviour.GetSceneObject(id);
+    if (!platform::IsAlive(object)) return nullptr;
+    if (!object->GetComponent<platform::CanvasGroup>() && !object->GetComponent<platform::Graphic>()) return nullptr;
+    return Start(behaviour, id, TweenProperty::Alpha, {alpha, 0.0f, 0.0f}, duration, false, platform::RotateMode::Fast,
+                 std::move(onComplete));
+}
+
+Handle LuaBehaviourExtensions_Tween::DOColor(LuaBehaviour& behaviour, std::int32_t id, float r, float g, float b,
+                                             float a, float duration, OnComplete onComplete) {
+    platform::Graphic* graphic = nullptr;
+    if (!behaviour.TryGetComponent(id, graphic)) return nullptr;
+    return Start(behaviour, id, TweenProperty::Color, {r, g, b}, duration, false, platform::RotateMode::Fast,
+                 std::move(onComplete), a);
 }
 
 Handle LuaBehaviourExtensions_Tween::DOScaleSequence(LuaBehaviour& behaviour, std::int32_t id, const ScriptTable& stages,

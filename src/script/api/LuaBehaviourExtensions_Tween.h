@@ -38,6 +38,12 @@ public:
                          platform::RotateMode rotateMode, OnComplete onComplete);
     static Handle DOSizeDelta(LuaBehaviour& behaviour, std::int32_t id, float x, float y, float duration, Snapping snapping,
                             OnComplete onComplete);
+    // The alpha of the object's canvas group, else of its image, raw image or
+    // text; nothing (null) on an object with neither.
+    static Handle DOFade(LuaBehaviour& behaviour, std::int32_t id, float alpha, float duration, OnComplete onComplete);
+    // The colour of the object's image, raw image or text; nothing (null) without one.
+    static Handle DOColor(LuaBehaviour& behaviour, std::int32_t id, float r, float g, float b, float a, float duration,
+                          OnComplete onComplete);
     // Sets the start scale at once, then scales through the stages
     // {factor1, duration1, factor2, duration2, ...}; an odd count is logged as
     // "<name> DOPupup stages.length 必须是二的倍数" and nothing plays (null).

@@ -37,6 +37,10 @@ const FamilyFunction tweenFunctions[] = {
                               "Tweens the world rotation to Euler angles in degrees."),
     Fn<&Extensions::DOSizeDelta>("DOSizeDelta", "id, x, y, duration, snapping, onComplete",
                                  "Tweens a rectangle's size delta; nothing on an object without one."),
+    Fn<&Extensions::DOFade>("DOFade", "id, alpha, duration, onComplete",
+                            "Tweens the alpha of the object's canvas group, else of its image or text."),
+    Fn<&Extensions::DOColor>("DOColor", "id, r, g, b, a, duration, onComplete",
+                             "Tweens the colour of the object's image or text."),
     Fn<&Extensions::DOScaleSequence>("DOScaleSequence", "id, stages, startX, startY, startZ, loops, onComplete",
                                      "Sets the scale, then scales through {factor, duration, ...}."),
     Fn<&Extensions::DOLocalMoveSequence>(

@@ -10,6 +10,8 @@
 #include "platform/scene/SceneManager.h"
 #include "platform/tween/TweenAnimation.h"
 #include "platform/tween/TweenEngine.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/Graphic.h"
 #include "platform/wrap_Platform.h"
 #include "resources/wrap_Resources.h"
 #include "script/GlueList.h"
@@ -148,6 +150,44 @@ TEST_F(TweenScriptTest, EveryTweenReturnsAHandleThatStopsItAndTheFamilyTableTake
     }
     EXPECT_TRUE(std::holds_alternative<std::monostate>(Run("return behaviour:DOSizeDelta(View.ID.Card, 1, 1, 1)")[0]))
         << "no rectangle transform: no tween";
+}
+
+TEST_F(TweenScriptTest, FadesAndColoursEaseTheGroupOrTheGraphicAndComplete) {
+    auto* image = card->AddComponent<platform::Image>();
+    auto* group = holder->AddComponent<platform::CanvasGroup>();
+    auto* groupImage = holder->AddComponent<platform::Image>();
+    auto* text = box->AddComponent<platform::Text>();
+    struct Case {
+        const char* call;
+        std::function<glm::vec4()> read;
+        glm::vec4 half, end;
+    } cases[] = {
+        {"return behaviour:DOFade(View.ID.Card, 0, 1, done)", [&] { return image->color; }, {1, 1, 1, 0.25f},
+         {1, 1, 1, 0}},
+        {"return behaviour:DOColor(View.ID.Card, 0, 0.5, 1, 1, 1, done)", [&] { return image->color; },
+         {0.25f, 0.625f, 1, 0.75f}, {0, 0.5f, 1, 1}},  // from the faded white
+        {"return behaviour:DOColor(View.ID.Box, 1, 0, 0, 0.5, 1, done)", [&] { return text->color; },
+         {1, 0.25f, 0.25f, 0.625f}, {1, 0, 0, 0.5f}},
+        // A canvas group takes the fade; the group's own image keeps its colour.
+        {"return LuaBehaviourExtensions_Tween.DOFade(behaviour, View.ID.Holder, 0.2, 1, done)",
+         [&] { return glm::vec4(group->alpha, groupImage->color.a, 0, 0); }, {0.4f, 1, 0, 0}, {0.2f, 1, 0, 0}},
+    };
+    for (const auto& c : cases) {
+        Run("calls = 0; function done(view) calls = calls + 1; assert(view == View) end");
+        ASSERT_FALSE(std::holds_alternative<std::monostate>(Run(c.call).at(0))) << c.call;
+        Frames(30);
+        glm::vec4 half = c.read(), end;
+        Frames(40);
+        end = c.read();
+        for (int k = 0; k < 4; ++k) {
+            EXPECT_NEAR(half[k], c.half[k], 1e-3f) << c.call << " half way, component " << k;
+            EXPECT_NEAR(end[k], c.end[k], 1e-5f) << c.call << " end, component " << k;
+        }
+        EXPECT_EQ(Integer("calls"), 1) << c.call;
+    }
+    // Neither a canvas group nor a graphic on the root: no tween.
+    EXPECT_TRUE(std::holds_alternative<std::monostate>(Run("return behaviour:DOFade(View.ID.Panel, 0, 1)")[0]));
+    EXPECT_TRUE(std::holds_alternative<std::monostate>(Run("return behaviour:DOColor(View.ID.Panel, 0, 0, 0, 0, 1)")[0]));
 }
 
 TEST_F(TweenScriptTest, EarlierTweensOfTheObjectAreNotStopped) {
