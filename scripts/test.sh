@@ -6,6 +6,8 @@
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 bash scripts/install-deps.sh
+# The PNG reader is compared with libpng's test pictures when they can be fetched.
+bash scripts/fetch-pngsuite.sh
 jobs="$(nproc)"
 for preset in default asan tsan; do
   echo "== $preset build"

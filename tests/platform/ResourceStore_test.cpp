@@ -101,6 +101,29 @@ TEST_F(Store, TypedLoadsReadEachKind) {
     EXPECT_EQ(panel->GetScene(), nullptr);  // a template stays out of the scenes
 }
 
+TEST_F(Store, SixteenBitPicturesAreScaledToEightBits) {
+    // libpng's simple writer marks 16-bit grey as linear light (gAMA 1.0); the
+    // store takes the samples as they are, as for any picture.
+    const std::uint16_t ramp[] = {0, 17 * 257, 35 * 257, 53 * 257, 65535};
+    png_image image;
+    std::memset(&image, 0, sizeof image);
+    image.version = PNG_IMAGE_VERSION;
+    image.width = 5;
+    image.height = 1;
+    image.format = PNG_FORMAT_LINEAR_Y;
+    png_alloc_size_t size = 4096;
+    std::string bytes(size, '\0');
+    ASSERT_TRUE(png_image_write_to_memory(&image, bytes.data(), &size, 0, ramp, 0, nullptr));
+    bytes.resize(size);
+    dir.Write("R/UI/ramp16.png", bytes);
+    store.SetRoot((dir.Path() / "R").string());
+    auto texture = store.Load<Texture2D>("UI/ramp16");
+    ASSERT_NE(texture, nullptr);
+    const std::vector<std::uint8_t> expected = {0, 0, 0, 255, 17, 17, 17, 255, 35, 35, 35, 255,
+                                                53, 53, 53, 255, 255, 255, 255, 255};
+    EXPECT_EQ(texture->pixels, expected);
+}
+
 TEST_F(Store, LoadsOfOnePathShareOneObject) {
     EXPECT_EQ(store.Load<SceneObject>("UI/Panel"), store.Load<SceneObject>("UI/Panel"));
     EXPECT_EQ(store.Load("UI/Panel", AssetType::Any()), store.Load<SceneObject>("UI/Panel"));

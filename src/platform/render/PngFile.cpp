@@ -2,9 +2,124 @@
 
 #include <png.h>
 
+#include <csetjmp>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iterator>
 #include <stdexcept>
 
 namespace slidekit::platform {
+
+namespace {
+
+// deflate never packs more than 1032 bytes into one (a 258-byte match in two bits).
+constexpr std::uint64_t MAX_DEFLATE_RATIO = 1032;
+
+// What libpng's callbacks reach; kept out of the frame that calls setjmp, so
+// nothing there is left half-made when an error jumps back.
+struct DecodeState {
+    std::string_view bytes;
+    std::size_t offset = 0;
+    char error[160] = {};
+    RgbaImage image;
+    std::vector<png_bytep> rows;
+};
+
+DecodeState& StateOf(png_structp png) { return *static_cast<DecodeState*>(png_get_io_ptr(png)); }
+
+void OnError(png_structp png, png_const_charp message) {
+    auto& state = *static_cast<DecodeState*>(png_get_error_ptr(png));
+    std::snprintf(state.error, sizeof state.error, "%s", message);
+    png_longjmp(png, 1);
+}
+
+// Warnings (an odd colour profile, a damaged ancillary chunk) change nothing we show.
+void OnWarning(png_structp, png_const_charp) {}
+
+void ReadBytes(png_structp png, png_bytep into, png_size_t count) {
+    auto& state = StateOf(png);
+    if (state.bytes.size() - state.offset < count) png_error(png, "the file ends early");
+    std::memcpy(into, state.bytes.data() + state.offset, count);
+    state.offset += count;
+}
+
+// The bytes of all IDAT chunks, from the chunk list alone.
+std::uint64_t ImageDataBytes(std::string_view bytes) {
+    auto u32 = [&](std::size_t at) {
+        auto b = [&](std::size_t i) { return static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[at + i])); };
+        return b(0) << 24 | b(1) << 16 | b(2) << 8 | b(3);
+    };
+    std::uint64_t total = 0;
+    for (std::size_t at = 8; at + 8 <= bytes.size();) {
+        std::uint64_t length = u32(at);
+        if (bytes.compare(at + 4, 4, "IDAT") == 0) total += std::min<std::uint64_t>(length, bytes.size() - at - 8);
+        if (bytes.compare(at + 4, 4, "IEND") == 0) break;
+        at += 12 + static_cast<std::size_t>(std::min<std::uint64_t>(length, bytes.size()));
+    }
+    return total;
+}
+
+// Every step that may end in png_error; no local here has a destructor.
+bool DecodeInto(png_structp png, png_infop info, DecodeState& state) {
+    if (setjmp(png_jmpbuf(png))) return false;
+    png_read_info(png, info);
+    const png_uint_32 width = png_get_image_width(png, info);
+    const png_uint_32 height = png_get_image_height(png, info);
+    const int colourType = png_get_color_type(png, info);
+    const int bitDepth = png_get_bit_depth(png, info);
+    const std::uint64_t sampleBits = static_cast<std::uint64_t>(bitDepth) * png_get_channels(png, info);
+    // A picture whose compressed data cannot hold its pixels is damaged: say so
+    // before allocating for a size its header may merely claim.
+    if (static_cast<std::uint64_t>(width) * height * sampleBits / 8 >
+        (ImageDataBytes(state.bytes) + 1) * MAX_DEFLATE_RATIO)
+        png_error(png, "the picture's data is too short for its size");
+
+    if (colourType == PNG_COLOR_TYPE_PALETTE) png_set_palette_to_rgb(png);
+    if ((colourType & PNG_COLOR_MASK_COLOR) == 0 && bitDepth < 8) png_set_expand_gray_1_2_4_to_8(png);
+    const bool transparencyChunk = png_get_valid(png, info, PNG_INFO_tRNS) != 0;
+    if (transparencyChunk) png_set_tRNS_to_alpha(png);
+    // Scaled (v * 255 / 65535, rounded), not converted as linear light.
+    if (bitDepth == 16) png_set_scale_16(png);
+    if ((colourType & PNG_COLOR_MASK_COLOR) == 0) png_set_gray_to_rgb(png);
+    if ((colourType & PNG_COLOR_MASK_ALPHA) == 0 && !transparencyChunk) png_set_filler(png, 0xff, PNG_FILLER_AFTER);
+    png_set_interlace_handling(png);
+    png_read_update_info(png, info);
+    if (png_get_rowbytes(png, info) != static_cast<std::size_t>(width) * 4)
+        png_error(png, "the picture does not convert to 8-bit RGBA");
+
+    state.image.width = static_cast<int>(width);
+    state.image.height = static_cast<int>(height);
+    state.image.pixels.resize(static_cast<std::size_t>(width) * height * 4);
+    state.rows.resize(height);
+    for (png_uint_32 y = 0; y < height; ++y) state.rows[y] = state.image.pixels.data() + static_cast<std::size_t>(y) * width * 4;
+    png_read_image(png, state.rows.data());
+    // What follows the pixels (text, time, a missing IEND) is not read: browsers show such files too.
+    return true;
+}
+
+}  // namespace
+
+RgbaImage DecodePng(std::string_view bytes) {
+    if (bytes.size() < 8 || png_sig_cmp(reinterpret_cast<png_const_bytep>(bytes.data()), 0, 8) != 0)
+        throw std::runtime_error("not a PNG file");
+    DecodeState state;
+    state.bytes = bytes;
+    state.offset = 8;
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &state, &OnError, &OnWarning);
+    if (!png) throw std::runtime_error("out of memory");
+    png_infop info = png_create_info_struct(png);
+    struct Release {
+        png_structp& png;
+        png_infop& info;
+        ~Release() { png_destroy_read_struct(&png, info ? &info : nullptr, nullptr); }
+    } release{png, info};
+    if (!info) throw std::runtime_error("out of memory");
+    png_set_read_fn(png, &state, &ReadBytes);
+    png_set_sig_bytes(png, 8);
+    if (!DecodeInto(png, info, state)) throw std::runtime_error(state.error);
+    return std::move(state.image);
+}
 
 void WritePng(const std::string& path, const RgbaImage& image) {
     if (image.width <= 0 || image.height <= 0 ||
@@ -23,21 +138,14 @@ void WritePng(const std::string& path, const RgbaImage& image) {
 }
 
 RgbaImage ReadPng(const std::string& path) {
-    png_image png{};
-    png.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&png, path.c_str()))
-        throw std::runtime_error("PNG '" + path + "': cannot be read: " + std::string(png.message));
-    png.format = PNG_FORMAT_RGBA;
-    RgbaImage image;
-    image.width = static_cast<int>(png.width);
-    image.height = static_cast<int>(png.height);
-    image.pixels.resize(PNG_IMAGE_SIZE(png));
-    if (!png_image_finish_read(&png, nullptr, image.pixels.data(), 0, nullptr)) {
-        std::string reason = png.message;
-        png_image_free(&png);
-        throw std::runtime_error("PNG '" + path + "': cannot be decoded: " + reason);
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw std::runtime_error("PNG '" + path + "': cannot be read: cannot open the file");
+    std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    try {
+        return DecodePng(bytes);
+    } catch (const std::runtime_error& e) {
+        throw std::runtime_error("PNG '" + path + "': cannot be decoded: " + e.what());
     }
-    return image;
 }
 
 }  // namespace slidekit::platform

@@ -1,7 +1,8 @@
 #pragma once
-// RGBA pictures to and from PNG files (screenshots, golden images).
+// RGBA pictures to and from PNG files (textures, screenshots, golden images).
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace slidekit::platform {
@@ -11,6 +12,13 @@ struct RgbaImage {
     int height = 0;
     std::vector<std::uint8_t> pixels;  // RGBA, rows from the top
 };
+
+// Decodes a PNG of any colour type, bit depth and interlacing to 8-bit RGBA.
+// 16-bit samples are scaled to 8 bits; pictures without alpha get 255, and a
+// transparency chunk becomes alpha. Samples are taken as sRGB: gAMA, cHRM, sRGB
+// and iCCP chunks are read past and change no pixel. Throws std::runtime_error
+// with the reason (the caller names the file).
+RgbaImage DecodePng(std::string_view bytes);
 
 // Throws std::runtime_error naming the file and the reason.
 void WritePng(const std::string& path, const RgbaImage& image);

@@ -1,18 +1,17 @@
 #include "platform/store/ResourceStore.h"
 
 #include <algorithm>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
 
 #include <nlohmann/json.hpp>
-#include <png.h>
 
 #include "platform/ApplicationInfo.h"
 #include "platform/EngineHost.h"
 #include "platform/audio/AudioDecoder.h"
+#include "platform/render/PngFile.h"
 #include "platform/scene/SceneObject.h"
 #include "platform/scene/TemplateReader.h"
 #include "platform/store/StoreAssets.h"
@@ -33,21 +32,16 @@ std::string Lower(std::string s) {
 }
 
 std::shared_ptr<EngineObject> LoadPng(const ResourceStore::File& file) {
-    png_image image;
-    std::memset(&image, 0, sizeof image);
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_memory(&image, file.bytes.data(), file.bytes.size()))
-        Malformed(file, std::string("not a readable PNG (") + image.message + ")");
-    image.format = PNG_FORMAT_RGBA;
-    auto texture = std::make_shared<Texture2D>();
-    texture->pixels.resize(PNG_IMAGE_SIZE(image));
-    if (!png_image_finish_read(&image, nullptr, texture->pixels.data(), 0, nullptr)) {
-        std::string message = image.message;
-        png_image_free(&image);
-        Malformed(file, "not a readable PNG (" + message + ")");
+    RgbaImage decoded;
+    try {
+        decoded = DecodePng(file.bytes);
+    } catch (const std::runtime_error& e) {
+        Malformed(file, std::string("not a readable PNG (") + e.what() + ")");
     }
-    texture->width = static_cast<int>(image.width);
-    texture->height = static_cast<int>(image.height);
+    auto texture = std::make_shared<Texture2D>();
+    texture->width = decoded.width;
+    texture->height = decoded.height;
+    texture->pixels = std::move(decoded.pixels);
     texture->SetName(fs::path(file.storePath).filename().string());
     return texture;
 }
