@@ -54,6 +54,7 @@ struct RunArgs {
     std::string audioLog;
     std::string screen;
     std::string safeArea;
+    std::uint32_t seed = 0;
     std::string input;
     std::string adsSim;
     std::string sdkLog;
@@ -181,6 +182,7 @@ int Run(const RunArgs& args, CLI::App& cmd, const char* command) {
 
     options.gameDir = args.gameDir;
     if (cmd.count("--frames")) options.frames = args.frames;
+    if (cmd.count("--seed")) options.seed = args.seed;
     if (cmd.count("--fps")) options.fps = args.fps;
     if (args.realtime) options.pacing = platform::PacingMode::RealTime;
     options.logEnabled = !args.noLog;
@@ -419,6 +421,9 @@ void AddRunOptions(CLI::App* cmd, RunArgs* args) {
     cmd->add_option("--audio-log", args->audioLog, "Write every play, stop and volume change as JSON lines to this file");
     cmd->add_option("--screen", args->screen, "Screen size in pixels, WIDTHxHEIGHT (default: the game's \"screen\", else 1080x1920)");
     cmd->add_option("--safe-area", args->safeArea, "Safe area of the screen in pixels, X,Y,W,H from the bottom-left (default: the whole screen)");
+    cmd->add_option("--seed", args->seed,
+                    "Seed of the engine's random generator, so random choices replay (default: drawn and logged at start)")
+        ->check(CLI::Range(0u, 4294967295u));
     cmd->add_option("--input", args->input, "Replay an input timeline (one event a line; see docs/observation.md)");
     cmd->add_option("--screenshot", args->screenshots,
                     "After frame FRAME has run, write the screen as a PNG, FRAME:PATH.png (repeatable; see docs/observation.md)")

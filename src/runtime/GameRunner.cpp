@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <exception>
 #include <filesystem>
+#include <random>
 #include <unistd.h>
 
 #include "ads/AppOpenAdManager.h"
@@ -14,6 +15,7 @@
 #include "platform/DataFolders.h"
 #include "persistence/SeedDatabases.h"
 #include "platform/LogConsole.h"
+#include "platform/Random.h"
 #include "platform/audio/AudioLogFile.h"
 #include "platform/audio/AudioMixer.h"
 #include "platform/audio/WavFileWriter.h"
@@ -121,6 +123,21 @@ void ApplyScreen(const RunOptions& options, std::optional<std::array<int, 2>> ga
     }
 }
 
+// A seed given replays that run's random draws; one drawn is logged so that
+// a run can be replayed with it (unless the game's log is off: then the run
+// prints nothing past the launcher's first line).
+void SeedRandom(std::optional<std::uint32_t> seed, bool logEnabled) {
+    if (seed) {
+        platform::Random::Seed(*seed);
+        return;
+    }
+    std::uint32_t drawn = std::random_device{}();
+    platform::Random::Seed(drawn);
+    if (logEnabled)
+        platform::LogConsole::Instance().InfoFormat("random seed {0} (--seed {0} replays this run's random draws)",
+                                                    {static_cast<unsigned>(drawn)});
+}
+
 std::unique_ptr<platform::SoftwarePainter> MakeMemoryPainter() {
     return std::make_unique<platform::SoftwarePainter>(std::make_unique<platform::TtfFonts>());
 }
@@ -207,6 +224,7 @@ RunResult RunGame(const RunOptions& options) {
     settings.pacing = options.pacing;
     platform::EngineHost host(settings);
     platform::LogConsole::Instance().SetFrameSource([&host] { return host.FrameNumber(); });
+    SeedRandom(options.seed, options.logEnabled);
     auto& mixer = platform::AudioMixer::Instance();
     if (options.audioLog) mixer.SetEventSink([log = options.audioLog](const platform::AudioEvent& e) { log->Write(e); });
     std::unique_ptr<platform::IAudioDevice> audio;

@@ -46,6 +46,7 @@ struct RunOptions {
     std::shared_ptr<platform::WavFileWriter> audioOut;  // receives the whole mix; closed when the run ends
     std::shared_ptr<platform::AudioLogFile> audioLog;   // receives every play, stop and volume change
     std::optional<std::array<int, 2>> screen;     // width, height; none: the game's "screen", else 1080 x 1920
+    std::optional<std::uint32_t> seed;            // of the engine's random generator; none: drawn, and logged at start
     std::optional<std::array<float, 4>> safeArea; // x, y, width, height; none: the whole screen
     std::vector<platform::TimedInput> input;      // replayed into the event system
     std::optional<platform::ads::SimulatedSettings> adsSim;  // none: the simulated ad network's defaults

@@ -17,6 +17,7 @@
 #include "ui/FrameAnimation.h"
 #include "ui/UI3D.h"
 #include "ui/UI3DBehaviour.h"
+#include "ui/wrap_UI.h"
 
 namespace slidekit::runtime {
 
@@ -49,6 +50,9 @@ void InstallScriptGlue() {
     script::AddScriptGlue(resources::OpenAssetLoader);
     script::AddScriptGlue(audio::OpenAudio);
     script::AddScriptGlue(network::OpenNetwork);
+    script::AddScriptGlue(ui::OpenMathfUtility);
+    script::AddScriptGlue(ui::OpenUI3DUtility);
+    script::AddScriptGlue(ui::OpenGetSafeArea);
 }
 
 }  // namespace slidekit::runtime
