@@ -15,6 +15,7 @@
 #include "ui/EventHandler.h"
 #include "ui/FPSMonitor.h"
 #include "ui/FrameAnimation.h"
+#include "ui/Test.h"
 #include "ui/UI3D.h"
 #include "ui/UI3DBehaviour.h"
 #include "ui/wrap_UI.h"
@@ -42,6 +43,7 @@ void InstallScriptGlue() {
     ui::UI3DBehaviour::RegisterKind();
     ui::EffectCameraController::RegisterKind();
     ui::FPSMonitor::RegisterKind();
+    ui::Test::RegisterKind();
     // One line per subsystem glue entry point goes below (see docs/scripting.md).
     script::AddScriptGlue(persistence::OpenPersistence);
     script::AddScriptGlue(solvers::OpenSolvers);

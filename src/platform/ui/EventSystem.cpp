@@ -71,6 +71,7 @@ void EventSystem::AttachTo(EngineHost& host) {
 }
 
 void EventSystem::Process() {
+    keysDown.clear();
     if (queue.empty()) return;
     Invalidate();  // the tree may have changed since the last input
     processing = true;
@@ -90,8 +91,13 @@ void EventSystem::Process() {
     processing = false;
 }
 
+bool EventSystem::GetKeyDown(std::string_view name) const {
+    return std::find(keysDown.begin(), keysDown.end(), name) != keysDown.end();
+}
+
 void EventSystem::Reset() {
     queue.clear();
+    keysDown.clear();
     pointers.clear();
     selected = nullptr;
     canvases.clear();
@@ -139,6 +145,7 @@ void EventSystem::Handle(const Input& input) {
                                        [&](ITextInputHandler& h) { h.OnTextInput(input.text); });
             break;
         case InputKind::Key:
+            keysDown.push_back(input.text);
             Execute<ITextInputHandler>(selected.Get(), "key", [&](ITextInputHandler& h) { h.OnKey(input.text); });
             break;
     }

@@ -27,6 +27,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <glm/mat2x2.hpp>
@@ -70,6 +71,10 @@ public:
     std::vector<RaycastResult> RaycastAll(glm::vec2 screenPoint);
     // The topmost one, or null.
     SceneObject* Raycast(glm::vec2 screenPoint);
+
+    // Whether a key of that name ("Space", "P", "7": letters and digits by their
+    // upper-case character) was pressed in the input of this frame, whatever is selected.
+    bool GetKeyDown(std::string_view name) const;
 
     // The object that gets text and keys (an input field takes it when pressed).
     SceneObject* Selected() const { return selected.Get(); }
@@ -143,6 +148,7 @@ private:
     void Invalidate() { targetsValid = false; }
 
     std::deque<Input> queue;
+    std::vector<std::string> keysDown;  // pressed in the input of this frame's Process
     std::map<int, PointerState> pointers;
     Ref<SceneObject> selected;
     std::vector<CanvasTargets> canvases;  // by descending sorting order
