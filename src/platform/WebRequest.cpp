@@ -1,13 +1,15 @@
 #include "platform/WebRequest.h"
 
 #include <curl/curl.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <cerrno>
 #include <chrono>
-#include <filesystem>
-#include <fstream>
 #include <stdexcept>
 
 #include "platform/EngineHost.h"
@@ -69,6 +71,8 @@ struct WebRequestState {
     long timeoutMs = 0;
     long connectTimeoutMs = 0;
     long stallSeconds = 0;
+    std::uint64_t maxBodyBytes = 0;  // 0: no bound
+    std::optional<std::string> bodyError;  // why OnBody refused bytes
     bool sent = false;
     RequestResult result = RequestResult::InProgress;
     std::string error;
@@ -96,9 +100,24 @@ struct WebRequestState {
         if (Lower(name) == "content-length") expectedLength = ParseUnsigned(value);
     }
 
-    static std::size_t OnBody(char* bytes, std::size_t size, std::size_t count, void* self) {
-        static_cast<WebRequestState*>(self)->handler.Append(bytes, size * count);
-        return size * count;
+    // Called by libcurl: nothing may throw from here. Returning less than was
+    // given makes libcurl end the transfer.
+    static std::size_t OnBody(char* bytes, std::size_t size, std::size_t count, void* self) noexcept {
+        auto* state = static_cast<WebRequestState*>(self);
+        std::size_t taken = size * count;
+        const std::uint64_t limit = state->maxBodyBytes;
+        if (limit > 0 && state->handler.Received() + taken > limit) {
+            taken = static_cast<std::size_t>(limit - state->handler.Received());
+            state->bodyError = "the body is longer than " + std::to_string(limit) + " bytes";
+        }
+        try {
+            state->handler.Append(bytes, taken);
+        } catch (const std::exception&) {
+            state->bodyError = "no memory for a body of " + std::to_string(state->handler.Received() + size * count) +
+                               " bytes";
+            return 0;
+        }
+        return state->bodyError ? 0 : taken;
     }
     static std::size_t OnHeader(char* bytes, std::size_t size, std::size_t count, void* self) {
         auto* state = static_cast<WebRequestState*>(self);
@@ -217,7 +236,9 @@ private:
         if (status > 0) state.code = status;
         std::string reason = state.errorBuffer[0] ? std::string(state.errorBuffer) : curl_easy_strerror(code);
         Release(state);
-        if (code != CURLE_OK) {
+        if (state.bodyError) {
+            state.Fail(RequestResult::ConnectionError, *state.bodyError);
+        } else if (code != CURLE_OK) {
             state.Fail(RequestResult::ConnectionError, reason);
         } else if (state.code >= 400) {
             state.Fail(RequestResult::ProtocolError, "HTTP status " + std::to_string(state.code));
@@ -265,18 +286,38 @@ std::optional<ByteRange> ParseRange(const std::string& header) {
 
 void WebRequestState::ReadLocalFile(std::string path) {
     if (StartsWith(path, "file://")) path.erase(0, 7);
-    // A folder opens as a stream that reads as empty: that is no data, not an empty file.
-    std::error_code ec;
-    std::ifstream in;
-    if (!std::filesystem::is_directory(path, ec)) in.open(path, std::ios::binary);
-    if (!in.is_open()) {
+    auto refuse = [&](const std::string& reason) {
+        handler.Clear();
         result = RequestResult::ConnectionError;
-        error = "cannot read '" + path + "'";
-        return;
+        error = reason;
+    };
+    // Without O_NONBLOCK opening a pipe would wait for a writer, inside the frame.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return refuse("cannot read '" + path + "'");
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))
+        return refuse("cannot read '" + path + "': it is not a regular file");
+    // Files that report no size (those of /proc) are sized by what they hold.
+    std::vector<std::uint8_t> whole;
+    const bool sizedByReading = info.st_size == 0;
+    if (sizedByReading) {
+        std::uint8_t buffer[16384];
+        for (;;) {
+            ssize_t n = ::read(fd, buffer, sizeof buffer);
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) return refuse("error while reading '" + path + "'");
+            if (n == 0) break;
+            whole.insert(whole.end(), buffer, buffer + n);
+            if (maxBodyBytes > 0 && whole.size() > maxBodyBytes)
+                return refuse("cannot read '" + path + "': the body is longer than " + std::to_string(maxBodyBytes) +
+                              " bytes");
+        }
     }
-    in.seekg(0, std::ios::end);
-    const auto size = static_cast<std::uint64_t>(in.tellg());
-    in.seekg(0);
+    const std::uint64_t size = sizedByReading ? whole.size() : static_cast<std::uint64_t>(info.st_size);
     std::uint64_t first = 0, count = size;
     code = 200;
     if (auto range = RequestHeader("Range"); range && method == "GET") {
@@ -297,14 +338,21 @@ void WebRequestState::ReadLocalFile(std::string path) {
     }
     SetHeader("Content-Length", std::to_string(count));
     if (method == "GET") {
-        handler.data.resize(count);
-        in.seekg(static_cast<std::streamoff>(first));
-        in.read(reinterpret_cast<char*>(handler.data.data()), static_cast<std::streamsize>(count));
-        if (in.bad() || static_cast<std::uint64_t>(in.gcount()) != count) {
-            handler.Clear();
-            result = RequestResult::ConnectionError;
-            error = "error while reading '" + path + "'";
-            return;
+        if (maxBodyBytes > 0 && count > maxBodyBytes)
+            return refuse("cannot read '" + path + "': the body is longer than " + std::to_string(maxBodyBytes) +
+                          " bytes");
+        if (sizedByReading) {
+            handler.data.assign(whole.begin() + static_cast<std::ptrdiff_t>(first),
+                                whole.begin() + static_cast<std::ptrdiff_t>(first + count));
+        } else {
+            handler.data.resize(count);
+            std::uint64_t got = 0;
+            while (got < count) {
+                ssize_t n = ::pread(fd, handler.data.data() + got, count - got, static_cast<off_t>(first + got));
+                if (n < 0 && errno == EINTR) continue;
+                if (n <= 0) return refuse("error while reading '" + path + "'");
+                got += static_cast<std::uint64_t>(n);
+            }
         }
     }
     result = RequestResult::Success;
@@ -361,6 +409,7 @@ void WebRequest::SetRequestHeader(const std::string& name, const std::string& va
 
 void WebRequest::SetTimeout(double seconds) { state->timeoutMs = static_cast<long>(std::max(0.0, seconds) * 1000); }
 void WebRequest::SetStallTimeout(long seconds) { state->stallSeconds = std::max(0L, seconds); }
+void WebRequest::SetMaxBodyBytes(std::uint64_t bytes) { state->maxBodyBytes = bytes; }
 void WebRequest::SetConnectTimeout(double seconds) {
     state->connectTimeoutMs = static_cast<long>(std::max(0.0, seconds) * 1000);
 }

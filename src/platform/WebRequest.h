@@ -10,6 +10,7 @@
 // Local files (a plain path or a "file://" location) are read when the request is
 // sent and are done before SendWebRequest returns; they answer like a server:
 // status 200, "Content-Length", and 206 with "Content-Range" for a "Range" header.
+// Only regular files are read (a pipe or a device is an error naming the path).
 // A request whose last handle goes away is cancelled. Main thread only.
 #include <cstdint>
 #include <map>
@@ -72,6 +73,10 @@ public:
     // Whole seconds without a byte received (a network that went away without a
     // word) after which the request ends with a connection error; 0 for none.
     void SetStallTimeout(long seconds);
+    // The most body bytes the request takes, 0 for no bound (the default). A
+    // longer body ends the request with a connection error "the body is longer
+    // than N bytes" as soon as the excess arrives; the first N bytes stay.
+    void SetMaxBodyBytes(std::uint64_t bytes);
 
     // Starts the request; a local read finishes before this returns. Once only.
     void SendWebRequest();

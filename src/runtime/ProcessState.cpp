@@ -9,6 +9,7 @@
 #include "core/modules/ModuleManager.h"
 #include "persistence/StringBuilderPool.h"
 #include "platform/ApplicationInfo.h"
+#include "platform/ContentLimits.h"
 #include "platform/LogConsole.h"
 #include "platform/bundles/AssetBundleWebRequest.h"
 #include "platform/SdkCallLog.h"
@@ -63,6 +64,7 @@ void ResetProcessState() {
     solvers::NumberBlockAISystem::Instance().SetLimits({});
     solvers::TileSearch::SetCacheFolder(nullptr);
     platform::ApplicationInfo::Current() = {};
+    platform::ContentLimits::Current() = {};
     platform::Screen() = {};
     ui::UI3DUtility::Reset();
     platform::Random::Reseed();

@@ -93,6 +93,54 @@ bool IsGameSource(const fs::path& folder) {
 
 BuildSettings ReadBuildSettings(const fs::path& file) { return ParseBuildSettings(ReadSourceFile(file), file.string()); }
 
+namespace {
+
+// The members of "limits" and where each goes; every one is a whole number of at least 1.
+struct LimitField {
+    const char* name;
+    std::uint64_t platform::ContentLimits::*bytes;
+    long platform::ContentLimits::*seconds;
+};
+constexpr LimitField LIMIT_FIELDS[] = {
+    {"webAssetBytes", &platform::ContentLimits::webAssetBytes, nullptr},
+    {"webAssetStallSeconds", nullptr, &platform::ContentLimits::webAssetStallSeconds},
+    {"bundleEntryBytes", &platform::ContentLimits::bundleEntryBytes, nullptr},
+    {"bundleBytes", &platform::ContentLimits::bundleBytes, nullptr},
+    {"bundleRatio", &platform::ContentLimits::bundleRatio, nullptr},
+};
+
+platform::ContentLimits ParseLimits(const nlohmann::json& json, const std::string& fileName) {
+    if (!json.is_object()) throw PackError("'" + fileName + "': \"limits\" must be an object");
+    platform::ContentLimits limits;
+    for (const auto& [key, value] : json.items()) {
+        const LimitField* field = nullptr;
+        for (const auto& f : LIMIT_FIELDS)
+            if (key == f.name) field = &f;
+        if (!field) throw PackError("'" + fileName + "': \"limits\" has no member \"" + key + "\"");
+        const std::uint64_t most = field->seconds ? 86400 : UINT64_MAX;
+        if (!value.is_number_unsigned() || value.get<std::uint64_t>() < 1 || value.get<std::uint64_t>() > most)
+            throw PackError("'" + fileName + "': \"limits\".\"" + key + "\" must be a whole number from 1 to " +
+                            std::to_string(most));
+        if (field->bytes)
+            limits.*(field->bytes) = value.get<std::uint64_t>();
+        else
+            limits.*(field->seconds) = static_cast<long>(value.get<std::uint64_t>());
+    }
+    return limits;
+}
+
+nlohmann::ordered_json LimitsJson(const platform::ContentLimits& limits) {
+    nlohmann::ordered_json json = nlohmann::ordered_json::object();
+    for (const auto& f : LIMIT_FIELDS)
+        if (f.bytes)
+            json[f.name] = limits.*(f.bytes);
+        else
+            json[f.name] = limits.*(f.seconds);
+    return json;
+}
+
+}  // namespace
+
 BuildSettings ParseBuildSettings(std::string_view content, const std::string& fileName) {
     BuildSettings settings;
     nlohmann::json json;
@@ -129,6 +177,7 @@ BuildSettings ParseBuildSettings(std::string_view content, const std::string& fi
         text("appOpenAdUnitId", unit);
         settings.appOpenAdUnitId = unit;
     }
+    if (json.contains("limits")) settings.limits = ParseLimits(json["limits"], fileName);
     return settings;
 }
 
@@ -194,6 +243,7 @@ PackSummary PackGame(const fs::path& source, const fs::path& output, const std::
                                        {"identifier", summary.settings.identifier}};
     if (summary.settings.screen) settings["screen"] = *summary.settings.screen;
     if (summary.settings.appOpenAdUnitId) settings["appOpenAdUnitId"] = *summary.settings.appOpenAdUnitId;
+    if (summary.settings.limits) settings["limits"] = LimitsJson(*summary.settings.limits);
     WriteFile(output / PACKED_SETTINGS_FILE, settings.dump(2) + "\n");
     return summary;
 }

@@ -21,6 +21,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/ContentLimits.h"
+
 namespace slidekit::script {
 
 // A pipeline failure; the message names the file at fault.
@@ -36,6 +38,8 @@ struct BuildSettings {
     std::optional<std::string> scriptKey;  // source folders only; the packed file never holds it
     std::optional<std::array<int, 2>> screen;  // "screen": [width, height] in pixels
     std::optional<std::string> appOpenAdUnitId;  // the app-open ad unit; none: the network's test unit
+    // "limits": bounds on content from servers and bundles; none given, the defaults.
+    std::optional<platform::ContentLimits> limits;
 };
 
 struct PackSummary {

@@ -5,14 +5,17 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 
+#include "platform/ContentLimits.h"
 #include "platform/EngineHost.h"
 #include "platform/bundles/AssetBundleManifest.h"
 #include "platform/bundles/AssetBundleWriter.h"
 #include "platform/scene/SceneManager.h"
 #include "platform/store/StoreAssets.h"
+#include "support/LogCapture.h"
 #include "support/TempDir.h"
 
 namespace slidekit::platform {
@@ -172,6 +175,10 @@ TEST_F(AssetBundleFile, AnEntryClaimingAHugeSizeIsDamagedWithoutTakingIt) {
         }
     auto bundle = AssetBundle::LoadFromMemory(zip, "inflated");
     ASSERT_NE(bundle, nullptr);
+    // The claim within every limit, so that only the read itself can refuse it.
+    auto& limits = ContentLimits::Current();
+    const ContentLimits saved = limits;
+    limits.bundleRatio = UINT64_MAX;
     int pipeEnds[2];
     ASSERT_EQ(::pipe(pipeEnds), 0);
     pid_t child = ::fork();
@@ -199,10 +206,80 @@ TEST_F(AssetBundleFile, AnEntryClaimingAHugeSizeIsDamagedWithoutTakingIt) {
     ::close(pipeEnds[0]);
     int status = 0;
     ::waitpid(child, &status, 0);
+    limits = saved;
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << reply;
     const long grownKiB = std::stol(reply);
     EXPECT_LT(grownKiB, 32 * 1024) << reply;
     EXPECT_NE(reply.find("'Assets/Text/hello.txt' is damaged"), std::string::npos) << reply;
+}
+
+// Entries are inflated within the content limits: per entry, per bundle (in
+// archive order) and by their ratio to the compressed size. Each refusal names
+// the bundle and the entry, and what is within the limits still reads.
+TEST(AssetBundleLimits, AnEntryPastALimitIsRefusedNamingBundleAndEntry) {
+    SceneManager::Instance().Reset();
+    testing::TempDir dir;
+    std::string varied(600, '\0');
+    for (std::size_t k = 0; k < varied.size(); ++k) varied[k] = static_cast<char>('a' + (k * 7 + k / 13) % 26);
+    AssetBundleWriter writer;
+    writer.Add("Assets/a.txt", varied);
+    writer.Add("Assets/b.txt", varied);
+    writer.Add("Assets/zeros.txt", std::string(3 << 20, '\0'));  // about 1000 to 1 compressed
+    writer.Write((dir / "bomb").string());
+
+    auto& limits = ContentLimits::Current();
+    const ContentLimits defaults;
+    struct Case {
+        const char* name;
+        ContentLimits limits;
+        std::vector<std::pair<const char*, const char*>> refused;  // entry, part of the error
+        std::vector<const char*> read;
+    } cases[] = {
+        {"the defaults", defaults, {{"zeros.txt", "a ratio over the limit of 250"}}, {"a.txt", "b.txt"}},
+        {"an entry limit", {.bundleEntryBytes = 500}, {{"a.txt", "over the limit of 500 bytes per entry"}}, {}},
+        {"a bundle limit",
+         {.bundleBytes = 1000},
+         {{"b.txt", "past the limit of 1000 inflated bytes per bundle"}, {"zeros.txt", "over the limit"}},
+         {"a.txt"}},
+        {"a ratio that allows it", {.bundleRatio = 100000}, {}, {"a.txt", "b.txt", "zeros.txt"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        limits = c.limits;
+        auto bundle = AssetBundle::LoadFromFile((dir / "bomb").string());
+        ASSERT_NE(bundle, nullptr);
+        for (const auto& [entry, part] : c.refused) {
+            try {
+                bundle->LoadAsset<TextAsset>(entry);
+                ADD_FAILURE() << entry << " was read";
+            } catch (const std::runtime_error& e) {
+                const std::string message = e.what();
+                EXPECT_NE(message.find("bundle 'bomb': entry 'Assets/" + std::string(entry) + "'"), std::string::npos)
+                    << message;
+                EXPECT_NE(message.find(part), std::string::npos) << message;
+            }
+        }
+        for (const char* entry : c.read) EXPECT_NE(bundle->LoadAsset<TextAsset>(entry), nullptr) << entry;
+    }
+    limits = defaults;
+}
+
+// A scene entry is read when the bundle opens: a bomb there refuses the bundle
+// with a log line naming it, instead of inflating.
+TEST(AssetBundleLimits, ASceneBombRefusesTheBundleWithALogLine) {
+    SceneManager::Instance().Reset();
+    testing::TempDir dir;
+    AssetBundleWriter writer;
+    writer.Add("Assets/Scenes/Big.scene", R"({"objects": [{"name": ")" + std::string(4 << 20, ' ') + R"("}]})");
+    writer.Write((dir / "scenes").string());
+    testing::LogCapture log;
+    EXPECT_EQ(AssetBundle::LoadFromFile((dir / "scenes").string()), nullptr);
+    const auto messages = log->Messages();
+    EXPECT_TRUE(std::any_of(messages.begin(), messages.end(), [](const std::string& m) {
+        return m.find("bundle 'scenes': entry 'Assets/Scenes/Big.scene' inflates") != std::string::npos;
+    })) << ::testing::PrintToString(messages);
+    EXPECT_FALSE(SceneManager::Instance().LoadScene("Big", LoadSceneMode::Additive));
+    SceneManager::Instance().Reset();
 }
 
 TEST(AssetBundleRequests, AsyncLoadsAreDoneInTheNextFrame) {

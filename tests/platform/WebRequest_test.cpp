@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <chrono>
+#include <fstream>
+#include <iterator>
 #include <thread>
 #include <vector>
 
@@ -59,6 +63,62 @@ TEST(WebRequest, ReadsLocalFilesAndReportsWhatItCannotServe) {
         EXPECT_EQ(request.downloadHandler().Text(), c.data) << c.uri;
         EXPECT_EQ(request.Error().empty(), c.result == RequestResult::Success) << c.uri << ": " << request.Error();
     }
+}
+
+// A pipe would block the frame inside the request; a file of /proc reports a
+// size of 0 yet holds bytes.
+TEST(WebRequest, OnlyRegularFilesAreReadAndTheirSizeIsWhatTheyHold) {
+    slidekit::testing::TempDir dir;
+    const std::string pipe = (dir / "pipe").string();
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    for (const std::string& uri : {pipe, "file://" + pipe, std::string("/dev/null")}) {
+        auto request = WebRequest::Get(uri);
+        request.SendWebRequest();
+        ASSERT_TRUE(request.IsDone()) << uri;
+        EXPECT_EQ(request.Result(), RequestResult::ConnectionError) << uri;
+        EXPECT_NE(request.Error().find("not a regular file"), std::string::npos) << request.Error();
+        EXPECT_NE(request.Error().find(uri.substr(uri.find('/') == 0 ? 0 : 7)), std::string::npos) << request.Error();
+    }
+
+    std::ifstream in("/proc/self/cmdline", std::ios::binary);
+    const std::string held{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    ASSERT_FALSE(held.empty());
+    auto whole = WebRequest::Get("file:///proc/self/cmdline");
+    whole.SendWebRequest();
+    EXPECT_EQ(whole.Result(), RequestResult::Success) << whole.Error();
+    EXPECT_EQ(whole.downloadHandler().Text(), held);
+    EXPECT_EQ(whole.GetResponseHeader("Content-Length"), std::to_string(held.size()));
+    auto head = WebRequest::Head("/proc/self/cmdline");
+    head.SendWebRequest();
+    EXPECT_EQ(head.GetResponseHeader("Content-Length"), std::to_string(held.size()));
+    auto tail = WebRequest::Get("/proc/self/cmdline");
+    tail.SetRequestHeader("Range", "bytes=1-");
+    tail.SendWebRequest();
+    EXPECT_EQ(tail.ResponseCode(), 206);
+    EXPECT_EQ(tail.downloadHandler().Text(), held.substr(1));
+}
+
+// A bounded request takes no more than its bound, from a server or a file.
+TEST(WebRequest, ABodyPastItsBoundEndsTheRequestKeepingTheBound) {
+    slidekit::testing::TempDir dir;
+    const std::string path = dir.Write("big.bin", Pattern(5000)).string();
+    HttpTestServer server;
+    server.Serve("/big", Pattern(5000));
+    server.SetFaults("GET", {.endless = true});
+    EngineHost host;
+    for (const std::string& uri : {path, server.Url("/big")}) {
+        auto request = WebRequest::Get(uri);
+        request.SetMaxBodyBytes(4096);
+        request.SendWebRequest();
+        ASSERT_TRUE(RunUntilDone(host, request)) << uri;
+        EXPECT_EQ(request.Result(), RequestResult::ConnectionError) << uri;
+        EXPECT_NE(request.Error().find("the body is longer than 4096 bytes"), std::string::npos) << request.Error();
+        EXPECT_LE(request.downloadHandler().Received(), 4096u) << uri;
+    }
+    auto fits = WebRequest::Get(path);
+    fits.SetMaxBodyBytes(5000);
+    fits.SendWebRequest();
+    EXPECT_EQ(fits.Result(), RequestResult::Success) << fits.Error();
 }
 
 TEST(WebRequest, LocalFilesAnswerHeadAndRangeLikeAServer) {

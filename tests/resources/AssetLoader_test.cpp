@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
+#include <thread>
 #include <fstream>
 
+#include "platform/ContentLimits.h"
 #include "platform/bundles/AssetBundleWriter.h"
 #include "platform/scene/SceneObject.h"
 #include "platform/store/StoreAssets.h"
@@ -15,6 +18,7 @@
 #include "resources/bundles/SceneAsset.h"
 #include "resources/bundles/Versions.h"
 #include "resources/bundles/WebAsset.h"
+#include "support/HttpTestServer.h"
 #include "support/LogCapture.h"
 
 namespace slidekit::resources {
@@ -375,6 +379,58 @@ TEST_F(AssetLoaderGame, UrlsAreDownloadedIntoTheKindAsked) {
     game.Frame();
     EXPECT_TRUE(kept->IsDestroyed()) << "an unloaded download destroys what it made";
     EXPECT_FALSE(clip->Text().has_value());
+}
+
+// What a server the game does not control can send instead of an asset: each
+// load fails with an error naming its URL, and the game goes on.
+TEST_F(AssetLoaderGame, AUrlAssetFromAHostileServerFailsWithAnErrorNamingIt) {
+    Ready();
+    using Faults = slidekit::testing::HttpTestServer::Faults;
+    slidekit::testing::HttpTestServer server;
+    auto& limits = platform::ContentLimits::Current();
+    const auto savedLimits = limits;
+    limits.webAssetBytes = 64 * 1024;
+    limits.webAssetStallSeconds = 1;
+    struct Case {
+        const char* name;
+        std::size_t size;
+        Faults faults;
+        const char* errorPart;
+    } cases[] = {
+        {"an endless body", 10, {.omitContentLength = true, .endless = true}, "longer than 65536 bytes"},
+        {"a body over the limit", 100000, {}, "longer than 65536 bytes"},
+        {"a server that goes silent", 10, {.delayBodyMs = 10000}, "too slow"},
+        {"no content", 10, {.status = 204}, "HTTP status 204"},
+        {"not modified", 10, {.status = 304}, "HTTP status 304"},
+        {"a redirect without a location", 10, {.status = 302}, "HTTP status 302"},
+    };
+    int index = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = "/case" + std::to_string(index++) + ".txt";
+        server.Serve(path, std::string(c.size, 'a'));
+        server.SetFaults("GET", c.faults);
+        const std::string url = server.Url(path);
+        auto asset = game.assets.LoadAsync(url, platform::AssetType::Of<TextAsset>());
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!asset->IsDone() && std::chrono::steady_clock::now() < deadline) {
+            game.Frame();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        ASSERT_TRUE(asset->IsDone());
+        ASSERT_TRUE(asset->Error().has_value());
+        EXPECT_NE(asset->Error()->find(url), std::string::npos) << *asset->Error();
+        EXPECT_NE(asset->Error()->find(c.errorPart), std::string::npos) << *asset->Error();
+        EXPECT_FALSE(asset->Text().has_value());
+        game.assets.Unload(asset);
+    }
+    server.ClearFaults();
+    server.Serve("/fine.txt", "fine");
+    auto fine = game.assets.LoadAsync(server.Url("/fine.txt"), platform::AssetType::Of<TextAsset>());
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!fine->IsDone() && std::chrono::steady_clock::now() < deadline) game.Frame();
+    EXPECT_EQ(fine->Text(), "fine") << fine->Error().value_or("");
+    limits = savedLimits;
 }
 
 TEST(AssetLoaderUtility, PathsAreBuiltFromTheFoldersAndThePlatform) {

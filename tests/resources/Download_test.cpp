@@ -59,8 +59,9 @@ protected:
         platform::ApplicationInfo::Current() = saved;
     }
 
-    // Updates `download` once per frame until it is done (false after 20 s), and
-    // checks that its progress never goes down.
+    // Updates `download` once per frame until it is done (false after 120 s), and
+    // checks that its progress never goes down nor past 1 (which stops it: the
+    // file is growing past its length).
     bool Run(Download& download) {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
         float last = download.progress();
@@ -70,6 +71,11 @@ protected:
             download.Update();
             EXPECT_GE(download.progress(), last);
             last = download.progress();
+            if (last > 1.0f) {
+                ADD_FAILURE() << "progress " << last << " passed 1";
+                download.Stop();
+                return false;
+            }
             std::this_thread::sleep_for(std::chrono::microseconds(100));
         }
         return true;
@@ -260,6 +266,41 @@ TEST_F(DownloadTest, FaultsEndWithAnErrorAndKeepThePartialFile) {
         EXPECT_EQ(next.completed, 1);
         EXPECT_EQ(BodyRanges(), std::vector<std::string>{"bytes=" + std::to_string(file.size()) + "-200000"});
         EXPECT_TRUE(SavedFile() == source);
+    }
+}
+
+// A server whose body runs past the length its HEAD answer gave: the download
+// fails as soon as the excess arrives and the file never holds more than that length.
+TEST_F(DownloadTest, ABodyLongerThanTheHeadAnswerSaidFailsWithoutGrowingTheFile) {
+    const std::string source = RandomBytes(1000, 13);
+    struct Case {
+        const char* name;
+        Faults body;
+    } cases[] = {
+        {"the whole file instead of the range", {.ignoreRange = true}},
+        {"a range answer one byte past the length", {}},
+        {"an endless body without a length", {.omitContentLength = true, .endless = true}},
+        {"an endless body after its stated length", {.ignoreRange = true, .endless = true}},
+    };
+    server.Serve("/pack", source);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(savePath);
+        server.ClearFaults();
+        server.SetFaults("HEAD", {.contentLength = "100"});
+        server.SetFaults("GET", c.body);
+        Download download(server.Url("/pack"), savePath, "v1");
+        auto outcome = Fetch(download);
+        EXPECT_EQ(outcome.completed, 0);
+        EXPECT_EQ(outcome.failed, 1);
+        ASSERT_TRUE(download.error());
+        EXPECT_NE(download.error()->find("longer than 100 bytes"), std::string::npos) << *download.error();
+        EXPECT_LE(download.progress(), 1.0f);
+        EXPECT_LE(download.len(), 100);
+        const std::string file = SavedFile();
+        EXPECT_LE(file.size(), 100u);
+        EXPECT_TRUE(file == source.substr(0, file.size())) << "the file is no prefix of the source";
+        EXPECT_FALSE(IsOpen(savePath));
     }
 }
 

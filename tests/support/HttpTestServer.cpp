@@ -244,6 +244,10 @@ void HttpTestServer::Handle(int socket) {
         body.remove_prefix(part.size());
         if (!body.empty()) pause(f.chunkDelayMs);
     }
+    if (f.endless && request.method != "HEAD") {
+        const std::string filler(64 * 1024, 'x');
+        while (alive && !stopping) alive = SendAll(socket, filler);
+    }
     {
         std::lock_guard<std::mutex> guard(lock);
         std::erase(openSockets, socket);

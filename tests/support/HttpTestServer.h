@@ -30,6 +30,7 @@ public:
         std::size_t chunkBytes = 0;      // send slowly: this many bytes at a time ...
         int chunkDelayMs = 0;            // ... with this pause between them
         int delayBodyMs = 0;             // a pause after the headers, before the first body byte
+        bool endless = false;            // after the body, send filler until the client goes away
     };
     struct Request {
         std::string method;

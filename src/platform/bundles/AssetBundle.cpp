@@ -6,7 +6,9 @@
 
 #include <zip.h>
 
+#include "platform/ContentLimits.h"
 #include "platform/GameClock.h"
+#include "platform/LogConsole.h"
 #include "platform/scene/SceneManager.h"
 #include "platform/scene/SceneObject.h"
 #include "platform/store/ResourceStore.h"
@@ -80,9 +82,15 @@ void AssetBundleRequest::Finish() const {
 AssetBundle::AssetBundle(struct zip* opened, std::vector<std::uint8_t> bytes, std::string name)
     : EngineObject(std::move(name)), archive(opened), memory(std::move(bytes)) {
     zip_int64_t count = zip_get_num_entries(archive, 0);
+    std::uint64_t stated = 0;
     for (zip_int64_t i = 0; i < count; ++i) {
         const char* entry = zip_get_name(archive, static_cast<zip_uint64_t>(i), ZIP_FL_ENC_GUESS);
         entryNames.emplace_back(entry ? entry : "");
+        zip_stat_t stat;
+        zip_stat_init(&stat);
+        if (zip_stat_index(archive, static_cast<zip_uint64_t>(i), 0, &stat) == 0 && (stat.valid & ZIP_STAT_SIZE))
+            stated = stated + stat.size < stated ? UINT64_MAX : stated + stat.size;
+        inflatedUpTo.push_back(stated);
     }
 }
 
@@ -97,8 +105,9 @@ std::shared_ptr<AssetBundle> AssetBundle::Open(struct zip* opened, std::vector<s
     std::shared_ptr<AssetBundle> bundle(new AssetBundle(opened, std::move(bytes), std::move(name)));
     try {
         bundle->OfferScenes();
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
         // A scene entry that cannot be read makes the archive unreadable as a whole.
+        Log::Error(e.what());
         return nullptr;
     }
     return bundle;
@@ -176,6 +185,19 @@ std::string AssetBundle::ReadEntry(int index) {
     zip_stat_init(&stat);
     if (zip_stat_index(archive, static_cast<zip_uint64_t>(index), 0, &stat) != 0 || !(stat.valid & ZIP_STAT_SIZE))
         fail("cannot be read: " + std::string(zip_strerror(archive)));
+    // The sizes are the archive's claims: a bomb is refused before anything is
+    // inflated, and the read below never goes past the claim.
+    const auto& limits = ContentLimits::Current();
+    if (stat.size > limits.bundleEntryBytes)
+        fail("inflates to " + std::to_string(stat.size) + " bytes, over the limit of " +
+             std::to_string(limits.bundleEntryBytes) + " bytes per entry");
+    if (stat.size > ContentLimits::RATIO_FLOOR_BYTES && (stat.valid & ZIP_STAT_COMP_SIZE) &&
+        (stat.comp_size == 0 || stat.size / stat.comp_size > limits.bundleRatio))
+        fail("inflates " + std::to_string(stat.comp_size) + " bytes to " + std::to_string(stat.size) +
+             ", a ratio over the limit of " + std::to_string(limits.bundleRatio));
+    if (inflatedUpTo[static_cast<size_t>(index)] > limits.bundleBytes)
+        fail("takes the bundle's entries past the limit of " + std::to_string(limits.bundleBytes) +
+             " inflated bytes per bundle");
     zip_file_t* file = zip_fopen_index(archive, static_cast<zip_uint64_t>(index), 0);
     if (!file) fail("cannot be read: " + std::string(zip_strerror(archive)));
     // Read to the end, one byte past the stated size: the checksum is verified only
@@ -183,23 +205,29 @@ std::string AssetBundle::ReadEntry(int index) {
     // actually arrives instead of being set aside from it.
     constexpr size_t FIRST_READ = 64 * 1024;
     const size_t limit = static_cast<size_t>(stat.size) + 1;
-    std::string bytes(std::min(limit, FIRST_READ), '\0');
+    std::string bytes;
     size_t got = 0;
-    bool damaged = false;
-    for (;;) {
-        if (got == bytes.size()) {
-            if (got == limit) {
-                damaged = true;  // more than it stated
-                break;
+    bool damaged = false, noMemory = false;
+    try {
+        bytes.resize(std::min(limit, FIRST_READ));
+        for (;;) {
+            if (got == bytes.size()) {
+                if (got == limit) {
+                    damaged = true;  // more than it stated
+                    break;
+                }
+                bytes.resize(std::min(limit, bytes.size() * 2));
             }
-            bytes.resize(std::min(limit, bytes.size() * 2));
+            zip_int64_t n = zip_fread(file, bytes.data() + got, bytes.size() - got);
+            if (n < 0) damaged = true;
+            if (n <= 0) break;
+            got += static_cast<size_t>(n);
         }
-        zip_int64_t n = zip_fread(file, bytes.data() + got, bytes.size() - got);
-        if (n < 0) damaged = true;
-        if (n <= 0) break;
-        got += static_cast<size_t>(n);
+    } catch (const std::bad_alloc&) {
+        noMemory = true;
     }
     int closed = zip_fclose(file);
+    if (noMemory) fail("of " + std::to_string(stat.size) + " bytes cannot be held in memory");
     if (damaged || closed != 0 || got != stat.size) fail("is damaged");
     bytes.resize(got);
     return bytes;

@@ -8,7 +8,9 @@
 // AssetBundleManifest objects; ".scene" entries are scenes that SceneManager
 // can load by name (the file name without extension) while the bundle is open.
 // Objects loaded from a bundle are shared by later loads of the same entry and
-// type. Main thread only.
+// type. Entries are inflated within ContentLimits (per entry, per bundle in
+// archive order, and a ratio to the compressed size); an entry past one fails
+// with an error naming the bundle and the entry. Main thread only.
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -114,6 +116,7 @@ private:
     struct zip* archive;
     std::vector<std::uint8_t> memory;  // the archive's bytes when it was opened from memory
     std::vector<std::string> entryNames;
+    std::vector<std::uint64_t> inflatedUpTo;  // per entry: the stated sizes of it and all before it
     std::map<std::pair<int, std::type_index>, std::weak_ptr<EngineObject>> loaded;
 };
 

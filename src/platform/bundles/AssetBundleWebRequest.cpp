@@ -4,6 +4,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "platform/ContentLimits.h"
 #include "platform/DataFolders.h"
 #include "platform/bundles/AssetBundle.h"
 
@@ -58,6 +59,8 @@ void AssetBundleWebRequest::SendWebRequest() {
         }
     }
     request.emplace(WebRequest::Get(uri));
+    // An archive is no larger than what its entries may inflate to.
+    request->SetMaxBodyBytes(ContentLimits::Current().bundleBytes);
     request->SendWebRequest();
 }
 

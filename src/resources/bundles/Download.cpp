@@ -107,6 +107,9 @@ void Download::StepHead() {
     if (heldLength < totalLength) {
         request.emplace(platform::WebRequest::Get(url));
         request->SetRequestHeader("Range", "bytes=" + std::to_string(heldLength) + "-" + std::to_string(totalLength));
+        // Whatever the answer (the range or the whole file), more than the length
+        // the HEAD answer gave is never taken in.
+        request->SetMaxBodyBytes(static_cast<std::uint64_t>(totalLength));
         LimitWaiting(*request);
         request->SendWebRequest();
         bodyStart = heldLength;
@@ -156,6 +159,9 @@ void Download::WriteBuffer() {
     auto& handler = request->downloadHandler();
     auto bytes = handler.From(static_cast<std::uint64_t>(writtenOfBody));
     if (bytes.empty()) return;
+    if (static_cast<std::uint64_t>(totalLength - heldLength) < bytes.size())
+        return Fail(url + ": the body is longer than " + std::to_string(totalLength) +
+                    " bytes, the length the HEAD answer gave");
     std::size_t written = 0;
     while (written < bytes.size()) {
         ssize_t n = ::pwrite(file, bytes.data() + written, bytes.size() - written,

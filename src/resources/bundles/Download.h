@@ -12,7 +12,9 @@
 //    `error` is none and `completed` is called once;
 //  - failed: a request error (connection, a stall past `stallTimeout`, an
 //    HTTP status of 400 or more), a HEAD answer without a usable
-//    Content-Length, a body that ends short, or a file error. `error` says
+//    Content-Length, a body that ends short or runs past that length (the
+//    excess is never written: the file never holds more than `maxlen` bytes and
+//    `progress` never passes 1), or a file error. `error` says
 //    why, `isDone` is set, `state` stays where it failed, `failed` is called
 //    once, and `completed` never is. The bytes already written stay for the
 //    next resume.

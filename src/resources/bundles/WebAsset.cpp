@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "platform/ContentLimits.h"
 #include "platform/scene/SceneObject.h"
 #include "platform/store/ResourceStore.h"
 #include "platform/store/StoreAssets.h"
@@ -9,7 +10,11 @@
 namespace slidekit::resources {
 
 void WebAsset::Load() {
+    const auto& limits = platform::ContentLimits::Current();
     _www.emplace(platform::WebRequest::Get(Name().value_or("")));
+    _www->SetMaxBodyBytes(limits.webAssetBytes);
+    _www->SetStallTimeout(limits.webAssetStallSeconds);
+    _www->SetConnectTimeout(static_cast<double>(limits.webAssetStallSeconds));
     _www->SendWebRequest();
     SetLoadState(LoadState::LoadAsset);
 }
@@ -21,6 +26,15 @@ bool WebAsset::Advance() {
     if (LoadState() == LoadState::Init) return false;
     if (LoadState() != LoadState::LoadAsset || !_www || Error()) return true;
     if (!_www->IsDone()) return false;
+    if (_www->Error().empty()) {
+        // No content, not modified, or a redirect that led nowhere: no asset came.
+        const long status = _www->ResponseCode();
+        if (status == 204 || status == 304 || (status >= 300 && status < 400)) {
+            decodeError = "GET " + Name().value_or("") + ": HTTP status " + std::to_string(status) + " brought no asset";
+            SetLoadState(LoadState::Loaded);
+            return true;
+        }
+    }
     const auto& data = _www->downloadHandler().Data();
     const auto type = AssetType();
     std::string name = std::filesystem::path(Name().value_or("")).stem().string();
@@ -28,7 +42,7 @@ bool WebAsset::Advance() {
         try {
             SetAsset(platform::ResourceStore::Instance().Decode(std::string(data.begin(), data.end()), extension, name, type));
         } catch (const std::exception& e) {
-            decodeError = e.what();
+            decodeError = Name().value_or("") + ": " + e.what();
         }
     };
     if (type == platform::AssetType::Of<platform::Texture2D>())

@@ -2,6 +2,9 @@
 // An asset downloaded from a URL in Name(). By the type asked: a texture
 // (Texture2D, decoded from PNG) or an audio clip (AudioClip, from WAV) lands in
 // asset(); a text asset's text in Text(); anything else's bytes in Bytes().
+// The body is bounded by ContentLimits (webAssetBytes, webAssetStallSeconds); a
+// longer body, a silent server, or an answer without content (204, 304, a
+// redirect without a location) fails the asset with an error naming the URL.
 #include <optional>
 #include <string>
 
