@@ -184,6 +184,13 @@ std::size_t PackBundles(const fs::path& source, const fs::path& streamingAssets)
         entries.push_back({name, dependencies, writer.Hash()});
     }
 
+    // Bundles that need each other could never be unloaded: refused.
+    if (auto cycle = platform::AssetBundleManifest::FindCycle(entries)) {
+        std::string text;
+        for (const auto& name : *cycle) text += (text.empty() ? "" : " -> ") + name;
+        throw PackError("'" + settingsFile.string() + "': the dependencies form a cycle: " + text);
+    }
+
     platform::AssetBundleWriter manifestBundle;
     manifestBundle.Add(resources::Utility::AssetsManifestAsset, core::DataAssetSerializer::ToText(assets));
     try {

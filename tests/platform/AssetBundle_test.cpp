@@ -374,6 +374,9 @@ TEST(AssetBundleManifestObject, MalformedTextIsAnErrorNamingThePlace) {
         {R"({"bundles": [{"dependencies": []}]})", "bundles[0] needs a \"name\""},
         {R"({"bundles": [{"name": "a", "dependencies": [1]}]})", "bundles[0].dependencies"},
         {R"({"bundles": [{"name": "a"}, {"name": "b", "hash": "xyz"}]})", "bundles[1].hash"},
+        {R"({"bundles": [{"name": "a", "dependencies": ["b"]}, {"name": "b", "dependencies": ["a"]}]})",
+         "the dependencies form a cycle: a -> b -> a"},
+        {R"({"bundles": [{"name": "a", "dependencies": ["a"]}]})", "the dependencies form a cycle: a -> a"},
     };
     for (const auto& c : cases) {
         try {

@@ -311,6 +311,60 @@ TEST_F(BundleLoaderGame, AManifestBundleThatFailsIsReportedAndReleased) {
     }
 }
 
+// Bundles that need each other could never be unloaded: such a manifest is an
+// error, and nothing stays loaded (or leaks, which the sanitizer run checks).
+TEST_F(BundleLoaderGame, AManifestWhoseDependenciesFormACycleIsRefused) {
+    struct Case {
+        const char* what;
+        std::vector<platform::AssetBundleManifest::Entry> entries;
+        const char* cycle;
+    } cases[] = {
+        {"two bundles", {{"b1", {"b2"}, {}}, {"b2", {"b1"}, {}}}, "b1 -> b2 -> b1"},
+        {"itself", {{"b1", {"b3"}, {}}, {"b3", {"b3"}, {}}}, "b3 -> b3"},
+        {"through the base name of editions", {{"b1", {"ui"}, {}}, {"ui.hd", {"b1"}, {}}}, "b1 -> ui.hd -> b1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        platform::AssetBundleWriter::WriteManifestBundle(platform::AssetBundleManifest(c.entries),
+                                                         (game.Packaged() / "Linux").string());
+        BundleLoader loader;
+        std::string error;
+        loader.Initialize(game.Packaged().string() + "/", "Linux", nullptr,
+                          core::Callback<void(const std::string&)>::Unique([&](const std::string& e) { error = e; }));
+        for (int i = 0; i < 3; ++i) {
+            game.host.RunFrame();
+            loader.Update();
+        }
+        EXPECT_NE(error.find(std::string("the dependencies form a cycle: ") + c.cycle), std::string::npos) << error;
+        EXPECT_EQ(loader.Manifest(), nullptr);
+        EXPECT_TRUE(loader.Bundles().empty());
+    }
+}
+
+// A long chain (each bundle needing the next) loads every link with all that
+// it needs, and unloads to nothing once the head is let go.
+TEST_F(BundleLoaderGame, ALongDependencyChainLoadsWholeAndUnloadsToNothing) {
+    constexpr int LINKS = 2000;
+    std::vector<platform::AssetBundleManifest::Entry> chain;
+    for (int i = 0; i < LINKS; ++i)
+        chain.push_back({"c" + std::to_string(i), i + 1 < LINKS ? std::vector<std::string>{"c" + std::to_string(i + 1)}
+                                                                : std::vector<std::string>{},
+                         {}});
+    platform::AssetBundleWriter::WriteManifestBundle(platform::AssetBundleManifest(chain),
+                                                     (game.Packaged() / "Linux").string());
+    Initialize();
+    game.bundles.MAX_LOAD_SIZE_PERFREME = 0;  // every bundle at once (they are missing files: each ends with an error)
+    auto head = game.bundles.Load("c0");
+    ASSERT_NE(head, nullptr);
+    EXPECT_EQ(head->dependencies.size(), static_cast<std::size_t>(LINKS - 1));
+    EXPECT_EQ(head->dependencies.back()->Name(), PathOf("c" + std::to_string(LINKS - 1)));
+    EXPECT_EQ(head->dependencies[0]->dependencies.size(), static_cast<std::size_t>(LINKS - 2));
+    EXPECT_EQ(game.bundles.Bundles().size(), static_cast<std::size_t>(LINKS));
+    game.bundles.Unload(head);
+    for (int i = 0; i < 3; ++i) Frame();
+    EXPECT_TRUE(game.bundles.Bundles().empty());
+}
+
 TEST_F(BundleLoaderGame, WebBundlesAreCachedByHashAndAWrongHashIsAnError) {
     const std::string url = "file://" + game.Packaged().string() + "/";
     auto init = [&](BundleLoader& loader) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <unordered_set>
 
 #include <nlohmann/json.hpp>
 #include <openssl/evp.h>
@@ -39,8 +40,66 @@ bool Hash128::IsValid() const {
     return std::any_of(bytes.begin(), bytes.end(), [](auto b) { return b != 0; });
 }
 
+namespace {
+
+std::string BaseOf(const std::string& name) { return name.substr(0, name.find('.')); }
+
+}  // namespace
+
 AssetBundleManifest::AssetBundleManifest(std::vector<Entry> list)
-    : EngineObject("AssetBundleManifest"), entries(std::move(list)) {}
+    : EngineObject("AssetBundleManifest"), entries(std::move(list)) {
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        indexByName.emplace(entries[i].name, i);  // the first of a repeated name wins, as a scan would
+        if (entries[i].name.find('.') != std::string::npos) editionsByBase[BaseOf(entries[i].name)].push_back(entries[i].name);
+    }
+}
+
+std::optional<std::vector<std::string>> AssetBundleManifest::FindCycle(const std::vector<Entry>& entries) {
+    std::unordered_map<std::string, std::size_t> index;
+    std::unordered_map<std::string, std::vector<std::size_t>> editions;
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        index.emplace(entries[i].name, i);
+        if (entries[i].name.find('.') != std::string::npos) editions[BaseOf(entries[i].name)].push_back(i);
+    }
+    std::vector<std::vector<std::size_t>> next(entries.size());
+    for (std::size_t i = 0; i < entries.size(); ++i)
+        for (const auto& d : entries[i].dependencies) {
+            if (auto it = index.find(d); it != index.end())
+                next[i].push_back(it->second);
+            else if (auto e = editions.find(d); e != editions.end())
+                next[i].insert(next[i].end(), e->second.begin(), e->second.end());
+        }
+    // Depth first without recursion (a chain may be thousands long): 0 unseen,
+    // 1 on the current path, 2 finished.
+    std::vector<int> mark(entries.size(), 0);
+    std::vector<std::pair<std::size_t, std::size_t>> path;  // bundle, next dependency to look at
+    for (std::size_t start = 0; start < entries.size(); ++start) {
+        if (mark[start] != 0) continue;
+        path.push_back({start, 0});
+        mark[start] = 1;
+        while (!path.empty()) {
+            auto& [at, k] = path.back();
+            if (k == next[at].size()) {
+                mark[at] = 2;
+                path.pop_back();
+                continue;
+            }
+            const std::size_t to = next[at][k++];
+            if (mark[to] == 1) {
+                std::vector<std::string> cycle;
+                auto from = std::find_if(path.begin(), path.end(), [&](const auto& p) { return p.first == to; });
+                for (auto it = from; it != path.end(); ++it) cycle.push_back(entries[it->first].name);
+                cycle.push_back(entries[to].name);
+                return cycle;
+            }
+            if (mark[to] == 0) {
+                mark[to] = 1;
+                path.push_back({to, 0});
+            }
+        }
+    }
+    return std::nullopt;
+}
 
 std::shared_ptr<AssetBundleManifest> AssetBundleManifest::FromJson(std::string_view text, const std::string& where) {
     auto fail = [&](const std::string& reason) { throw std::runtime_error("bundle manifest '" + where + "': " + reason); };
@@ -72,6 +131,11 @@ std::shared_ptr<AssetBundleManifest> AssetBundleManifest::FromJson(std::string_v
         }
         entries.push_back(std::move(entry));
     }
+    if (auto cycle = FindCycle(entries)) {
+        std::string text;
+        for (const auto& name : *cycle) text += (text.empty() ? "" : " -> ") + name;
+        fail("the dependencies form a cycle: " + text);
+    }
     return std::make_shared<AssetBundleManifest>(std::move(entries));
 }
 
@@ -84,9 +148,14 @@ std::string AssetBundleManifest::ToJson() const {
 }
 
 const AssetBundleManifest::Entry* AssetBundleManifest::Find(std::string_view bundle) const {
-    for (const auto& e : entries)
-        if (e.name == bundle) return &e;
-    return nullptr;
+    auto it = indexByName.find(std::string(bundle));
+    return it == indexByName.end() ? nullptr : &entries[it->second];
+}
+
+const std::vector<std::string>& AssetBundleManifest::GetEditions(std::string_view base) const {
+    static const std::vector<std::string> none;
+    auto it = editionsByBase.find(std::string(base));
+    return it == editionsByBase.end() ? none : it->second;
 }
 
 std::vector<std::string> AssetBundleManifest::GetAllAssetBundles() const {
@@ -109,15 +178,17 @@ std::vector<std::string> AssetBundleManifest::GetDirectDependencies(std::string_
 
 std::vector<std::string> AssetBundleManifest::GetAllDependencies(std::string_view bundle) const {
     std::vector<std::string> all;
-    auto seen = [&](const std::string& name) {
-        return name == bundle || std::find(all.begin(), all.end(), name) != all.end();
+    std::unordered_set<std::string_view> seen{bundle};
+    auto add = [&](const std::string& name) {
+        if (seen.insert(name).second) all.push_back(name);
     };
-    for (const auto& d : GetDirectDependencies(bundle))
-        if (!seen(d)) all.push_back(d);
-    // Breadth first: `all` grows while it is walked.
+    if (const Entry* e = Find(bundle))
+        for (const auto& d : e->dependencies) add(d);
+    // Breadth first: `all` grows while it is walked (so views of its strings
+    // would dangle; `seen` keeps views of the manifest's own strings).
     for (size_t i = 0; i < all.size(); ++i)
-        for (const auto& d : GetDirectDependencies(all[i]))
-            if (!seen(d)) all.push_back(d);
+        if (const Entry* e = Find(all[i]))
+            for (const auto& d : e->dependencies) add(d);
     return all;
 }
 

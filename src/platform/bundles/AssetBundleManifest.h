@@ -11,6 +11,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/scene/EngineObject.h"
@@ -40,8 +41,13 @@ public:
     AssetBundleManifest() : EngineObject("AssetBundleManifest") {}
     explicit AssetBundleManifest(std::vector<Entry> entries);
 
-    // Throws std::runtime_error naming `where` for malformed text.
+    // Throws std::runtime_error naming `where` for malformed text and for
+    // dependencies that form a cycle.
     static std::shared_ptr<AssetBundleManifest> FromJson(std::string_view text, const std::string& where);
+    // A cycle among the dependencies as the bundles along it, the first repeated
+    // at the end ({"a", "b", "a"}); none when there is none. A dependency names
+    // a bundle, or the base name of every edition of a bundle with variants.
+    static std::optional<std::vector<std::string>> FindCycle(const std::vector<Entry>& entries);
     std::string ToJson() const;
 
     std::vector<std::string> GetAllAssetBundles() const;
@@ -53,11 +59,16 @@ public:
     std::vector<std::string> GetAllDependencies(std::string_view bundle) const;
     // Zero for a bundle the manifest does not list.
     Hash128 GetAssetBundleHash(std::string_view bundle) const;
+    // The editions (names with a variant) whose base name is `base`, in manifest order.
+    const std::vector<std::string>& GetEditions(std::string_view base) const;
     const std::vector<Entry>& Entries() const { return entries; }
 
 private:
     const Entry* Find(std::string_view bundle) const;
     std::vector<Entry> entries;
+    // Lookups stay constant-time, so a long dependency chain resolves in time linear in its length.
+    std::unordered_map<std::string, std::size_t> indexByName;
+    std::unordered_map<std::string, std::vector<std::string>> editionsByBase;
 };
 
 // The hash of a bundle's content: MD5 over each entry's name, length and bytes,

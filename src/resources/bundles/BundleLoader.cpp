@@ -55,7 +55,12 @@ void BundleLoader::Initialize(const std::string& path, const std::string& platfo
         if (self->Error()) return fail(*self->Error());
         auto opened = self->assetBundle();
         if (!opened) return fail(self->Name().value_or("") + " LoadFromFile failed.");
-        auto found = opened->LoadAsset<platform::AssetBundleManifest>("AssetBundleManifest");
+        std::shared_ptr<platform::AssetBundleManifest> found;
+        try {
+            found = opened->LoadAsset<platform::AssetBundleManifest>("AssetBundleManifest");
+        } catch (const std::exception& e) {
+            return fail(e.what());  // malformed, or its dependencies form a cycle
+        }
         if (!found) return fail(self->Name().value_or("") + ": the bundle holds no AssetBundleManifest");
         manifest = found;
         opened->Unload(false);
@@ -92,11 +97,10 @@ std::shared_ptr<Bundle> BundleLoader::LoadInternal(const std::string& assetBundl
         return nullptr;
     }
     std::string path = GetDataPath(name) + name;
-    for (auto& b : _bundles)
-        if (b->Name() == path) {
-            b->Retain();
-            return b;
-        }
+    if (auto it = liveByPath.find(path); it != liveByPath.end()) {
+        it->second->Retain();
+        return it->second;
+    }
     std::shared_ptr<Bundle> bundle;
     if (IsUrl(path)) {
         auto web = std::make_shared<WebBundle>();
@@ -110,6 +114,7 @@ std::shared_ptr<Bundle> BundleLoader::LoadInternal(const std::string& assetBundl
     }
     bundle->SetName(path);
     _bundles.push_back(bundle);
+    liveByPath.emplace(path, bundle);
     bool deferred = dynamic_cast<BundleAsync*>(bundle.get()) || dynamic_cast<WebBundle*>(bundle.get());
     if (MAX_LOAD_SIZE_PERFREME > 0 && deferred)
         _ready2Load.push_back(bundle);
@@ -126,10 +131,9 @@ std::string BundleLoader::RemapVariantName(const std::string& name) const {
     std::string base = name.substr(0, name.find('.'));
     const std::string* best = nullptr;
     int bestRank = 0;
-    std::vector<std::string> withVariant = manifest ? manifest->GetAllAssetBundlesWithVariant() : std::vector<std::string>();
-    for (const auto& entry : withVariant) {
+    static const std::vector<std::string> none;
+    for (const auto& entry : manifest ? manifest->GetEditions(base) : none) {
         auto dot = entry.find('.');
-        if (entry.substr(0, dot) != base) continue;
         std::string variant = dot == std::string::npos ? std::string() : entry.substr(dot + 1);
         auto it = std::find(activeVariants.begin(), activeVariants.end(), variant);
         int rank = it == activeVariants.end() ? RANK_NOT_ACTIVE : static_cast<int>(it - activeVariants.begin());
@@ -202,6 +206,7 @@ void BundleLoader::RetireUnused() {
             _unusedBundles.push_back(bundle);
             for (auto& dependency : bundle->dependencies) dependency->Release();
             bundle->dependencies.clear();
+            liveByPath.erase(bundle->Name().value_or(""));
             _bundles.erase(_bundles.begin() + static_cast<std::ptrdiff_t>(i));
         } else {
             ++i;

@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "resources/bundles/IBundleLoader.h"
@@ -57,6 +58,7 @@ private:
     void RetireUnused();
 
     std::vector<std::shared_ptr<Bundle>> _bundles;
+    std::unordered_map<std::string, std::shared_ptr<Bundle>> liveByPath;  // _bundles by name, for constant-time sharing
     std::vector<std::shared_ptr<Bundle>> _unusedBundles;
     std::vector<std::shared_ptr<Bundle>> _ready2Load;
     std::vector<std::shared_ptr<Bundle>> _loading;
