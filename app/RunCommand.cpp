@@ -2,6 +2,7 @@
 #include <CLI/CLI.hpp>
 
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -95,14 +96,34 @@ bool ParseScreenshot(const std::string& text, std::pair<std::uint64_t, std::stri
     return true;
 }
 
+// A watchdog shorter than a millisecond could not be told from off, and one past
+// a day would overflow nothing but is no watchdog.
+constexpr double MIN_FRAME_TIMEOUT = 0.001;
+constexpr double MAX_FRAME_TIMEOUT = 86400;
+
+bool IsFrameTimeout(double seconds) {
+    return seconds == 0 || (std::isfinite(seconds) && seconds >= MIN_FRAME_TIMEOUT && seconds <= MAX_FRAME_TIMEOUT);
+}
+
+// The value as given, for the message that refuses it.
+std::string FrameTimeoutText(CLI::App& cmd) {
+    if (cmd.count("--frame-timeout")) {
+        auto given = cmd.get_option("--frame-timeout")->results();
+        if (!given.empty()) return "'" + given.back() + "'";
+    }
+    return "'" + std::string(std::getenv("SLIDEKIT_FRAME_TIMEOUT") ? std::getenv("SLIDEKIT_FRAME_TIMEOUT") : "") +
+           "' from SLIDEKIT_FRAME_TIMEOUT";
+}
+
 // The default of --frame-timeout: SLIDEKIT_FRAME_TIMEOUT (seconds), which test
-// harnesses set so that a looping game cannot hang them; else off.
+// harnesses set so that a looping game cannot hang them; else off. A value
+// that is no number is refused like the option's.
 double DefaultFrameTimeout() {
     const char* text = std::getenv("SLIDEKIT_FRAME_TIMEOUT");
     if (!text || !*text) return 0;
     char* end = nullptr;
     double seconds = std::strtod(text, &end);
-    return *end == '\0' && seconds > 0 ? seconds : 0;
+    return *end == '\0' ? seconds : std::nan("");
 }
 
 int Run(const RunArgs& args, CLI::App& cmd, const char* command) {
@@ -189,7 +210,12 @@ int Run(const RunArgs& args, CLI::App& cmd, const char* command) {
     if (cmd.count("--pause-at")) options.pauseAt = args.pauseAt;
     if (cmd.count("--resume-at")) options.resumeAt = args.resumeAt;
 
-    options.frameTimeout = std::chrono::milliseconds(static_cast<std::int64_t>(args.frameTimeout * 1000));
+    if (!IsFrameTimeout(args.frameTimeout)) {
+        std::fprintf(stderr, "slidekit %s: --frame-timeout must be 0 (off) or seconds from %g to %g, got %s\n", command,
+                     MIN_FRAME_TIMEOUT, MAX_FRAME_TIMEOUT, FrameTimeoutText(cmd).c_str());
+        return EXIT_USAGE;
+    }
+    options.frameTimeout = std::chrono::milliseconds(std::llround(args.frameTimeout * 1000));
     options.scriptMemoryBytes = args.scriptMemory << 20;
     SignalQuit::Install();
     options.quitRequested = [] { return SignalQuit::Received() != 0; };
@@ -413,8 +439,8 @@ void AddRunOptions(CLI::App* cmd, RunArgs* args) {
         ->check(AtLeast(1));
     args->frameTimeout = DefaultFrameTimeout();
     cmd->add_option("--frame-timeout", args->frameTimeout,
-                    "End a frame whose scripts run longer than SECONDS with an error (default: off, or $SLIDEKIT_FRAME_TIMEOUT)")
-        ->check(CLI::NonNegativeNumber);
+                    "End a frame whose scripts run longer than SECONDS (0.001 to 86400) with an error (default: off, or "
+                    "$SLIDEKIT_FRAME_TIMEOUT)");
     cmd->add_option("--script-memory", args->scriptMemory, "Most megabytes the scripts may hold (default: no limit)")
         ->check(AtLeast(1));
     cmd->add_option("--audio-out", args->audioOut, "Write the whole mix of the run to this WAV file (16-bit stereo, 48 kHz)");

@@ -2,7 +2,10 @@
 // Ctrl-C and SIGTERM while a game runs: the first asks the game to quit after the
 // frame, so its tear-down runs (games save there) and the temporary copy is removed;
 // a second ends the process at once, still removing the copy. The exit code is then
-// 128 + the signal (130, 143).
+// 128 + the signal (130, 143). A frame already past its frame timeout ends at the
+// first signal. The same thread ends the run (exit 1) when scripts stay past the
+// frame timeout, by a second or by the timeout itself, where its error cannot
+// reach them (an endless message handler or finaliser).
 #include <string>
 
 namespace slidekit::app {

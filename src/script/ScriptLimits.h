@@ -4,6 +4,7 @@
 // read when a script environment is made; main thread.
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 
 namespace slidekit::script {
 
@@ -17,8 +18,12 @@ public:
     // before each frame, the creation and the tear-down. Disarm ends it.
     static void Arm();
     static void Disarm();
-    // Whether the armed stretch has run past the timeout.
+    // Whether the armed stretch has run past the timeout, and by how much (0 when
+    // not). These two may be asked from any thread: a watchdog outside Lua ends a
+    // run whose scripts overrun where no error can reach them (a message handler
+    // or a finaliser, which Lua runs without hooks).
     static bool Expired();
+    static std::chrono::nanoseconds Overrun();
 
     // Bytes the Lua allocator may hold at once; zero means no bound. Past it an
     // allocation fails and the script gets Lua's "not enough memory" error.

@@ -102,13 +102,20 @@ TEST(RunCommand, BadInvocationsExitTwoWithOneClearLine) {
         {"run examples/demo --safe-area 0,0,0,100", "got '0,0,0,100'"},
         {"run examples/demo --screen 100x200 --safe-area 50,0,60,200", "reaches outside the 100x200 screen"},
         {"run examples/demo --input /no/such/timeline", "input '/no/such/timeline': cannot be read"},
+        {"run examples/demo --input examples", "input 'examples': cannot be read"},
+        {"run examples/demo --frame-timeout nan", "--frame-timeout must be 0 (off) or seconds from 0.001 to 86400, got 'nan'"},
+        {"run examples/demo --frame-timeout inf", "got 'inf'"},
+        {"run examples/demo --frame-timeout 1e300", "got '1e300'"},
+        {"run examples/demo --frame-timeout 1e-9", "got '1e-9'"},
+        {"run examples/demo --frame-timeout -1", "--frame-timeout"},
+        {"SLIDEKIT_FRAME_TIMEOUT=nan " + EXE + " run examples/demo", "got 'nan' from SLIDEKIT_FRAME_TIMEOUT"},
         {"run examples/demo --screenshot 0:shot.png", "the frame must be at least 1"},
         {"run examples/demo --screenshot ten:shot.png", "the frame must be a whole number"},
         {"run examples/demo --screenshot shot.png", "must be FRAME:PATH.png"},
         {"run examples/demo --screenshot 5:/no/such/dir/shot.png", "the folder '/no/such/dir' does not exist"},
     };
     for (const auto& c : cases) {
-        auto r = RunProgram(EXE + " " + c.args);
+        auto r = RunProgram(c.args.find(EXE) == std::string::npos ? EXE + " " + c.args : c.args);
         EXPECT_EQ(r.exitCode, 2) << c.args;
         EXPECT_EQ(CountLines(r.err), 1) << c.args << ": " << r.err;
         EXPECT_NE(r.err.find(c.mentions), std::string::npos) << c.args << ": " << r.err;
@@ -272,6 +279,11 @@ TEST(RunCommand, WatchdogsEndALoopingAndARunawayScriptNamingTheFrame) {
          "--frame-timeout 0.3", {"error in frame 25: ", "scripts ran longer than 0.3 s"}},
         {"function Main:OnTearDown() while true do end end\nfunction Main:Init() end", "--frames 30 --frame-timeout 0.3",
          {"error in tear-down: ", "scripts ran longer than 0.3 s"}},
+        // Lua runs a message handler after an error, and a finaliser, without hooks.
+        {"function Main:Init()\n  xpcall(function() error('x') end, function(m) while true do end end)\nend",
+         "--frame-timeout 0.3", {"scripts ran longer than 0.3 s (the frame timeout) where no error can stop them"}},
+        {"function Main:Init()\n  setmetatable({}, {__gc = function() while true do end end})\n  collectgarbage()\nend",
+         "--frame-timeout 0.3", {"scripts ran longer than 0.3 s (the frame timeout) where no error can stop them"}},
         {"local hoard = {}\nfunction Main:Init() end\n"
          "function Main:OnUpdate() for i = 1, 1e8 do hoard[i] = string.rep('x', 40) .. i end end",
          "--script-memory 32", {"error in frame 27: ", "not enough memory (scripts may hold at most 32 MB)"}},
@@ -300,6 +312,7 @@ TEST(RunCommand, SignalsEndTheRunWithTheTearDownAndNoTemporaryCopy) {
         const char* signals;  // the kill commands, after the game has printed "ready"
         int exitCode;
         bool tornDown;
+        const char* args = "";
     } cases[] = {
         {"function Main:Init() end\nlocal said = false\n"
          "function Main:OnUpdate() if not said then print('ready'); said = true end end\n"
@@ -315,6 +328,12 @@ TEST(RunCommand, SignalsEndTheRunWithTheTearDownAndNoTemporaryCopy) {
          "kill -INT $pid; for i in $(seq 2400); do grep -q 'stopping after this frame' \"$log\" && break; sleep 0.05; done; "
          "kill -INT $pid",
          130, false},
+        // A frame already past its timeout (in a finaliser, beyond the watchdog's error)
+        // would never finish: the first signal ends it.
+        {"function Main:Init() end\n"
+         "function Main:OnUpdate() print('ready') setmetatable({}, {__gc = function() while true do end end}) "
+         "collectgarbage() end\nfunction Main:OnTearDown() print('saved') end",
+         "sleep 3; kill -TERM $pid", 143, false, "--frame-timeout 2"},
     };
     for (const auto& c : cases) {
         ScratchGame game(c.main);
@@ -322,7 +341,7 @@ TEST(RunCommand, SignalsEndTheRunWithTheTearDownAndNoTemporaryCopy) {
         const std::string log = (game.dir / "out.txt").string();
         // Up to two minutes for the game to start: a sanitizer build on a busy machine is slow.
         auto r = RunProgram("export TMPDIR=" + ShellQuote(tmp.Path().string()) + "; log=" + ShellQuote(log) + "; " +
-                            game.Run("--realtime --frames 100000") + " >\"$log\" 2>&1 & pid=$!; " +
+                            game.Run(std::string("--realtime --frames 100000 ") + c.args) + " >\"$log\" 2>&1 & pid=$!; " +
                             "for i in $(seq 2400); do grep -q ready \"$log\" && break; sleep 0.05; done; " +
                             c.signals + "; wait $pid; echo $?");
         std::ifstream in(log);

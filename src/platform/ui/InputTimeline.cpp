@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cstring>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -110,10 +111,14 @@ std::vector<TimedInput> ParseInputTimeline(std::string_view text, const std::str
 }
 
 std::vector<TimedInput> ReadInputTimeline(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw InputTimelineError("input '" + path + "': cannot be read");
+    // A folder opens as a stream that reads as nothing: that is no timeline.
+    std::error_code ec;
+    std::ifstream in;
+    if (!std::filesystem::is_directory(path, ec)) in.open(path, std::ios::binary);
+    if (!in.is_open()) throw InputTimelineError("input '" + path + "': cannot be read");
     std::ostringstream text;
     text << in.rdbuf();
+    if (in.bad()) throw InputTimelineError("input '" + path + "': cannot be read");
     return ParseInputTimeline(text.str(), path);
 }
 
