@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/scene/TemplateReader.h"
 #include "platform/scene/Transform.h"
 #include "support/LogCapture.h"
 #include "support/UiScene.h"
@@ -38,6 +39,28 @@ TEST(UI3D, AtCreationTheMainCameraDrawsIntoAScreenSizedTextureThatTheRawImageSho
     EXPECT_EQ(ui3d->EffectCamera(), &main);
     EXPECT_EQ(main.targetTexture.Get(), ui3d->Texture());
     EXPECT_EQ(raw->texture.Get(), ui3d->Texture());
+}
+
+TEST(UI3D, ATextureTheTemplateNamesIsKeptAndCopiesShareIt) {
+    testing::UiScene scene;
+    auto preset = std::make_shared<platform::RenderTexture>(64, 32, 16);
+    preset->SetName("RT/Preview");
+    platform::SetAssetResolver([preset](std::string_view name, const platform::AssetType&) {
+        return name == "RT/Preview" ? std::static_pointer_cast<platform::EngineObject>(preset) : nullptr;
+    });
+    Camera& main = AddCamera("Main", true);
+    UI3D::RegisterKind();
+    auto view = platform::ReadTemplate(R"({"name": "View", "rectTransform": {},
+      "components": [{"kind": "RawImage"}, {"kind": "UI3D", "renderTexture": "RT/Preview"}]})", "View.prefab");
+    auto shown = SceneObject::Instantiate(*view, &scene.Canvas());
+    auto* ui3d = shown->GetComponent<UI3D>();
+    EXPECT_EQ(ui3d->Texture(), preset.get());
+    EXPECT_EQ(main.targetTexture.Get(), preset.get());
+    EXPECT_EQ(shown->GetComponent<RawImage>()->texture.Get(), preset.get());
+
+    auto copy = SceneObject::Instantiate(*shown, shown->Parent());
+    EXPECT_EQ(copy->GetComponent<UI3D>()->Texture(), preset.get()) << "the copy finds the same texture by its name";
+    platform::SetAssetResolver(nullptr);
 }
 
 TEST(UI3D, ANewCameraTakesOverAtTheNextRender) {
