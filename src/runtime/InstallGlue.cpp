@@ -36,6 +36,7 @@ void InstallScriptGlue() {
     script::AddScriptGlue(script::OpenTweens);
     script::AddScriptGlue(script::OpenRandomFall);
     script::AddScriptGlue(script::OpenObjectFunctions);
+    script::AddScriptGlue(script::OpenWidgetEvents);
     script::LuaBehaviour::RegisterKind();
     ui::EventHandler::RegisterKind();
     ui::FrameAnimation::RegisterKind();

@@ -1,6 +1,10 @@
 #include "script/LuaBehaviour.h"
 
 #include <stdexcept>
+#include <type_traits>
+#include <variant>
+
+#include <glm/vec2.hpp>
 
 #include "core/modules/ModuleManager.h"
 #include "platform/LogConsole.h"
@@ -85,6 +89,31 @@ bool LuaBehaviour::TryGetComponent(std::int32_t id, std::string_view kindName, p
     if (!platform::IsAlive(object)) return false;
     component = object->GetComponent(kindName);
     return component != nullptr;
+}
+
+bool LuaBehaviour::InvokeMethod(std::string_view method, const platform::EventValue& argument) {
+    if (!luaScriptTable) return false;
+    auto function = luaScriptTable->GetFunction(std::string(method));
+    if (!function) return false;
+    ScriptValues values{*luaScriptTable};
+    std::visit(
+        [&](const auto& value) {
+            using V = std::decay_t<decltype(value)>;
+            if constexpr (std::is_same_v<V, bool> || std::is_same_v<V, std::string>) values.emplace_back(value);
+            else if constexpr (std::is_same_v<V, int>) values.emplace_back(std::int64_t{value});
+            else if constexpr (std::is_same_v<V, float>) values.emplace_back(double{value});
+            else if constexpr (std::is_same_v<V, glm::vec2>)
+                values.insert(values.end(), {double{value.x}, double{value.y}});
+        },
+        argument);
+    // A Lua error stays here, with its traceback: the widget's other listeners still run.
+    try {
+        function->Call(values);
+    } catch (const ScriptError& e) {
+        platform::Log::ErrorFormat("'{0}' {1} listener failed: {2}\n{3}",
+                                   {ObjectName(), std::string(method), e.what(), e.Traceback()});
+    }
+    return true;
 }
 
 ScriptTable LuaBehaviour::GetIdsWithComponentType(std::string_view kindName) {

@@ -7,6 +7,11 @@
 // Indexed: the root, every descendant whose name begins with "@", and any
 // descendant named like the root. The script-side name drops every "@" and
 // every "(Clone)".
+//
+// A template listener whose target carries the behaviour may name a function
+// of the bound table: {"target": "../..", "method": "OnTap"} calls
+// luaScript:OnTap(value) with the listener's fixed argument or the event's own
+// value (none for a click, x and y for a scroll position).
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -18,13 +23,14 @@
 
 #include "platform/scene/Component.h"
 #include "platform/scene/SceneObject.h"
+#include "platform/ui/UiEvent.h"
 #include "resources/IResourceCollector.h"
 #include "script/ILuaScriptManager.h"
 #include "script/ScriptEnv.h"
 
 namespace slidekit::script {
 
-class LuaBehaviour : public platform::ComponentOf<LuaBehaviour, platform::Behaviour> {
+class LuaBehaviour : public platform::ComponentOf<LuaBehaviour, platform::Behaviour>, public platform::IMethodTarget {
 public:
     LuaBehaviour() = default;
     // A copy (instantiate) starts unbound and unindexed, like a new behaviour.
@@ -79,6 +85,10 @@ public:
                 }
         return found;
     }
+
+    // Calls the bound table's function of that name, if it has one (see above);
+    // a Lua error in it is logged with its traceback.
+    bool InvokeMethod(std::string_view method, const platform::EventValue& argument) override;
 
     // (id, object) in indexing order; destroyed objects stay and read as absent.
     const std::vector<std::pair<std::int32_t, platform::Ref<platform::SceneObject>>>& SceneObjects() const {

@@ -24,5 +24,9 @@ void OpenRandomFall(lua_State* L);
 // functions on LuaBehaviour and in their LuaBehaviourExtensions_* tables; needs
 // LuaBehaviour first.
 void OpenObjectFunctions(lua_State* L);
+// The widget-event families (LuaBehaviourExtensions_Button, _Toggle, _Slider,
+// _Scrollbar, _ScrollRect, _Dropdown, _InputField, _EventHandler) as family
+// tables and LuaBehaviour methods; needs LuaBehaviour and SceneObject first.
+void OpenWidgetEvents(lua_State* L);
 
 }  // namespace slidekit::script
