@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -182,6 +183,75 @@ TEST(PlayCommand, ARecordedSessionReplaysHeadlessToTheSamePicture) {
     // The slider's fill grew by a hundred pixels or so and the field shows text:
     // the input changed the screen, so the comparison above means something.
     EXPECT_GT(DifferingPixels(before, headless), 1500) << "the session changed the screen";
+}
+
+// Two buttons wired by the naming rule and a tile with a pointer relay, each
+// saying what it heard; says "board ready" once they are wired.
+void WriteClickGame(TempDir& tmp) {
+    tmp.Write("game/game.json", R"({"screen": [200, 120]})");
+    tmp.Write("game/streaming/userData.db", "");
+    tmp.Write("game/streaming/levelsData.db", "");
+    const auto at = [](const char* name, int x, int y, const char* kind) {
+        return std::string(R"({"name": ")") + name + R"(", "rectTransform": {"anchorMin": [0, 0], "anchorMax": [0, 0],
+          "sizeDelta": [60, 40], "anchoredPosition": [)" + std::to_string(x) + ", " + std::to_string(y) +
+               R"(]}, "components": [{"kind": "Image"}, {"kind": ")" + kind + R"("}]})";
+    };
+    tmp.Write("game/resources/UI/Board.prefab", R"({"name": "Board", "rectTransform": {"overlayRoot": true},
+      "components": [{"kind": "Canvas"}, {"kind": "LuaBehaviour"}], "children": [)" +
+                                                    at("@Play", 50, 90, "Button") + "," + at("@Quit", 150, 90, "Button") +
+                                                    "," + at("@Tile", 100, 30, "EventHandler") + "]}");
+    tmp.Write("game/scripts/Main.lua", R"(Main = {}
+View = {}
+function View:OnClick_Play() print("heard: play") end
+function View:OnClick_Quit() print("heard: quit") end
+function Main:Init()
+  Modules.resourceManager:InstantiateSceneObjectWithCallback("Board", function(root)
+    local behaviour = root:GetComponent("LuaBehaviour")
+    behaviour:BindScript(View)
+    behaviour:BindSceneObject()
+    behaviour:SetAllButtonEvent()
+    behaviour:SetEventOnPointerUp(View.ID.Tile, function(view, x, y) print(string.format("heard: tile up at %d,%d", x, y)) end)
+    print("board ready")
+  end)
+end
+)");
+}
+
+// The handler lines of a JSON log, with their frames.
+std::vector<std::string> Heard(const std::string& log) {
+    std::vector<std::string> heard;
+    std::istringstream lines(log);
+    for (std::string line; std::getline(lines, line);)
+        if (line.find("heard: ") != std::string::npos) heard.push_back(line);
+    return heard;
+}
+
+TEST(PlayCommand, RecordedClicksReplayHeadlessToTheSameHandlerCalls) {
+    std::string why;
+    if (!XvfbAndXdotoolRun(why)) GTEST_SKIP() << why;
+    TempDir tmp;
+    WriteClickGame(tmp);
+    const auto q = [&](const char* name) { return ShellQuote((tmp / name).string()); };
+    const std::string frames = "420";
+    // Window pixels count from the top: the game's y 90 is the window's 30.
+    tmp.Write("session.sh", "set -u\n" + std::string(SLIDEKIT_EXE) + " play " + q("game") + " --data-dir " + q("data") +
+                                " --frames " + frames + " --record " + q("session.txt") + " --log-json " + q("log.jsonl") +
+                                " &\npid=$!\n" + WaitForLog(q("log.jsonl"), "board ready") + FIND_WINDOW +
+                                "xdotool mousemove --window $wid 50 30 click 1; sleep 0.2\n"
+                                "xdotool mousemove --window $wid 150 30 click 1; sleep 0.2\n"
+                                "xdotool mousemove --window $wid 110 95 click 1; sleep 0.2\n"
+                                "xdotool mousemove --window $wid 50 30 click 1; sleep 0.1\n"
+                                "wait $pid\n");
+    auto played = RunSession(q("session.sh"));
+    ASSERT_EQ(played.exitCode, 0) << played.err << ReadFile(tmp / "log.jsonl");
+    const auto inWindow = Heard(ReadFile(tmp / "log.jsonl"));
+    ASSERT_EQ(inWindow.size(), 4u) << ReadFile(tmp / "log.jsonl") << ReadFile(tmp / "session.txt");
+    EXPECT_NE(inWindow[2].find("heard: tile up at 110,25"), std::string::npos) << inWindow[2];
+
+    auto replayed = Slidekit("run " + q("game") + " --data-dir " + q("data2") + " --frames " + frames + " --input " +
+                             q("session.txt") + " --log-json " + q("replayed.jsonl"));
+    ASSERT_EQ(replayed.exitCode, 0) << replayed.err;
+    EXPECT_EQ(Heard(ReadFile(tmp / "replayed.jsonl")), inWindow) << "the same calls in the same frames";
 }
 
 // A game that loops a sawtooth on the music channel from its start: every
