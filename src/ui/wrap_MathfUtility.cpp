@@ -3,7 +3,10 @@
 //   local r, g, b, a = MathfUtility.HexToColor("FF000080")
 //   local hex = MathfUtility.ColorToHex(1, 0.5, 0, 1)                -- "FF8000FF"
 #include <algorithm>
+#include <cstdint>
+#include <limits>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -16,11 +19,20 @@ namespace slidekit::ui {
 namespace {
 
 // A Lua table has no order of its own: the keys are tried in ascending order.
+// Pairs other than integer to integer are passed over.
 int GetProbability(const script::ScriptTable& comRandoms) {
+    constexpr std::int64_t LOW = std::numeric_limits<int>::min(), HIGH = std::numeric_limits<int>::max();
     std::vector<MathfUtility::WeightedKey> weights;
-    comRandoms.ForEach([&](std::int64_t key, std::int64_t weight) {
-        weights.emplace_back(static_cast<int>(key), static_cast<int>(std::clamp<std::int64_t>(weight, -100, 100)));
-    }, [](const std::string&, const std::string&) {});
+    comRandoms.ForEach(
+        [&](std::int64_t key, std::int64_t weight) {
+            // A key is handed back, so it must fit; a weight past the int range
+            // picks the same keys as the range's end.
+            if (key < LOW || key > HIGH)
+                throw std::invalid_argument("GetProbability: key " + std::to_string(key) +
+                                            " does not fit a 32-bit integer");
+            weights.emplace_back(static_cast<int>(key), static_cast<int>(std::clamp(weight, LOW, HIGH)));
+        },
+        [](const std::string&, const std::string&) {});
     std::sort(weights.begin(), weights.end());
     return MathfUtility::GetProbability(weights);
 }

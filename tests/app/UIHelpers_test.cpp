@@ -117,13 +117,17 @@ TEST_F(UIHelpersGame, ColourTextsRoundTripAndBadOnesAreErrors) {
   check("argument error", not ok and err:find("ColorToHex: argument 1 (r) must be a number, got string", 1, true) ~= nil, err)
   ok, err = pcall(MathfUtility.GetProbability, 5)
   check("weights must be a table", not ok and err:find("argument 1 (comRandoms) must be a table", 1, true) ~= nil, err)
+  ok, err = pcall(MathfUtility.GetProbability, {[1 << 40] = 100})
+  check("a key past 32 bits", not ok and err:find("key 1099511627776 does not fit", 1, true) ~= nil, err)
+  check("a huge weight", MathfUtility.GetProbability({[4] = 1 << 40}) == 4)
 end
 )", "--frames 30");
     ASSERT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(r.out.find("FAILED"), std::string::npos) << r.out;
     for (const char* line : {"ok hex to colour", "ok nil is opaque black", "ok colour to hex", "ok round trip",
                              "ok bad text FF0000", "ok bad text #FF00000", "ok bad text GG000000",
-                             "ok argument error", "ok weights must be a table"})
+                             "ok argument error", "ok weights must be a table", "ok a key past 32 bits",
+                             "ok a huge weight"})
         EXPECT_NE(r.out.find(line), std::string::npos) << line << "\n" << r.out;
 }
 
