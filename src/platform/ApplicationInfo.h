@@ -2,6 +2,7 @@
 // What the engine knows of the running game: its folders and identity.
 // The program fills it before the launcher is created.
 #include <string>
+#include <vector>
 
 namespace slidekit::platform {
 
@@ -14,6 +15,8 @@ struct ApplicationInfo {
     std::string identifier = "com.slidekit.game";
     std::string platform = "Headless";
     std::string systemLanguage = "English";
+    // Fonts (logical names) a text's characters are looked for in when its own font lacks them, in order.
+    std::vector<std::string> fontFallbacks;
 
     static ApplicationInfo& Current();
     // Fills the folders from a game folder (persistentDataPath only when empty).

@@ -92,7 +92,7 @@ void Watched(Stage stage) {
     script::ScriptLimits::Disarm();
 }
 
-// Version, identifier, screen size, app-open ad unit and content limits from the packed build settings, where there are some.
+// Version, identifier, fallback fonts, screen size, app-open ad unit and content limits from the packed build settings, where there are some.
 std::optional<std::array<int, 2>> ApplyBuildSettings(const std::string& gameDir) {
     const auto file = std::filesystem::path(gameDir) / script::PACKED_SETTINGS_FILE;
     std::error_code ec;
@@ -101,6 +101,7 @@ std::optional<std::array<int, 2>> ApplyBuildSettings(const std::string& gameDir)
     auto& info = platform::ApplicationInfo::Current();
     info.version = settings.version;
     info.identifier = settings.identifier;
+    info.fontFallbacks = settings.fontFallbacks;
     if (settings.appOpenAdUnitId) ads::AppOpenAdManager::Instance().SetUnitId(*settings.appOpenAdUnitId);
     platform::ContentLimits::Current() = settings.limits.value_or(platform::ContentLimits{});
     return settings.screen;

@@ -16,6 +16,7 @@
 #include "platform/ads/MobileAds.h"
 #include "platform/Random.h"
 #include "platform/audio/AudioMixer.h"
+#include "platform/render/TextLayout.h"
 #include "platform/scene/SceneManager.h"
 #include "platform/scene/Transform.h"
 #include "platform/store/ResourceStore.h"
@@ -44,6 +45,7 @@ void ResetProcessState() {
     platform::AudioMixer::Instance().Reset();
     platform::EventSystem::Instance().Reset();
     platform::ImmediateGui::Instance().Reset();
+    platform::ForgetReportedGlyphs();
     platform::SetAssetResolver(nullptr);
     platform::ResourceStore::Instance().Reset();
     resources::Versions::Reset();

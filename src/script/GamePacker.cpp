@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <cctype>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -178,6 +179,13 @@ BuildSettings ParseBuildSettings(std::string_view content, const std::string& fi
         settings.appOpenAdUnitId = unit;
     }
     if (json.contains("limits")) settings.limits = ParseLimits(json["limits"], fileName);
+    if (json.contains("fontFallbacks")) {
+        const auto& fonts = json["fontFallbacks"];
+        bool ok = fonts.is_array();
+        for (size_t i = 0; ok && i < fonts.size(); ++i) ok = fonts[i].is_string() && !fonts[i].get<std::string>().empty();
+        if (!ok) throw PackError("'" + fileName + "': \"fontFallbacks\" must be a list of font asset names");
+        settings.fontFallbacks = fonts.get<std::vector<std::string>>();
+    }
     return settings;
 }
 
@@ -226,6 +234,14 @@ PackSummary PackGame(const fs::path& source, const fs::path& output, const std::
         WriteFile(resourcesOut / relative, ReadSourceFile(file));
         ++summary.resources;
     }
+    for (const std::string& font : summary.settings.fontFallbacks) {
+        auto it = claimedBy.find(font);
+        std::string extension = it == claimedBy.end() ? "" : it->second.extension().string();
+        std::transform(extension.begin(), extension.end(), extension.begin(), [](unsigned char c) { return std::tolower(c); });
+        if (extension != ".ttf" && extension != ".otf" && extension != ".ttc")
+            throw PackError("'" + (source / SOURCE_SETTINGS_FILE).string() + "': \"fontFallbacks\" names '" + font +
+                            "', which is no .ttf, .otf or .ttc file in resources/");
+    }
 
     const fs::path streaming = source / "streaming";
     for (const auto& file : SourceFilesBelow(streaming))
@@ -244,6 +260,7 @@ PackSummary PackGame(const fs::path& source, const fs::path& output, const std::
     if (summary.settings.screen) settings["screen"] = *summary.settings.screen;
     if (summary.settings.appOpenAdUnitId) settings["appOpenAdUnitId"] = *summary.settings.appOpenAdUnitId;
     if (summary.settings.limits) settings["limits"] = LimitsJson(*summary.settings.limits);
+    if (!summary.settings.fontFallbacks.empty()) settings["fontFallbacks"] = summary.settings.fontFallbacks;
     WriteFile(output / PACKED_SETTINGS_FILE, settings.dump(2) + "\n");
     return summary;
 }

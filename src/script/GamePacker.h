@@ -1,7 +1,7 @@
 #pragma once
 // The content pipeline: turns a game source folder into a runnable game folder.
 //
-//   source:  game.json            build settings (name, version, identifier, scriptKey)
+//   source:  game.json            build settings (name, version, identifier, scriptKey, screen, appOpenAdUnitId, limits, fontFallbacks)
 //            scripts/**/*.lua     Lua modules; scripts/ui/Panel.lua is module "ui.Panel"
 //            resources/**         the game's resources, logical name = file name without extension
 //            streaming/**         packaged data files (seed databases, ...), copied as they are
@@ -40,6 +40,8 @@ struct BuildSettings {
     std::optional<std::string> appOpenAdUnitId;  // the app-open ad unit; none: the network's test unit
     // "limits": bounds on content from servers and bundles; none given, the defaults.
     std::optional<platform::ContentLimits> limits;
+    // "fontFallbacks": fonts of the game's resources (logical names) tried in turn for a character a text's font lacks.
+    std::vector<std::string> fontFallbacks;
 };
 
 struct PackSummary {

@@ -69,6 +69,12 @@ TEST(PackCommand, PackingErrorsNameTheFileAtFault) {
         {"duplicate", {{"scripts/Main.lua", ""}, {"resources/a/icon.png", "1"}, {"resources/b/icon.txt", "2"}},
          "resources/b/icon.txt"},
         {"bad settings", {{"scripts/Main.lua", ""}, {"game.json", "{ nope"}}, "game.json"},
+        {"fallbacks not a list", {{"scripts/Main.lua", ""}, {"game.json", R"({"fontFallbacks": "Fonts"})"}},
+         "\"fontFallbacks\" must be a list of font asset names"},
+        {"fallback no font", {{"scripts/Main.lua", ""}, {"resources/Art/Extra.png", "1"}, {"game.json", R"({"fontFallbacks": ["Extra"]})"}},
+         "\"fontFallbacks\" names 'Extra', which is no .ttf, .otf or .ttc file in resources/"},
+        {"fallback unknown", {{"scripts/Main.lua", ""}, {"game.json", R"({"fontFallbacks": ["Nowhere"]})"}},
+         "names 'Nowhere'"},
     };
     for (const auto& c : cases) {
         fs::path src = tmp / c.name;

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "MixedTextGame.h"
 #include "Slidekit.h"
 #include "platform/render/PngFile.h"
 #include "support/RunProgram.h"
@@ -90,11 +91,9 @@ int DifferingPixels(const platform::RgbaImage& a, const platform::RgbaImage& b) 
     return differing;
 }
 
-TEST(PlayCommand, TheWindowShowsTheSamePictureAsTheHeadlessRun) {
-    std::string why;
-    if (!XvfbRuns(why)) GTEST_SKIP() << why;
-    TempDir tmp;
-    WriteGame(tmp);
+// The pictures of frame 40 of the game in `tmp`, played in a window and run headless, differ by few pixels;
+// `minLit` of the headless one's pixels show red.
+void ExpectTheWindowShowsTheHeadlessPicture(TempDir& tmp, int width, int height, int minLit) {
     const std::string game = ShellQuote((tmp / "game").string()), data = " --data-dir " + ShellQuote((tmp / "data").string());
     // The X libraries SDL loads keep a few allocations for good, which a leak
     // check would take for ours: the window run goes without it.
@@ -106,14 +105,30 @@ TEST(PlayCommand, TheWindowShowsTheSamePictureAsTheHeadlessRun) {
     ASSERT_EQ(ran.exitCode, 0) << ran.err;
     auto window = platform::ReadPng((tmp / "window.png").string());
     auto headless = platform::ReadPng((tmp / "headless.png").string());
-    ASSERT_EQ(window.width, 120);
-    ASSERT_EQ(window.height, 90);
+    ASSERT_EQ(window.width, width);
+    ASSERT_EQ(window.height, height);
     ASSERT_EQ(window.pixels.size(), headless.pixels.size());
     int lit = 0;
     for (size_t i = 0; i < window.pixels.size(); i += 4) lit += headless.pixels[i] > 0;
     const int differing = DifferingPixels(window, headless);
-    EXPECT_GT(lit, 1000) << "the screen shows its images";
-    EXPECT_LE(differing * 100, 120 * 90) << differing << " pixels differ";
+    EXPECT_GT(lit, minLit) << "the screen shows what it has";
+    EXPECT_LE(differing * 100, width * height) << differing << " pixels differ";
+}
+
+TEST(PlayCommand, TheWindowShowsTheSamePictureAsTheHeadlessRun) {
+    std::string why;
+    if (!XvfbRuns(why)) GTEST_SKIP() << why;
+    TempDir tmp;
+    WriteGame(tmp);
+    ExpectTheWindowShowsTheHeadlessPicture(tmp, 120, 90, 1000);
+}
+
+TEST(PlayCommand, TheWindowShowsFallbackFontsAndEmojiAsTheHeadlessRunDoes) {
+    std::string why;
+    if (!XvfbRuns(why)) GTEST_SKIP() << why;
+    TempDir tmp;
+    WriteMixedTextGame(tmp);
+    ExpectTheWindowShowsTheHeadlessPicture(tmp, 240, 60, 200);
 }
 
 // A slider across the bottom that a drag sets, and a name field at the top that

@@ -8,6 +8,7 @@
 #include <sstream>
 #include <vector>
 
+#include "MixedTextGame.h"
 #include "Slidekit.h"
 #include "support/RunProgram.h"
 #include "support/SoundFiles.h"
@@ -454,6 +455,44 @@ end
     r = Slidekit("run " + game + data + " --frames 3 --screenshot 9:" + shot("late.png"));
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_NE(r.err.find("no screenshot of frame 9: the run ended after frame 3"), std::string::npos) << r.err;
+}
+
+size_t Occurrences(const std::string& all, const std::string& line) {
+    size_t n = 0;
+    for (size_t at = all.find(line); at != std::string::npos; at = all.find(line, at + 1)) ++n;
+    return n;
+}
+
+TEST(RunCommand, ATextInALatinFontShowsEveryCharacterTheChainOfFontsHasAndReportsTheRestOnce) {
+    TempDir tmp;
+    WriteMixedTextGame(tmp);
+    const std::string game = ShellQuote((tmp / "game").string()), data = " --data-dir " + ShellQuote((tmp / "data").string());
+    auto shot = [&](const std::string& name) { return ShellQuote((tmp / name).string()); };
+    auto r = Slidekit("run " + game + data + " --frames 40 --screenshot 39:" + shot("a.png") + " --screenshot 40:" +
+                      shot("b.png"));
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const std::string all = r.out + r.err;
+    EXPECT_EQ(Occurrences(all, "text 'Score' has no glyph for U+E000 in any font"), 1u) << all;
+    EXPECT_EQ(Occurrences(all, "has no glyph"), 1u) << "the fallback font has the Armenian letter: " << all;
+
+    const auto image = platform::ReadPng((tmp / "b.png").string());
+    int red = 0, coloured = 0;
+    for (size_t i = 0; i < image.pixels.size(); i += 4) {
+        const int r8 = image.pixels[i], g = image.pixels[i + 1], b = image.pixels[i + 2];
+        red += r8 > 100 && g == 0 && b == 0;
+        coloured += g > 100 || b > 100;  // nothing of the red text's tint has green or blue
+    }
+    EXPECT_GT(red, 200) << "the text in its colour";
+    EXPECT_GT(coloured, 30) << "the emoji in its own colours";
+
+    // Without the game's fallback the Armenian letter is a box, and reported.
+    TempDir bare;
+    WriteMixedTextGame(bare, "");
+    r = Slidekit("run " + ShellQuote((bare / "game").string()) + " --data-dir " + ShellQuote((bare / "data").string()) +
+                 " --frames 40 --screenshot 40:" + ShellQuote((bare / "b.png").string()));
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(Occurrences(r.out + r.err, "text 'Score' has no glyph for U+0531 in any font"), 1u) << r.out + r.err;
+    EXPECT_NE(ReadFile(bare / "b.png"), ReadFile(tmp / "b.png"));
 }
 
 // The order-4 pattern databases are built by the first run that needs them and kept

@@ -9,7 +9,9 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <sstream>
 #include <string>
 
 #include "platform/render/PngFile.h"
@@ -18,6 +20,7 @@
 #include "platform/ui/Camera.h"
 #include "platform/ui/Mask.h"
 #include "platform/ui/ScrollRect.h"
+#include "support/LogCapture.h"
 #include "support/UiScene.h"
 
 namespace slidekit::platform {
@@ -538,6 +541,114 @@ TEST_P(Render, RichTextTagsStyleTheirRunsAndShowAsWrittenWhenTheFlagIsOff) {
     const auto faded = LitWhere(image, [](glm::ivec4 c) { return c.r > 140; });
     EXPECT_EQ(faded.count, 0) << "a coloured run still fades with its group";
     EXPECT_GT(LitWhere(image, [](glm::ivec4 c) { return c.r > 100; }).count, 5);
+}
+
+// A Latin-only font of the system's (fonts-liberation2) as a game's font asset.
+std::shared_ptr<Font> LatinFont() {
+    const char* path = "/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf";
+    std::ifstream in(path, std::ios::binary);
+    EXPECT_TRUE(in) << path << " is missing: install fonts-liberation2";
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    auto font = std::make_shared<Font>();
+    font->SetName("Fonts/Latin");
+    font->bytes = bytes.str();
+    return font;
+}
+
+// `part` found in `whole` at some offset, pixel for pixel, where `part` is lit.
+bool Contains(const RgbaImage& whole, const RgbaImage& part, const LitPixels& partLit, int dx, int dy) {
+    for (int y = partLit.y0; y <= partLit.y1; ++y)
+        for (int x = partLit.x0; x <= partLit.x1; ++x) {
+            const int wx = x + dx, wy = y + dy;
+            if (wx < 0 || wy < 0 || wx >= whole.width || wy >= whole.height) return false;
+            for (int c = 0; c < 4; ++c)
+                if (whole.pixels[(static_cast<size_t>(wy) * whole.width + wx) * 4 + c] !=
+                    part.pixels[(static_cast<size_t>(y) * part.width + x) * 4 + c])
+                    return false;
+        }
+    return true;
+}
+
+TEST_P(Render, ALatinFontsTextShowsChineseInTheDefaultFontsGlyphs) {
+    auto& label = UiScene::Rect(ui.Canvas(), "Label", {32, 32}, {64, 30}, false);
+    auto* text = label.AddComponent<Text>();
+    text->fontSize = 16;
+    auto lit = [](glm::ivec4 c) { return c.r > 0; };
+    text->text = "你好";
+    const RgbaImage byDefault = Draw();
+    text->font.Set(LatinFont());
+    const RgbaImage fallenBack = Draw();
+    EXPECT_GT(LitWhere(byDefault, lit).count, 60);
+    EXPECT_EQ(fallenBack.pixels, byDefault.pixels) << "the Latin font has no Chinese: the default font draws it";
+
+    text->text = "MM";
+    const LitPixels latin = LitWhere(Draw(), lit);
+    text->text = "MM你好";
+    const RgbaImage mixed = Draw();
+    const LitPixels chinese = LitWhere(mixed, [&](glm::ivec4 c) { return c.r > 0; });
+    const LitPixels alone = LitWhere(byDefault, lit);
+    // The Chinese starts right of the Latin letters and is the default font's, pixel for pixel.
+    const LitPixels right = [&] {
+        LitPixels r;
+        for (int y = 0; y < mixed.height; ++y)
+            for (int x = latin.x1 + 1; x < mixed.width; ++x)
+                if (mixed.pixels[(static_cast<size_t>(y) * mixed.width + x) * 4] > 0) {
+                    r.x0 = std::min(r.x0, x), r.y0 = std::min(r.y0, y), ++r.count;
+                }
+        return r;
+    }();
+    EXPECT_EQ(right.count, alone.count);
+    EXPECT_TRUE(Contains(mixed, byDefault, alone, right.x0 - alone.x0, right.y0 - alone.y0));
+    EXPECT_EQ(chinese.count, latin.count + alone.count);
+}
+
+TEST_P(Render, EmojiDrawInTheirOwnColoursWhateverTheTextsTint) {
+    auto& label = UiScene::Rect(ui.Canvas(), "Label", {32, 32}, {64, 40}, false);
+    auto* text = label.AddComponent<Text>();
+    text->fontSize = 28;
+    text->text = "🎉";
+    const RgbaImage white = Draw();
+    const auto coloured = LitWhere(white, [](glm::ivec4 c) {
+        return std::max({c.r, c.g, c.b}) - std::min({c.r, c.g, c.b}) > 80;
+    });
+    EXPECT_GT(coloured.count, 50) << "the emoji's own colours";
+    EXPECT_LT(coloured.x1 - coloured.x0, 40) << "scaled to the text's size";
+    text->color = {1, 0, 0, 1};
+    EXPECT_EQ(Draw().pixels, white.pixels) << "a tint leaves emoji colours alone";
+    text->color = {1, 1, 1, 1};
+    text->richText = true;
+    text->text = "<color=blue>🎉</color>";
+    EXPECT_EQ(Draw().pixels, white.pixels) << "a coloured run too";
+
+    text->richText = false;
+    text->text = "🎉";
+    text->color = {0, 1, 0, 0.5f};
+    const RgbaImage half = Draw();
+    int checked = 0;
+    for (size_t i = 0; i < white.pixels.size(); i += 4)
+        for (int c = 0; c < 3; ++c)
+            if (white.pixels[i + c] > 100) {
+                EXPECT_NEAR(half.pixels[i + c], white.pixels[i + c] / 2, 3) << "the text's alpha applies";
+                ++checked;
+            }
+    EXPECT_GT(checked, 50);
+}
+
+TEST_P(Render, ACharacterNoFontHasShowsAsABoxAndIsLoggedOnce) {
+    ForgetReportedGlyphs();
+    testing::LogCapture log;
+    auto& label = UiScene::Rect(ui.Canvas(), "Score", {32, 32}, {64, 30}, false);
+    auto* text = label.AddComponent<Text>();
+    text->fontSize = 16;
+    text->font.Set(LatinFont());
+    text->text = "\uE000";
+    EXPECT_GT(LitWhere(Draw(), [](glm::ivec4 c) { return c.r > 0; }).count, 10) << "the font's missing-glyph box";
+    text->text = "1 \uE000";
+    Draw();
+    EXPECT_EQ(log->Messages(LogLevel::Warning),
+              std::vector<std::string>{"text 'Score' has no glyph for U+E000 in any font"});
+    ForgetReportedGlyphs();
 }
 
 // Golden pictures: each scene drawn must match its PNG within a tolerance.

@@ -42,6 +42,7 @@ struct PaintText {
     enum class HAlign { Left, Center, Right };
     enum class VAlign { Upper, Middle, Lower };
     std::string text;          // UTF-8; '\n' breaks a line
+    std::string name;          // whose text it is (the object's name), for messages
     // Styled runs of a rich text, drawn in their own colours times the draw's
     // (`text` then holds them joined); empty: `text` in the style below.
     std::vector<TextRun> runs;

@@ -203,6 +203,8 @@ struct SoftwarePainter::Impl {
         std::vector<std::uint32_t> words;  // white, premultiplied by the coverage
         int width = 0, height = 0;
         PaintClip lit;
+        std::vector<std::uint32_t> colourWords;  // colour glyphs, premultiplied; empty: none
+        PaintClip colourLit;
         std::uint64_t usedFrame = 0;
     };
     std::unordered_map<std::string, TextEntry> laidOut;
@@ -255,6 +257,15 @@ struct SoftwarePainter::Impl {
                 const std::uint8_t* c = &mask.rgb[i * 3];
                 e.words[i] = Div255(c[0] * a) | (Div255(c[1] * a) << 8) | (Div255(c[2] * a) << 16) | (a << 24);
             }
+        }
+        if (!mask.colour.empty()) {
+            e.colourWords.resize(mask.alpha.size());
+            for (size_t i = 0; i < mask.alpha.size(); ++i) {
+                const std::uint8_t* c = &mask.colour[i * 4];
+                const std::uint32_t a = c[3];
+                e.colourWords[i] = Div255(c[0] * a) | (Div255(c[1] * a) << 8) | (Div255(c[2] * a) << 16) | (a << 24);
+            }
+            e.colourLit = mask.colourLit;
         }
         e.width = mask.width;
         e.height = mask.height;
@@ -563,11 +574,17 @@ void SoftwarePainter::DrawTriangles(const Texture* texture, std::span<const Pain
 void SoftwarePainter::DrawText(const PaintText& text, glm::vec4 color) {
     if (text.text.empty() || text.width <= 0 || text.height <= 0 || text.size <= 0) return;
     const Impl::TextEntry& entry = impl->LayOut(text);
-    if (entry.lit.width <= 0 || entry.lit.height <= 0) return;
-    const Texels texels{entry.words.data(), entry.width, entry.height, entry.lit.x, entry.lit.y,
-                        entry.lit.x + entry.lit.width, entry.lit.y + entry.lit.height};
+    const bool glyphs = entry.lit.width > 0 && entry.lit.height > 0;
+    const bool colourGlyphs = entry.colourLit.width > 0 && entry.colourLit.height > 0;
+    if (!glyphs && !colourGlyphs) return;
     TextTriangles(text, impl->textTriangles);
-    impl->Draw(&texels, impl->textTriangles, color);
+    auto draw = [&](const std::vector<std::uint32_t>& words, const PaintClip& lit, glm::vec4 tint) {
+        const Texels texels{words.data(), entry.width, entry.height, lit.x, lit.y, lit.x + lit.width, lit.y + lit.height};
+        impl->Draw(&texels, impl->textTriangles, tint);
+    };
+    if (glyphs) draw(entry.words, entry.lit, color);
+    // Colour glyphs keep their colours: only the draw's alpha applies.
+    if (colourGlyphs) draw(entry.colourWords, entry.colourLit, glm::vec4(1.0f, 1.0f, 1.0f, color.a));
 }
 
 void SoftwarePainter::End() { impl->Flush(); }

@@ -1,9 +1,15 @@
 #include "platform/render/TextLayout.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <set>
 #include <sstream>
+#include <utility>
 
+#include <fmt/format.h>
+
+#include "platform/LogConsole.h"
 #include "platform/render/ConvexClip.h"
 
 namespace slidekit::platform {
@@ -23,16 +29,18 @@ size_t NextCodePoint(const std::string& s, size_t i, char32_t& c) {
     return n;
 }
 
-// The box around the pixels that are not zero (empty when none is).
-PaintClip LitBox(const TextMask& mask) {
-    int x0 = mask.width, y0 = mask.height, x1 = 0, y1 = 0;
-    for (int y = 0; y < mask.height; ++y) {
-        const std::uint8_t* row = mask.alpha.data() + static_cast<size_t>(y) * mask.width;
+// The box around the pixels whose byte (at `bytes`, every `step` bytes) is
+// not zero; empty when none is.
+PaintClip LitBox(const std::uint8_t* bytes, size_t step, int width, int height) {
+    int x0 = width, y0 = height, x1 = 0, y1 = 0;
+    for (int y = 0; y < height; ++y) {
+        const std::uint8_t* row = bytes + static_cast<size_t>(y) * width * step;
+        auto lit = [&](int x) { return row[static_cast<size_t>(x) * step] != 0; };
         int first = 0;
-        while (first < mask.width && row[first] == 0) ++first;
-        if (first == mask.width) continue;
-        int last = mask.width;
-        while (row[last - 1] == 0) --last;
+        while (first < width && !lit(first)) ++first;
+        if (first == width) continue;
+        int last = width;
+        while (!lit(last - 1)) --last;
         x0 = std::min(x0, first);
         x1 = std::max(x1, last);
         y0 = std::min(y0, y);
@@ -151,7 +159,7 @@ TextMask RenderTextMask(IFontFace& face, const PaintText& text) {
     mask.height = std::clamp(text.height, 0, MAX_TEXT_SIDE);
     mask.alpha.assign(static_cast<size_t>(mask.width) * static_cast<size_t>(mask.height), 0);
     for (const TextLine& line : LayOutText(face, text)) face.DrawLine(line.text, line.x, line.y, mask);
-    mask.lit = LitBox(mask);
+    mask.lit = LitBox(mask.alpha.data(), 1, mask.width, mask.height);
     return mask;
 }
 
@@ -170,7 +178,7 @@ void TextTriangles(const PaintText& text, std::vector<PaintVertex>& out) {
 
 std::string TextMaskKey(const PaintText& t) {
     std::ostringstream key;
-    key << static_cast<const void*>(t.font) << '|' << t.size << '|' << t.bold << t.italic << '|'
+    key << t.name.size() << ':' << t.name << '|' << static_cast<const void*>(t.font) << '|' << t.size << '|' << t.bold << t.italic << '|'
         << static_cast<int>(t.hAlign) << static_cast<int>(t.vAlign) << '|' << t.lineSpacing << '|'
         << std::min(t.width, MAX_TEXT_SIDE) << 'x' << std::min(t.height, MAX_TEXT_SIDE) << '|' << t.text;
     for (const TextRun& run : t.runs)
@@ -179,17 +187,96 @@ std::string TextMaskKey(const PaintText& t) {
     return key.str();
 }
 
-TextMask RenderTextMask(IFontFaces& fonts, const PaintText& t) {
-    if (t.runs.empty()) return RenderTextMask(fonts.Face(t.font, t.size, t.bold, t.italic), t);
+namespace {
+
+// Characters that belong to the glyph before them (joiners, variation
+// selectors, skin tones, emoji tags, the keycap, combining accents): they stay
+// in its font's run, so a sequence is shaped as one.
+bool JoinsPrevious(char32_t c) {
+    return c == 0x200C || c == 0x200D || (c >= 0xFE00 && c <= 0xFE0F) || c == 0x20E3 || (c >= 0x0300 && c <= 0x036F) ||
+           (c >= 0x1F3FB && c <= 0x1F3FF) || (c >= 0xE0020 && c <= 0xE007F) || (c >= 0xE0100 && c <= 0xE01EF);
+}
+
+bool IsSpace(char32_t c) { return c == ' ' || c == 0xA0 || c == 0x3000; }
+
+// Runs of one style and one face each.
+struct FaceRuns {
+    std::vector<TextRun> runs;
     std::vector<IFontFace*> faces;
-    for (const TextRun& run : t.runs) faces.push_back(&fonts.Face(t.font, run.size, run.bold, run.italic));
+    bool fallback = false;  // some run is drawn by a face after the first of its chain
+    std::vector<char32_t> missing;
+};
+
+// Pictographs drawn as emoji unless asked otherwise, and any character asked
+// to be one (followed by U+FE0F): a colour face of the chain goes first.
+bool WantsColour(char32_t c, char32_t next) {
+    return next == 0xFE0F || (c >= 0x1F000 && c <= 0x1FAFF && next != 0xFE0E);
+}
+
+// `run` split where the face that draws its characters changes: each
+// character goes to the first face of `chain` that has it (a colour one first
+// for emoji); a space stays with the face before it when that face has one and
+// draws no pictures, so "你好 世界" is one run.
+void SplitByFace(const TextRun& run, const std::vector<IFontFace*>& chain, FaceRuns& out) {
+    constexpr size_t NONE = static_cast<size_t>(-1);
+    size_t current = NONE;
+    for (size_t i = 0; i < run.text.size();) {
+        char32_t c, next = 0;
+        const size_t n = NextCodePoint(run.text, i, c);
+        if (i + n < run.text.size()) NextCodePoint(run.text, i + n, next);
+        size_t f = chain.size();
+        if (c < 0x20 || JoinsPrevious(c)) {
+            f = current == NONE ? 0 : current;
+        } else if (IsSpace(c) && current != NONE && !chain[current]->Coloured() && chain[current]->Has(c)) {
+            f = current;
+        } else {
+            if (WantsColour(c, next))
+                for (f = 0; f < chain.size() && !(chain[f]->Coloured() && chain[f]->Has(c));) ++f;
+            if (f == chain.size())
+                for (f = 0; f < chain.size() && !chain[f]->Has(c);) ++f;
+            if (f == chain.size()) {  // the own font's missing-glyph box
+                f = 0;
+                if (std::find(out.missing.begin(), out.missing.end(), c) == out.missing.end()) out.missing.push_back(c);
+            }
+        }
+        if (f != current) {
+            out.runs.push_back(run);
+            out.runs.back().text.clear();
+            out.faces.push_back(chain[f]);
+            out.fallback = out.fallback || f != 0;
+            current = f;
+        }
+        out.runs.back().text.append(run.text, i, n);
+        i += n;
+    }
+}
+
+std::set<std::pair<std::string, char32_t>>& ReportedGlyphs() {
+    static std::set<std::pair<std::string, char32_t>> reported;
+    return reported;
+}
+
+void ReportMissing(const PaintText& t, const std::vector<char32_t>& missing) {
+    for (char32_t c : missing)
+        if (ReportedGlyphs().emplace(t.name, c).second)
+            Log::Warning(fmt::format("text '{}' has no glyph for U+{:04X} in any font", t.name, static_cast<std::uint32_t>(c)));
+}
+
+std::array<std::uint8_t, 3> Rgb(const glm::vec4& color) {
+    auto channel = [](float v) { return static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255)); };
+    return {channel(color.r), channel(color.g), channel(color.b)};
+}
+
+// Lines of runs, each run in its face; `styled` keeps the runs' colours.
+TextMask RenderRuns(const std::vector<TextRun>& runs, const std::vector<IFontFace*>& faces, const PaintText& t,
+                    bool styled) {
     TextMask mask;
     mask.width = std::clamp(t.width, 0, MAX_TEXT_SIDE);
     mask.height = std::clamp(t.height, 0, MAX_TEXT_SIDE);
     const size_t pixels = static_cast<size_t>(mask.width) * static_cast<size_t>(mask.height);
     mask.alpha.assign(pixels, 0);
-    mask.rgb.assign(pixels * 3, 255);
-    std::vector<Pieces> lines = WrapRuns(t.runs, faces, mask.width);
+    if (styled) mask.rgb.assign(pixels * 3, 255);
+    std::vector<Pieces> lines = WrapRuns(runs, faces, mask.width);
 
     // Each line as high as its tallest run; runs of a line share its baseline.
     struct Metrics {
@@ -227,32 +314,66 @@ TextMask RenderTextMask(IFontFaces& fonts, const PaintText& t) {
         const int lineTop = static_cast<int>(std::lround(top + tops[n]));
         for (const Piece& p : lines[n]) {
             IFontFace& f = *faces[p.run];
-            const TextRun& run = t.runs[p.run];
+            const TextRun& run = runs[p.run];
             const int advance = f.Measure(p.text);
             const int x0 = x, y0 = lineTop + metrics[n].ascent - f.Ascent();
             x += advance;
             // Room for an italic's overhang past its advance.
             piece.width = std::min(advance + run.size, MAX_TEXT_SIDE);
             piece.height = std::min(f.Height(), MAX_TEXT_SIDE);
-            piece.alpha.assign(static_cast<size_t>(piece.width) * static_cast<size_t>(piece.height), 0);
+            const size_t area = static_cast<size_t>(piece.width) * static_cast<size_t>(piece.height);
+            const bool coloured = f.Coloured();
+            if (coloured) {
+                piece.colour.assign(area * 4, 0);
+                if (mask.colour.empty()) mask.colour.assign(pixels * 4, 0);
+            } else {
+                piece.alpha.assign(area, 0);
+            }
             f.DrawLine(p.text, 0, 0, piece);
-            const std::uint8_t rgb[3] = {static_cast<std::uint8_t>(std::lround(std::clamp(run.color.r, 0.0f, 1.0f) * 255)),
-                                         static_cast<std::uint8_t>(std::lround(std::clamp(run.color.g, 0.0f, 1.0f) * 255)),
-                                         static_cast<std::uint8_t>(std::lround(std::clamp(run.color.b, 0.0f, 1.0f) * 255))};
+            const std::array<std::uint8_t, 3> rgb = Rgb(run.color);
             const float alpha = std::clamp(run.color.a, 0.0f, 1.0f);
             for (int y = std::max(0, -y0); y < piece.height && y0 + y < mask.height; ++y)
                 for (int px = std::max(0, -x0); px < piece.width && x0 + px < mask.width; ++px) {
-                    const auto a = static_cast<std::uint8_t>(
-                        std::lround(piece.alpha[static_cast<size_t>(y) * piece.width + px] * alpha));
+                    const size_t from = static_cast<size_t>(y) * piece.width + px;
                     const size_t at = static_cast<size_t>(y0 + y) * mask.width + static_cast<size_t>(x0 + px);
+                    if (coloured) {  // its own colours; the run's alpha only
+                        const auto a = static_cast<std::uint8_t>(std::lround(piece.colour[from * 4 + 3] * alpha));
+                        if (a <= mask.colour[at * 4 + 3]) continue;
+                        std::copy_n(piece.colour.begin() + static_cast<std::ptrdiff_t>(from * 4), 3,
+                                    mask.colour.begin() + static_cast<std::ptrdiff_t>(at * 4));
+                        mask.colour[at * 4 + 3] = a;
+                        continue;
+                    }
+                    const auto a = static_cast<std::uint8_t>(std::lround(piece.alpha[from] * alpha));
                     if (a <= mask.alpha[at]) continue;
                     mask.alpha[at] = a;
-                    std::copy(rgb, rgb + 3, mask.rgb.begin() + static_cast<std::ptrdiff_t>(at * 3));
+                    if (styled) std::copy(rgb.begin(), rgb.end(), mask.rgb.begin() + static_cast<std::ptrdiff_t>(at * 3));
                 }
         }
     }
-    mask.lit = LitBox(mask);
+    mask.lit = LitBox(mask.alpha.data(), 1, mask.width, mask.height);
+    if (!mask.colour.empty()) mask.colourLit = LitBox(mask.colour.data() + 3, 4, mask.width, mask.height);
     return mask;
 }
+
+}  // namespace
+
+TextMask RenderTextMask(IFontFaces& fonts, const PaintText& t) {
+    const bool styled = !t.runs.empty();
+    const std::vector<TextRun> plain{TextRun{t.text, t.size, t.bold, t.italic, glm::vec4(1.0f)}};
+    const std::vector<TextRun>& runs = styled ? t.runs : plain;
+    FaceRuns split;
+    for (const TextRun& run : runs) SplitByFace(run, fonts.Chain(t.font, run.size, run.bold, run.italic), split);
+    ReportMissing(t, split.missing);
+    TextMask mask;
+    if (split.runs.empty() || (!styled && !split.fallback))
+        mask = RenderTextMask(fonts.Face(t.font, t.size, t.bold, t.italic), t);
+    else
+        mask = RenderRuns(split.runs, split.faces, t, styled);
+    mask.missing = std::move(split.missing);
+    return mask;
+}
+
+void ForgetReportedGlyphs() { ReportedGlyphs().clear(); }
 
 }  // namespace slidekit::platform

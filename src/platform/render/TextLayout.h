@@ -4,6 +4,10 @@
 // CJK characters ('\n' always breaks), then horizontal and vertical alignment.
 // The result is a coverage mask of the rectangle (white glyphs whose alpha is
 // the coverage; the draw's colour tints them), cut at the rectangle's edges.
+// Each character is drawn in the first font of the text's chain that has it
+// (its own font, then the fallbacks), runs of one font shaped together and
+// placed on the line's one baseline; colour glyphs (emoji) go to a layer of
+// their own that keeps its colours under a tint.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -24,6 +28,13 @@ struct TextMask {
     PaintClip lit;
     // Three bytes a pixel, the glyphs' colour, when the text has styled runs; empty: white.
     std::vector<std::uint8_t> rgb;
+    // Colour glyphs, four bytes a pixel (RGBA, not premultiplied), drawn over
+    // the coverage with the draw's alpha only; empty when the text has none.
+    std::vector<std::uint8_t> colour;
+    PaintClip colourLit;  // bounds the colour pixels that are not clear
+    // Characters no font of the chain has, each once, in the order met; they
+    // show as the text's own font's missing-glyph box.
+    std::vector<char32_t> missing;
 };
 
 // One font at one size and style, as the layout measures and draws it.
@@ -36,6 +47,10 @@ public:
     virtual int LineSkip() = 0;  // from one line's top to the next at spacing 1
     // From the glyph box's top to the baseline, where runs of other sizes meet.
     virtual int Ascent() { return Height(); }
+    // Whether the font has a glyph for `c`; one it lacks is looked for further down the chain.
+    virtual bool Has(char32_t c) { (void)c; return true; }
+    // A colour font draws into the mask's colour layer (sized by the caller) instead of its coverage.
+    virtual bool Coloured() { return false; }
     // Draws `line` with its top-left at x, y into `mask`, keeping the greater
     // coverage where glyphs meet what is there; what falls outside is cut.
     virtual void DrawLine(const std::string& line, int x, int y, TextMask& mask) = 0;
@@ -47,6 +62,11 @@ class IFontFaces {
 public:
     virtual ~IFontFaces() = default;
     virtual IFontFace& Face(const Font* font, int size, bool bold, bool italic) = 0;
+    // The faces tried in turn for each character of a text in `font`: its own
+    // face first, then the fallbacks. The faces live as long as their fonts do.
+    virtual std::vector<IFontFace*> Chain(const Font* font, int size, bool bold, bool italic) {
+        return {&Face(font, size, bold, italic)};
+    }
 };
 
 struct TextLine {
@@ -62,8 +82,13 @@ std::vector<TextLine> LayOutText(IFontFace& face, const PaintText& text);
 
 // The coverage mask of `text` in its rectangle (cut to MAX_TEXT_SIDE).
 TextMask RenderTextMask(IFontFace& face, const PaintText& text);
-// The same for a text with styled runs or without: what painters draw.
+// The same for a text with styled runs or without, each character in the
+// first face of its chain that has it: what painters draw. A character no face
+// has is logged once per text name and character.
 TextMask RenderTextMask(IFontFaces& faces, const PaintText& text);
+
+// Forgets which missing characters were logged (a new run logs them again).
+void ForgetReportedGlyphs();
 
 // The triangles showing a text's mask on the screen (texture coordinates 0..1
 // across its rectangle), cut to its clip outline when it has one.

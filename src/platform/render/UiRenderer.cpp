@@ -117,6 +117,7 @@ void UiRenderer::Draw() {
     for (const auto& label : ImmediateGui::Instance().Labels()) {
         PaintText t;
         t.text = label.text;
+        t.name = label.text;
         t.size = label.fontSize > 0 ? label.fontSize : DEFAULT_GUI_FONT_SIZE;
         t.width = static_cast<int>(std::ceil(label.rect.z));
         t.height = static_cast<int>(std::ceil(label.rect.w));
@@ -406,6 +407,7 @@ void UiRenderer::AddText(const Text& text, const Context& context, const glm::ma
     color.a *= context.alpha;
     if (text.text.empty() || text.fontSize <= 0 || r.width <= 0 || r.height <= 0 || context.alpha <= 0.0f) return;
     PaintText t;
+    if (const SceneObject* owner = text.GetSceneObject()) t.name = owner->Name();
     t.bold = text.fontStyle == Text::FontStyle::Bold || text.fontStyle == Text::FontStyle::BoldAndItalic;
     t.italic = text.fontStyle == Text::FontStyle::Italic || text.fontStyle == Text::FontStyle::BoldAndItalic;
     t.text = text.text;

@@ -43,7 +43,12 @@ struct SdlPainter::Impl {
 
     struct TextEntry {
         SDL_Texture* texture = nullptr;
+        SDL_Texture* colour = nullptr;  // the colour glyphs; null: none
         std::uint64_t usedFrame = 0;
+        void Destroy() const {
+            SDL_DestroyTexture(texture);
+            if (colour) SDL_DestroyTexture(colour);
+        }
     };
     std::unordered_map<std::string, TextEntry> laidOut;
 
@@ -52,7 +57,7 @@ struct SdlPainter::Impl {
     void Release() {
         for (auto& [_, e] : textures) SDL_DestroyTexture(e.texture);
         textures.clear();
-        for (auto& [_, e] : laidOut) SDL_DestroyTexture(e.texture);
+        for (auto& [_, e] : laidOut) e.Destroy();
         laidOut.clear();
         if (frameTexture) SDL_DestroyTexture(frameTexture);
         frameTexture = nullptr;
@@ -119,11 +124,11 @@ struct SdlPainter::Impl {
         return e.texture;
     }
 
-    SDL_Texture* LayOut(const PaintText& t) {
+    const TextEntry& LayOut(const PaintText& t) {
         std::string key = TextMaskKey(t);
         if (auto it = laidOut.find(key); it != laidOut.end()) {
             it->second.usedFrame = frame;
-            return it->second.texture;
+            return it->second;
         }
         TextMask mask = RenderTextMask(fonts, t);
         std::vector<Uint32> pixels(mask.alpha.size());
@@ -132,9 +137,11 @@ struct SdlPainter::Impl {
             for (size_t i = 0; i < pixels.size(); ++i)
                 pixels[i] = Uint32(mask.rgb[i * 3]) | (Uint32(mask.rgb[i * 3 + 1]) << 8) |
                             (Uint32(mask.rgb[i * 3 + 2]) << 16) | (Uint32(mask.alpha[i]) << 24);
-        SDL_Texture* texture = MakeTexture(mask.width, mask.height, pixels.data(), mask.width * 4, SDL_TEXTUREACCESS_STATIC);
-        laidOut[key] = {texture, frame};
-        return texture;
+        TextEntry e{MakeTexture(mask.width, mask.height, pixels.data(), mask.width * 4, SDL_TEXTUREACCESS_STATIC),
+                    nullptr, frame};
+        if (!mask.colour.empty())
+            e.colour = MakeTexture(mask.width, mask.height, mask.colour.data(), mask.width * 4, SDL_TEXTUREACCESS_STATIC);
+        return laidOut[key] = e;
     }
 
     void Geometry(SDL_Texture* texture, std::span<const PaintVertex> vertices, glm::vec4 color) {
@@ -173,7 +180,7 @@ void SdlPainter::Begin(int width, int height, glm::vec4 background) {
     // Texts not drawn for a while go.
     for (auto it = impl->laidOut.begin(); it != impl->laidOut.end();) {
         if (impl->frame - it->second.usedFrame > static_cast<std::uint64_t>(TEXT_CACHE_FRAMES)) {
-            SDL_DestroyTexture(it->second.texture);
+            it->second.Destroy();
             it = impl->laidOut.erase(it);
         } else {
             ++it;
@@ -206,9 +213,12 @@ void SdlPainter::DrawTriangles(const Texture* texture, std::span<const PaintVert
 
 void SdlPainter::DrawText(const PaintText& text, glm::vec4 color) {
     if (text.text.empty() || text.width <= 0 || text.height <= 0 || text.size <= 0) return;
-    SDL_Texture* t = impl->LayOut(text);
+    const Impl::TextEntry& e = impl->LayOut(text);
     TextTriangles(text, impl->textTriangles);
-    if (!impl->textTriangles.empty()) impl->Geometry(t, impl->textTriangles, color);
+    if (impl->textTriangles.empty()) return;
+    impl->Geometry(e.texture, impl->textTriangles, color);
+    // Colour glyphs keep their colours: only the draw's alpha applies.
+    if (e.colour) impl->Geometry(e.colour, impl->textTriangles, glm::vec4(1.0f, 1.0f, 1.0f, color.a));
 }
 
 void SdlPainter::End() {
