@@ -1,11 +1,15 @@
 // Drawing a full 1080x1920 screen: 300 images (some with a picture, rotated or
-// filled, all blended) and 100 texts, a tenth of which change every frame, with
+// filled, all blended) and 100 texts, a tenth of which change every frame, and
+// a score in a Latin font with Chinese and an emoji from the fallback fonts,
+// which changes every frame, with
 // the headless software painter and, for comparison, the SDL painter on SDL's
 // software renderer; and engine frames of that screen without a screenshot,
 // which draw nothing.
 #include <benchmark/benchmark.h>
 
+#include <fstream>
 #include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -27,7 +31,17 @@ constexpr int TEXTS = 100;
 struct FullScreen {
     std::shared_ptr<SceneObject> canvas;
     std::vector<Text*> texts;
+    Text* score = nullptr;  // "Score 你好 ✓ 🎉 N" in a Latin font
 };
+
+std::shared_ptr<Font> LatinFont() {
+    std::ifstream in("/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf", std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    auto font = std::make_shared<Font>();
+    font->bytes = bytes.str();
+    return font;
+}
 
 std::shared_ptr<Sprite> RandomSprite(std::mt19937& random, int side) {
     auto texture = std::make_shared<Texture2D>();
@@ -86,6 +100,9 @@ FullScreen BuildScreen(std::mt19937& random) {
         text->alignment = static_cast<Text::Alignment>(i % 9);
         screen.texts.push_back(text);
     }
+    screen.score = place("Score", {600, 80})->AddComponent<Text>();
+    screen.score->font.Set(LatinFont());
+    screen.score->fontSize = 40;
     return screen;
 }
 
@@ -97,10 +114,11 @@ void DrawFullScreen(benchmark::State& state, Painter& painter) {
     std::uniform_int_distribution<int> which(0, TEXTS - 1), score(0, 99999);
     for (auto _ : state) {
         for (int i = 0; i < TEXTS / 10; ++i) screen.texts[static_cast<size_t>(which(random))]->text = std::to_string(score(random));
+        screen.score->text = "Score 你好 ✓ 🎉 " + std::to_string(score(random));
         renderer.Draw();
         painter.End();
     }
-    state.SetLabel("one frame: 300 images and 100 texts on 1080x1920");
+    state.SetLabel("one frame: 300 images, 100 texts and a mixed-font score on 1080x1920");
     SceneManager::Instance().Reset();
 }
 
