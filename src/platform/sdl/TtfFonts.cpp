@@ -8,12 +8,14 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <optional>
 #include <set>
 #include <sstream>
 #include <stdexcept>
 #include <tuple>
+#include <utility>
 
 #include "platform/ApplicationInfo.h"
 #include "platform/LogConsole.h"
@@ -141,6 +143,30 @@ private:
     bool coloured;
 };
 
+// A face opened when first asked about, so the fonts at a chain's end cost
+// nothing until a character needs them; one that cannot be opened has nothing.
+class LazyFace : public IFontFace {
+public:
+    explicit LazyFace(std::function<IFontFace*()> open) : open(std::move(open)) {}
+    int Measure(const std::string& line) override { return Get() ? face->Measure(line) : 0; }
+    int Height() override { return Get() ? face->Height() : 0; }
+    int LineSkip() override { return Get() ? face->LineSkip() : 0; }
+    int Ascent() override { return Get() ? face->Ascent() : 0; }
+    bool Has(char32_t c) override { return Get() && face->Has(c); }
+    bool Coloured() override { return Get() && face->Coloured(); }
+    void DrawLine(const std::string& line, int x, int y, TextMask& mask) override {
+        if (Get()) face->DrawLine(line, x, y, mask);
+    }
+
+private:
+    IFontFace* Get() {
+        if (open) face = std::exchange(open, nullptr)();
+        return face;
+    }
+    std::function<IFontFace*()> open;
+    IFontFace* face = nullptr;
+};
+
 }  // namespace
 
 struct TtfFonts::Impl {
@@ -154,11 +180,13 @@ struct TtfFonts::Impl {
     };
     // By font asset (null: a file) and file path, size and style.
     std::map<std::tuple<const Font*, std::string, int, int>, Entry> faces;
+    std::map<std::tuple<std::string, int, int>, std::unique_ptr<LazyFace>> lazyFaces;  // by path, size, style
     // The game's fallback fonts by logical name, once looked up; null: none such.
     std::map<std::string, std::shared_ptr<Font>> fallbacks;
     std::set<std::string> reported;  // fallback failures already logged
 
     ~Impl() {
+        lazyFaces.clear();
         faces.clear();
         if (freetype) FT_Done_FreeType(freetype);
     }
@@ -223,6 +251,21 @@ struct TtfFonts::Impl {
     void ReportOnce(const std::string& what) {
         if (reported.insert(what).second) Log::Warning(what);
     }
+
+    // The face of the font file at `path`, opened when first needed.
+    IFontFace* LazyFileFace(const std::string& path, int size, int style) {
+        auto& lazy = lazyFaces[std::make_tuple(path, size, style)];
+        if (!lazy)
+            lazy = std::make_unique<LazyFace>([this, path, size, style]() -> IFontFace* {
+                try {
+                    return FileFace(path, size, style);
+                } catch (const std::exception& e) {
+                    ReportOnce(std::string("fallback ") + e.what());
+                    return nullptr;
+                }
+            });
+        return lazy.get();
+    }
 };
 
 TtfFonts::TtfFonts(std::string defaultFontPath, std::string emojiFontPath) : impl(std::make_unique<Impl>()) {
@@ -277,13 +320,8 @@ std::vector<IFontFace*> TtfFonts::Chain(const Font* font, int size, bool bold, b
         }
     }
     const int style = (bold ? TTF_STYLE_BOLD : 0) | (italic ? TTF_STYLE_ITALIC : 0);
-    for (const auto& [path, fileStyle] : {std::pair{impl->defaultFontPath, style}, {impl->emojiFontPath, 0}}) {
-        try {
-            add(impl->FileFace(path, size, fileStyle));
-        } catch (const std::exception& e) {
-            impl->ReportOnce(std::string("fallback ") + e.what());
-        }
-    }
+    if (font) add(impl->LazyFileFace(impl->defaultFontPath, size, style));
+    add(impl->LazyFileFace(impl->emojiFontPath, size, TTF_STYLE_NORMAL));
     return chain;
 }
 
