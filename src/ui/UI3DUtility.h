@@ -1,9 +1,10 @@
 #pragma once
 // Places a 3D object in front of the main camera where a UI rectangle lies,
-// sized to cover it. k is the world size of one canvas unit at the object's
-// distance d from the camera; the object's world position is the screen point
-// under the rectangle's centre at depth d - k * width / 2 (so its front face,
-// for a unit cube, sits at d), and its scale is (k * width, k * height, k * width).
+// sized to cover it. With d the distance and k the world height of one canvas
+// unit at depth d in front of the camera, the object's world x, y are those
+// of the rectangle's centre seen at depth d, its world z is d - k * width / 2
+// (so a unit cube's front face is at z = d), and its scale is
+// (k * width, k * height, k * width). Canvas units are taken as screen pixels.
 #include <glm/vec2.hpp>
 
 #include "platform/scene/SceneObject.h"
