@@ -1,4 +1,5 @@
 #pragma once
+#include <string>
 // Each subcommand of the slidekit program adds itself to the command line here.
 // A command's callback stores its exit code in `exitCode`.
 namespace CLI {
@@ -18,5 +19,9 @@ void AddSolveCommand(CLI::App& app, int& exitCode);
 void AddPackCommand(CLI::App& app, int& exitCode);
 void AddNewCommand(CLI::App& app, int& exitCode);
 void AddTreeCommand(CLI::App& app, int& exitCode);
+// slidekit api: the script API reference.
+void AddApiCommand(CLI::App& app, int& exitCode);
+// The script API as a definition file for the Lua language server.
+std::string ScriptApiDefinitions();
 
 }  // namespace slidekit::app

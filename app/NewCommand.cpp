@@ -35,6 +35,14 @@ function Main:OnTearDown()
 end
 )";
 
+// The Lua language server's settings: slidekit's definitions and Lua 5.4.
+constexpr const char* LUARC_JSON = R"({
+  "runtime.version": "Lua 5.4",
+  "workspace.library": [".slidekit"],
+  "diagnostics.globals": ["Main"]
+}
+)";
+
 int WriteNewGame(const std::string& dir) {
     namespace fs = std::filesystem;
     std::error_code ec;
@@ -45,6 +53,7 @@ int WriteNewGame(const std::string& dir) {
     fs::create_directories(fs::path(dir) / "scripts", ec);
     fs::create_directories(fs::path(dir) / "resources", ec);
     fs::create_directories(fs::path(dir) / "streaming", ec);
+    fs::create_directories(fs::path(dir) / ".slidekit", ec);
     if (ec) {
         std::fprintf(stderr, "slidekit new: cannot create '%s': %s\n", dir.c_str(), ec.message().c_str());
         return EXIT_FAILED;
@@ -65,6 +74,9 @@ int WriteNewGame(const std::string& dir) {
         // empty file is an empty SQLite database.
         {fs::path(dir) / "streaming" / "userData.db", ""},
         {fs::path(dir) / "streaming" / "levelsData.db", ""},
+        // Completion and checks for an editor with the Lua language server; packing leaves both out.
+        {fs::path(dir) / ".slidekit" / "api.lua", ScriptApiDefinitions()},
+        {fs::path(dir) / ".luarc.json", LUARC_JSON},
     };
     for (const auto& f : files) {
         std::ofstream out(f.path, std::ios::binary);

@@ -167,11 +167,30 @@ const luaL_Reg bannerPositions[] = {
     {nullptr, nullptr},
 };
 
+const script::FunctionDoc docs[] = {
+    {"RemoveAds", "removed: boolean", "", "Turns banners and interstitials off for good (a bought no-ads option) or back on."},
+    {"AddEventListener", "listener: function, owner: table?", "", "Hears every ad event: function([owner,] adType, event, id, param)."},
+    {"RemoveEventListener", "listener: function, owner: table?", "", "Stops hearing events for that function and owner."},
+    {"AddChannel", "typeName: string, appId: string, bannerUnitIds: table?, interstitialUnitIds: table?, rewardedVideoUnitIds: table?", "", "Adds an ad network channel with its placements (name -> unit id)."},
+    {"InitAllChannel", "", "", "Starts every added channel."},
+    {"RequestBanner", "id: string, position: integer, coordX: integer, coordY: integer, width: integer, height: integer", "", "Loads the banner of that placement at a BannerPosition (CUSTOM uses the coordinates)."},
+    {"TryShowBanner", "id: string", "boolean", "Shows the loaded banner; false when none is ready."},
+    {"HideBanner", "id: string", "", "Hides the banner."},
+    {"DestroyBanner", "id: string", "", "Destroys the banner."},
+    {"RequestInterstitial", "id: string", "", "Loads the interstitial of that placement."},
+    {"TryShowInterstitial", "id: string", "boolean", "Shows it; false when none is ready."},
+    {"RequestRewardedVideo", "id: string", "", "Loads the rewarded video of that placement."},
+    {"TryShowRewardedVideo", "id: string", "boolean", "Shows it; false when none is ready."},
+    {nullptr, nullptr, nullptr, nullptr},
+};
+
+const script::FunctionDoc moduleDoc = {"adsManager", "", "AdsManager?", "The ads module (nil before start-up)."};
+
 }  // namespace
 
 void OpenAds(lua_State* L) {
-    script::RegisterClass<AdsManager>(L, script::ClassDef{"AdsManager", methods});
-    script::AddStaticProperty(L, "Modules", "adsManager", ModulesAdsManager);
+    script::RegisterClass<AdsManager>(L, script::ClassDef{"AdsManager", methods, nullptr, nullptr, nullptr, docs});
+    script::AddStaticProperty(L, "Modules", "adsManager", ModulesAdsManager, &moduleDoc);
     script::RegisterClass<AdTypeClass>(L, script::ClassDef{"AdType", nullptr, nullptr, nullptr, adTypes});
     script::RegisterClass<AdEventClass>(L, script::ClassDef{"AdEvent", nullptr, nullptr, nullptr, adEvents});
     script::RegisterClass<BannerPositionClass>(

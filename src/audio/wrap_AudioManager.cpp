@@ -114,13 +114,30 @@ int Value(lua_State* L) {
 const luaL_Reg channelTypes[] = {{"BG", BG}, {"UI", UI}, {"Effect", Effect}, {nullptr, nullptr}};
 const luaL_Reg channelTypeProperties[] = {{"value", Value}, {nullptr, nullptr}};
 
+const script::FunctionDoc docs[] = {
+    {"SetChannelIgnoreTimeScale", "channelId: integer, ignore: boolean", "", "Whether the channel plays on while the game's time scale is 0."},
+    {"PlayAudio", "channel: integer|ChannelType, clipName: string", "", "Plays the clip on the channel, replacing what it played."},
+    {"PlayAudioNotReplace", "clipName: string", "", "Plays a one-shot on a free channel from 12 up, overlapping others."},
+    {"ChangeVolume", "channel: integer|ChannelType, volume: number", "", "Sets a channel's volume (a type also sets the manager's volume of that type)."},
+    {"ChangeBgVolume", "volume: number", "", "The background music's volume."},
+    {"ChangeExceptBgVolume", "volume: number", "", "Every channel's volume but the music's."},
+    {"ChangeAllVolume", "volume: number", "", "Every channel's volume."},
+    {"value", "", "integer", "The channel number of the type."},
+    {"BG", "", "ChannelType", "The background music's channel type."},
+    {"UI", "", "ChannelType", "The interface sounds' channel type."},
+    {"Effect", "", "ChannelType", "The sound effects' channel type."},
+    {nullptr, nullptr, nullptr, nullptr},
+};
+
+const script::FunctionDoc moduleDoc = {"audioManager", "", "AudioManager?", "The audio module (nil before start-up)."};
+
 }  // namespace
 
 void OpenAudio(lua_State* L) {
     script::RegisterClass<ChannelTypeValue>(
-        L, script::ClassDef{"ChannelType", nullptr, channelTypeProperties, nullptr, channelTypes});
-    script::RegisterClass<AudioManager>(L, script::ClassDef{"AudioManager", methods});
-    script::AddStaticProperty(L, "Modules", "audioManager", ModulesAudioManager);
+        L, script::ClassDef{"ChannelType", nullptr, channelTypeProperties, nullptr, channelTypes, docs});
+    script::RegisterClass<AudioManager>(L, script::ClassDef{"AudioManager", methods, nullptr, nullptr, nullptr, docs});
+    script::AddStaticProperty(L, "Modules", "audioManager", ModulesAudioManager, &moduleDoc);
 }
 
 }  // namespace slidekit::audio

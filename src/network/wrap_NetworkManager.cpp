@@ -100,11 +100,23 @@ const luaL_Reg methods[] = {
     {nullptr, nullptr},
 };
 
+const script::FunctionDoc docs[] = {
+    {"Connect", "host: string, port: integer", "", "Connects to a game server over TCP."},
+    {"Send", "id: integer, bytes: string", "", "Sends one message (id 0 to 65535) with its body."},
+    {"Close", "", "", "Closes the connection."},
+    {"IsConnected", "", "boolean", "Whether the connection is up."},
+    {"AddReceiveListener", "listener: function", "", "Calls listener(id, bytes) for every message received."},
+    {"RemoveReceiveListener", "listener: function", "", "Stops calling it."},
+    {nullptr, nullptr, nullptr, nullptr},
+};
+
+const script::FunctionDoc moduleDoc = {"networkManager", "", "NetworkManager?", "The network module (nil before start-up)."};
+
 }  // namespace
 
 void OpenNetwork(lua_State* L) {
-    script::RegisterClass<NetworkManager>(L, script::ClassDef{"NetworkManager", methods});
-    script::AddStaticProperty(L, "Modules", "networkManager", ModulesNetworkManager);
+    script::RegisterClass<NetworkManager>(L, script::ClassDef{"NetworkManager", methods, nullptr, nullptr, nullptr, docs});
+    script::AddStaticProperty(L, "Modules", "networkManager", ModulesNetworkManager, &moduleDoc);
 }
 
 }  // namespace slidekit::network

@@ -198,10 +198,42 @@ const luaL_Reg properties[] = {
     {nullptr, nullptr},
 };
 
+const script::FunctionDoc docs[] = {
+    {"Read", "", "boolean", "Moves to the next row; false after the last."},
+    {"NextResult", "", "boolean", "Moves to the next result set."},
+    {"Close", "", "", "Closes the reader."},
+    {"Dispose", "", "", "Closes the reader."},
+    {"GetValue", "i: integer|string", "any", "The value of a column by index (from 0) or name; NULL is nil."},
+    {"IsDBNull", "i: integer", "boolean", "Whether the column's value is NULL."},
+    {"GetName", "i: integer", "string", "The column's name."},
+    {"GetOrdinal", "name: string", "integer", "The column's index."},
+    {"GetDataTypeName", "i: integer", "string", "The column's declared type."},
+    {"GetFieldType", "i: integer", "string", "The type of the column's value."},
+    {"GetBoolean", "i: integer", "boolean", "The value as a boolean."},
+    {"GetByte", "i: integer", "integer", "The value as a byte."},
+    {"GetChar", "i: integer", "string", "The value as one character."},
+    {"GetInt16", "i: integer", "integer", "The value as a 16-bit integer."},
+    {"GetInt32", "i: integer", "integer", "The value as a 32-bit integer."},
+    {"GetInt64", "i: integer", "integer", "The value as a 64-bit integer."},
+    {"GetFloat", "i: integer", "number", "The value as a float."},
+    {"GetDouble", "i: integer", "number", "The value as a double."},
+    {"GetDecimal", "i: integer", "number", "The value as a decimal."},
+    {"GetDateTime", "i: integer", "number", "Seconds since 1970-01-01 UTC."},
+    {"GetGuid", "i: integer", "string", "The value as a GUID text."},
+    {"GetString", "i: integer", "string", "The value as text."},
+    {"GetBytes", "i: integer", "string", "The whole blob or text as a string."},
+    {"GetSchemaTable", "", "table[]", "One table per column: its name, index, type, ..."},
+    {"FieldCount", "", "integer", "How many columns."},
+    {"IsClosed", "", "boolean", "Whether it is closed."},
+    {"RecordsAffected", "", "integer", "Rows changed by the statement."},
+    {"Depth", "", "integer", "Always 0."},
+    {nullptr, nullptr, nullptr, nullptr},
+};
+
 }  // namespace
 
 void OpenDataReader(lua_State* L) {
-    script::RegisterClass<IDataReader>(L, script::ClassDef{"IDataReader", methods, properties});
+    script::RegisterClass<IDataReader>(L, script::ClassDef{"IDataReader", methods, properties, nullptr, nullptr, docs});
 }
 
 }  // namespace slidekit::persistence

@@ -151,10 +151,16 @@ const luaL_Reg statics[] = {
 
 struct DataReaderUtilityClass {};
 
+const script::FunctionDoc docs[] = {
+    {"ReaderToLuaTable", "reader: IDataReader?", "table?", "Every row as a table of column -> value, rows 1..n; nil when none."},
+    {"ReaderToDictionarys", "reader: IDataReader?", "table?", "The same with rows from 0."},
+    {nullptr, nullptr, nullptr, nullptr},
+};
+
 }  // namespace
 
 void OpenDataReaderUtility(lua_State* L) {
-    script::RegisterClass<DataReaderUtilityClass>(L, script::ClassDef{"DataReaderUtility", nullptr, nullptr, statics});
+    script::RegisterClass<DataReaderUtilityClass>(L, script::ClassDef{"DataReaderUtility", nullptr, nullptr, statics, nullptr, docs});
 }
 
 std::optional<script::ScriptTable> ReaderToLuaTable(script::ScriptEnv& env, IDataReader* reader) {

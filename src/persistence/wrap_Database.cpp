@@ -56,10 +56,20 @@ const luaL_Reg methods[] = {
 };
 const luaL_Reg properties[] = {{"Name", Name}, {nullptr, nullptr}};
 
+const script::FunctionDoc docs[] = {
+    {"Connect", "", "", "Opens the database."},
+    {"Disconnect", "", "", "Closes it."},
+    {"ExecuteQuery", "query: SqliteQuery, values: table?", "IDataReader?", "Runs the query; values fill its ? placeholders."},
+    {"ExecuteString", "queryString: string, values: table?", "IDataReader?", "Runs SQL text."},
+    {"ClearTables", "", "", "Deletes every row of every table."},
+    {"Name", "", "string", "The database's name."},
+    {nullptr, nullptr, nullptr, nullptr},
+};
+
 }  // namespace
 
 void OpenDatabase(lua_State* L) {
-    script::RegisterClass<IDatabase>(L, script::ClassDef{"IDatabase", methods, properties});
+    script::RegisterClass<IDatabase>(L, script::ClassDef{"IDatabase", methods, properties, nullptr, nullptr, docs});
 }
 
 }  // namespace slidekit::persistence

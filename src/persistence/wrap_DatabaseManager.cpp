@@ -78,11 +78,23 @@ const luaL_Reg methods[] = {
     {nullptr, nullptr},
 };
 
+const script::FunctionDoc docs[] = {
+    {"AddDatabase", "database: IDatabase", "", "Adds a database under its name."},
+    {"Connect", "", "", "Opens every database."},
+    {"Disconnect", "", "", "Closes every database."},
+    {"GetDatabase", "databaseName: string", "IDatabase?", "The database of that name (\"userData\", \"levelsData\")."},
+    {"ExecuteQuery", "databaseName: string, query: SqliteQuery, values: table?", "IDataReader?", "Runs the query on the named database; values fill its ? placeholders."},
+    {"ExecuteString", "databaseName: string, queryStr: string, values: table?", "IDataReader?", "Runs SQL text on the named database."},
+    {nullptr, nullptr, nullptr, nullptr},
+};
+
+const script::FunctionDoc moduleDoc = {"databaseManager", "", "DatabaseManager?", "The two databases (nil before start-up)."};
+
 }  // namespace
 
 void OpenDatabaseManager(lua_State* L) {
-    script::RegisterClass<DatabaseManager>(L, script::ClassDef{"DatabaseManager", methods});
-    script::AddStaticProperty(L, "Modules", "databaseManager", ModulesDatabaseManager);
+    script::RegisterClass<DatabaseManager>(L, script::ClassDef{"DatabaseManager", methods, nullptr, nullptr, nullptr, docs});
+    script::AddStaticProperty(L, "Modules", "databaseManager", ModulesDatabaseManager, &moduleDoc);
 }
 
 void OpenPersistence(lua_State* L) {

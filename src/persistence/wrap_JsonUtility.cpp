@@ -17,10 +17,15 @@ const luaL_Reg statics[] = {{"SaveJsonToFile", SaveJsonToFile}, {nullptr, nullpt
 
 struct JsonUtilityClass {};
 
+const script::FunctionDoc docs[] = {
+    {"SaveJsonToFile", "json: string, fileName: string, savePath: string", "", "Writes the text to savePath/fileName.json."},
+    {nullptr, nullptr, nullptr, nullptr},
+};
+
 }  // namespace
 
 void OpenJsonUtility(lua_State* L) {
-    script::RegisterClass<JsonUtilityClass>(L, script::ClassDef{"JsonUtility", nullptr, nullptr, statics});
+    script::RegisterClass<JsonUtilityClass>(L, script::ClassDef{"JsonUtility", nullptr, nullptr, statics, nullptr, docs});
 }
 
 }  // namespace slidekit::persistence

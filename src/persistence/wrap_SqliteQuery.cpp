@@ -152,10 +152,35 @@ const luaL_Reg methods[] = {
 const luaL_Reg properties[] = {{"isActive", IsActive}, {nullptr, nullptr}};
 const luaL_Reg statics[] = {{"New", New}, {"Quote", Quote}, {nullptr, nullptr}};
 
+const script::FunctionDoc docs[] = {
+    {"New", "", "SqliteQuery", "A new inactive query."},
+    {"Quote", "value: nil|boolean|number|string", "string", "The value as an SQL literal."},
+    {"Active", "", "SqliteQuery?", "An active copy: the clauses below build on it."},
+    {"Custom", "query: string", "SqliteQuery?", "Appends SQL text as written."},
+    {"CreateTable", "tableName: string, columns: table", "SqliteQuery?", "CREATE TABLE with {name, type, ...} pairs."},
+    {"DropTable", "tableName: string", "SqliteQuery?", "DROP TABLE."},
+    {"AlterTable", "tableName: string", "SqliteQuery?", "ALTER TABLE."},
+    {"RenameTo", "tableName: string", "SqliteQuery?", "RENAME TO."},
+    {"AddColumn", "column: string, type: string", "SqliteQuery?", "ADD COLUMN."},
+    {"InsertInto", "tableName: string", "SqliteQuery?", "INSERT INTO."},
+    {"Values", "values: table", "SqliteQuery?", "VALUES (...)."},
+    {"Select", "columns: table", "SqliteQuery?", "SELECT the columns."},
+    {"From", "tableName: string", "SqliteQuery?", "FROM."},
+    {"Where", "condition: string", "SqliteQuery?", "WHERE."},
+    {"Update", "tableName: string", "SqliteQuery?", "UPDATE."},
+    {"Set", "columnsAndValues: table", "SqliteQuery?", "SET column = value, ..."},
+    {"Delete", "", "SqliteQuery?", "DELETE."},
+    {"Like", "str: string", "SqliteQuery?", "LIKE."},
+    {"ToString", "", "string?", "The SQL text; nil when the query is not active."},
+    {"Dispose", "", "", "Gives the query's text buffer back."},
+    {"isActive", "", "boolean", "Whether clauses build on it."},
+    {nullptr, nullptr, nullptr, nullptr},
+};
+
 }  // namespace
 
 void OpenSqliteQuery(lua_State* L) {
-    script::RegisterClass<SqliteQuery>(L, script::ClassDef{"SqliteQuery", methods, properties, statics});
+    script::RegisterClass<SqliteQuery>(L, script::ClassDef{"SqliteQuery", methods, properties, statics, nullptr, docs});
 }
 
 }  // namespace slidekit::persistence

@@ -46,11 +46,20 @@ const luaL_Reg staticProperties[] = {
     {"version", version}, {"identifier", identifier}, {"platform", platformName}, {"systemLanguage", systemLanguage},
     {nullptr, nullptr},
 };
+const script::FunctionDoc docs[] = {
+    {"Quit", "", "", "Ends the run after this frame."},
+    {"version", "", "string", "The game's version (game.json)."},
+    {"identifier", "", "string", "The game's identifier (game.json)."},
+    {"platform", "", "string", "The platform the game runs on."},
+    {"systemLanguage", "", "string", "The system's language, as English names it."},
+    {nullptr, nullptr, nullptr, nullptr},
+};
+
 }  // namespace
 
 void OpenApplication(lua_State* L) {
     script::RegisterClass<ApplicationClass>(
-        L, script::ClassDef{"Application", nullptr, nullptr, statics, staticProperties});
+        L, script::ClassDef{"Application", nullptr, nullptr, statics, staticProperties, docs});
 }
 
 }  // namespace slidekit::platform

@@ -41,11 +41,18 @@ const luaL_Reg methods[] = {
     {nullptr, nullptr},
 };
 
+const script::FunctionDoc docs[] = {
+    {"InstantiateSceneObjectWithCallback", "assetName: string, onInstantiated: function?", "", "Copies the template into the scene; onInstantiated(object) gets the copy in a later frame."},
+    {nullptr, nullptr, nullptr, nullptr},
+};
+
+const script::FunctionDoc moduleDoc = {"resourceManager", "", "ResourcesManager?", "Assets by logical name (nil before start-up)."};
+
 }  // namespace
 
 void OpenResourcesManager(lua_State* L) {
-    script::RegisterClass<resources::ResourcesManager>(L, script::ClassDef{"ResourcesManager", methods});
-    script::AddStaticProperty(L, "Modules", "resourceManager", resourceManager);
+    script::RegisterClass<resources::ResourcesManager>(L, script::ClassDef{"ResourcesManager", methods, nullptr, nullptr, nullptr, docs});
+    script::AddStaticProperty(L, "Modules", "resourceManager", resourceManager, &moduleDoc);
 }
 
 }  // namespace slidekit::resources

@@ -248,9 +248,11 @@ void detail::RegisterClass(lua_State* L, ClassBinding& binding, const ClassDef& 
     lua_setglobal(L, def.name);
 
     lua_settop(L, top);
+    AddDocs(L, binding.name, def.docs);
 }
 
-void detail::AddMethods(lua_State* L, const std::string& className, const luaL_Reg* methods) {
+void detail::AddMethods(lua_State* L, const std::string& className, const luaL_Reg* methods,
+                        const FunctionDoc* docs) {
     int top = lua_gettop(L);
     if (luaL_getmetatable(L, detail::MetatableName(className).c_str()) != LUA_TTABLE) {
         lua_settop(L, top);
@@ -259,9 +261,41 @@ void detail::AddMethods(lua_State* L, const std::string& className, const luaL_R
     lua_getfield(L, -1, "__methods");
     SetFunctions(L, methods, className + ".");
     lua_settop(L, top);
+    AddDocs(L, className, docs);
 }
 
-void AddStaticProperty(lua_State* L, const char* className, const char* name, lua_CFunction getter) {
+namespace {
+
+// Pushes the docs table of a registered class, making it when absent.
+void PushDocs(lua_State* L, const std::string& className) {
+    if (luaL_getmetatable(L, detail::MetatableName(className).c_str()) != LUA_TTABLE) {
+        lua_pop(L, 1);
+        throw std::logic_error("host class " + className + " is not registered");
+    }
+    if (lua_getfield(L, -1, "__docs") != LUA_TTABLE) {
+        lua_pop(L, 1);
+        lua_newtable(L);
+        lua_pushvalue(L, -1);
+        lua_setfield(L, -3, "__docs");
+    }
+    lua_remove(L, -2);
+}
+
+}  // namespace
+
+void detail::AddDocs(lua_State* L, const std::string& className, const FunctionDoc* docs) {
+    if (!docs) return;
+    int top = lua_gettop(L);
+    PushDocs(L, className);
+    for (; docs->name; ++docs) {
+        lua_pushlightuserdata(L, const_cast<FunctionDoc*>(docs));
+        lua_setfield(L, -2, docs->name);
+    }
+    lua_settop(L, top);
+}
+
+void AddStaticProperty(lua_State* L, const char* className, const char* name, lua_CFunction getter,
+                       const FunctionDoc* doc) {
     int top = lua_gettop(L);
     if (lua_getglobal(L, className) != LUA_TTABLE || !lua_getmetatable(L, -1)) {
         lua_settop(L, top);
@@ -272,6 +306,12 @@ void AddStaticProperty(lua_State* L, const char* className, const char* name, lu
     PushDispatch(L, getter, std::string(className) + "." + name);
     lua_setfield(L, -2, name);
     lua_settop(L, top);
+    if (doc) {
+        PushDocs(L, className);
+        lua_pushlightuserdata(L, const_cast<FunctionDoc*>(doc));
+        lua_setfield(L, -2, name);
+        lua_settop(L, top);
+    }
 }
 
 void detail::PushHost(lua_State* L, const HostObject& object) {

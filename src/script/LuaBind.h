@@ -36,6 +36,16 @@ ClassBinding& BindingOf() {
     return binding;
 }
 
+// How a hand-written function or property reads in the API reference (declared
+// functions, script/LuaFamily.h, describe themselves). Types are Lua's names,
+// a class name, "T?" for nil allowed and "T[]" for a sequence.
+struct FunctionDoc {
+    const char* name;
+    const char* parameters;  // "assetName: string, onInstantiated: function?"; a method's self not listed
+    const char* results;     // "boolean, Component?"; a property: its type; "" for none
+    const char* summary;     // one line
+};
+
 // The script surface of a class, as null-terminated luaL_Reg arrays (any may be null).
 struct ClassDef {
     const char* name;
@@ -43,6 +53,7 @@ struct ClassDef {
     const luaL_Reg* properties = nullptr;        // obj.prop, read-only: getter(obj)
     const luaL_Reg* statics = nullptr;           // Class.Function(...)
     const luaL_Reg* staticProperties = nullptr;  // Class.prop, read-only: getter()
+    const FunctionDoc* docs = nullptr;           // of the hand-written members above, {nullptr} last
 };
 
 namespace detail {
@@ -86,18 +97,21 @@ void RegisterClass(lua_State* L, const ClassDef& def) {
 }
 
 namespace detail {
-void AddMethods(lua_State* L, const std::string& className, const luaL_Reg* methods);
+void AddMethods(lua_State* L, const std::string& className, const luaL_Reg* methods, const FunctionDoc* docs);
+// Records how the members of a registered class read in references.
+void AddDocs(lua_State* L, const std::string& className, const FunctionDoc* docs);
 }
 // Adds methods to a class registered before (how the function families extend
 // LuaBehaviour). Classes registered earlier with T as their base do not get them.
 template <typename T>
-void AddMethods(lua_State* L, const luaL_Reg* methods) {
-    detail::AddMethods(L, BindingOf<T>().name, methods);
+void AddMethods(lua_State* L, const luaL_Reg* methods, const FunctionDoc* docs = nullptr) {
+    detail::AddMethods(L, BindingOf<T>().name, methods, docs);
 }
 
 // Adds one more read-only static property to a registered class table (how a
-// subsystem adds its accessor to Modules).
-void AddStaticProperty(lua_State* L, const char* className, const char* name, lua_CFunction getter);
+// subsystem adds its accessor to Modules); `doc` says its type for references.
+void AddStaticProperty(lua_State* L, const char* className, const char* name, lua_CFunction getter,
+                       const FunctionDoc* doc = nullptr);
 
 // Pushes an object the host keeps alive (a module, a component): Lua does not own it.
 template <typename T>

@@ -269,8 +269,11 @@ std::string ResultName() {
         return ResultName<typename R::value_type>() + "?";
     else if constexpr (IsShared<R>::value)
         return BindingOf<typename R::element_type>().name + "?";
-    else if constexpr (IsVector<R>::value)
-        return ResultName<typename R::value_type>() + "[]";
+    else if constexpr (IsVector<R>::value) {
+        std::string element = ResultName<typename R::value_type>();
+        if (!element.empty() && element.back() == '?') element.pop_back();  // holes are nil either way
+        return element + "[]";
+    }
     else if constexpr (std::is_pointer_v<R>)
         return BindingOf<std::remove_const_t<std::remove_pointer_t<R>>>().name + "?";
     else

@@ -92,10 +92,23 @@ const luaL_Reg properties[] = {
     {nullptr, nullptr},
 };
 
+const FunctionDoc docs[] = {
+    {"BindScript", "luaTable: table", "", "Binds the script table to the object tree."},
+    {"UnbindScript", "", "", "Unbinds it."},
+    {"BindSceneObject", "", "", "Indexes the tree once and stores ID and NAME into the bound table."},
+    {"GetSceneObject", "id: integer", "SceneObject?", "The indexed object of the id."},
+    {"TryGetComponent", "id: integer, kindName: string", "boolean, Component?", "The component of that kind on the indexed object."},
+    {"GetIdsWithComponentType", "kindName: string", "integer[]", "The ids of indexed objects with that kind, in tree order."},
+    {"luaScript", "", "table?", "The bound table."},
+    {"resourceCollector", "", "ResourceCollector", "What the behaviour has loaded, given back when it goes."},
+    {"luaScriptManager", "", "LuaScriptManager", "The script host."},
+    {nullptr, nullptr, nullptr, nullptr},
+};
+
 }  // namespace
 
 void OpenLuaBehaviour(lua_State* L) {
-    RegisterClass<LuaBehaviour, platform::Component>(L, ClassDef{"LuaBehaviour", methods, properties});
+    RegisterClass<LuaBehaviour, platform::Component>(L, ClassDef{"LuaBehaviour", methods, properties, nullptr, nullptr, docs});
 }
 
 }  // namespace slidekit::script

@@ -31,10 +31,16 @@ const luaL_Reg methods[] = {
     {nullptr, nullptr},
 };
 
+const FunctionDoc docs[] = {
+    {"CallLuaFunction", "functionName: string, ...: any", "", "Calls the global function of that name (\"Table.Function\" too) with the rest."},
+    {"GetLuaTable", "tableName: string", "table?", "The global table of that name."},
+    {nullptr, nullptr, nullptr, nullptr},
+};
+
 }  // namespace
 
 void OpenLuaScriptManager(lua_State* L) {
-    RegisterClass<ILuaScriptManager>(L, ClassDef{"LuaScriptManager", methods});
+    RegisterClass<ILuaScriptManager>(L, ClassDef{"LuaScriptManager", methods, nullptr, nullptr, nullptr, docs});
 }
 
 }  // namespace slidekit::script

@@ -102,6 +102,14 @@ const luaL_Reg statics[] = {
     {nullptr, nullptr},
 };
 
+const script::FunctionDoc docs[] = {
+    {"GetInstance", "", "AISystem", "The shared sliding-block solver."},
+    {"New", "", "AISystem", "A solver of its own."},
+    {"Find", "rootDataTable: table, outLocation: integer, expect: integer, owner: table?, onFind: function?", "", "Searches the board on a worker; onFind(owner, steps) in a later frame."},
+    {"Reset", "", "", "Forgets a search that has not reported yet."},
+    {nullptr, nullptr, nullptr, nullptr},
+};
+
 }  // namespace
 
 bool glue::ReadIntegers(lua_State* L, int index, std::vector<long long>& values, std::string& problem) {
@@ -129,7 +137,7 @@ bool glue::ReadIntegers(lua_State* L, int index, std::vector<long long>& values,
 }
 
 void OpenAISystem(lua_State* L) {
-    script::RegisterClass<AISystem>(L, script::ClassDef{"AISystem", methods, nullptr, statics});
+    script::RegisterClass<AISystem>(L, script::ClassDef{"AISystem", methods, nullptr, statics, nullptr, docs});
 }
 
 void OpenSolvers(lua_State* L) {

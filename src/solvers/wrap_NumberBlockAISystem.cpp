@@ -99,11 +99,20 @@ const luaL_Reg staticProperties[] = {
     {nullptr, nullptr},
 };
 
+const script::FunctionDoc docs[] = {
+    {"Instance", "", "NumberBlockAISystem", "The number-tile generator and solver."},
+    {"BuildResolvedData", "order: integer", "integer[]", "A random solvable layout of that order."},
+    {"BuildResolvedDataAndFindMinMoves", "order: integer", "", "A layout and its minimum number of moves, logged."},
+    {"FindPerfectSteps", "root: table, expect: integer", "table?", "The solved node {order, layer, emptyIndex, ...}, or nil."},
+    {"SetSeed", "seed: integer", "", "Makes the layouts repeatable."},
+    {nullptr, nullptr, nullptr, nullptr},
+};
+
 }  // namespace
 
 void OpenNumberBlockAISystem(lua_State* L) {
     script::RegisterClass<NumberBlockAISystem>(
-        L, script::ClassDef{"NumberBlockAISystem", methods, nullptr, nullptr, staticProperties});
+        L, script::ClassDef{"NumberBlockAISystem", methods, nullptr, nullptr, staticProperties, docs});
 }
 
 }  // namespace slidekit::solvers

@@ -189,7 +189,7 @@ TEST_F(LuaFamilyTest, EveryDeclaredFunctionDescribesItself) {
     EXPECT_EQ(split->resultTypes(), (std::vector<std::string>{"boolean", "integer", "number", "string"}));
     EXPECT_EQ(methods[1].parameterTypes(), (std::vector<std::string>{"Gauge", "Gauge?"}));
     EXPECT_EQ(statics[2].parameterTypes(), (std::vector<std::string>{"integer?", "string?"}));
-    EXPECT_EQ(statics[10].resultTypes(), (std::vector<std::string>{"Gauge?[]"}));
+    EXPECT_EQ(statics[10].resultTypes(), (std::vector<std::string>{"Gauge[]"}));
 }
 
 TEST_F(LuaFamilyTest, ATableWhoseNamesDoNotFitItsFunctionsIsRefused) {

@@ -44,11 +44,23 @@ const luaL_Reg methods[] = {
     {nullptr, nullptr},
 };
 
+const script::FunctionDoc docs[] = {
+    {"AddUpdate", "callback: function?", "", "Calls the function every frame."},
+    {"RemoveUpdate", "callback: function?", "", "Stops calling it."},
+    {"AddLateUpdate", "callback: function?", "", "Calls the function every frame after all frame updates."},
+    {"RemoveLateUpdate", "callback: function?", "", "Stops calling it."},
+    {"AddFixedUpdate", "callback: function?", "", "Calls the function at every physics step."},
+    {"RemoveFixedUpdate", "callback: function?", "", "Stops calling it."},
+    {nullptr, nullptr, nullptr, nullptr},
+};
+
+const script::FunctionDoc moduleDoc = {"loopManager", "", "LoopManager?", "Frame callbacks (nil before start-up)."};
+
 }  // namespace
 
 void OpenLoopManager(lua_State* L) {
-    script::RegisterClass<core::ILoopManager>(L, script::ClassDef{"LoopManager", methods});
-    script::AddStaticProperty(L, "Modules", "loopManager", loopManager);
+    script::RegisterClass<core::ILoopManager>(L, script::ClassDef{"LoopManager", methods, nullptr, nullptr, nullptr, docs});
+    script::AddStaticProperty(L, "Modules", "loopManager", loopManager, &moduleDoc);
 }
 
 }  // namespace slidekit::core

@@ -79,12 +79,30 @@ const luaL_Reg componentProperties[] = {
     {nullptr, nullptr},
 };
 
+const script::FunctionDoc sceneObjectDocs[] = {
+    {"GetComponent", "kindName: string", "Component?", "The component of that kind on the object."},
+    {"name", "", "string", "The object's name."},
+    {"instanceId", "", "integer", "Its id, unique among live objects."},
+    {"activeSelf", "", "boolean", "Its own active flag."},
+    {"isDestroyed", "", "boolean", "Whether it has been destroyed."},
+    {"parent", "", "SceneObject?", "Its parent; nil at the top of the scene."},
+    {"childCount", "", "integer", "How many children it has."},
+    {nullptr, nullptr, nullptr, nullptr},
+};
+
+const script::FunctionDoc componentDocs[] = {
+    {"sceneObject", "", "SceneObject?", "The object it sits on."},
+    {"kindName", "", "string", "Its kind, as templates name it."},
+    {"instanceId", "", "integer", "Its id."},
+    {nullptr, nullptr, nullptr, nullptr},
+};
+
 }  // namespace
 
 void OpenSceneObject(lua_State* L) {
     script::RegisterClass<platform::SceneObject>(
-        L, script::ClassDef{"SceneObject", sceneObjectMethods, sceneObjectProperties});
-    script::RegisterClass<platform::Component>(L, script::ClassDef{"Component", nullptr, componentProperties});
+        L, script::ClassDef{"SceneObject", sceneObjectMethods, sceneObjectProperties, nullptr, nullptr, sceneObjectDocs});
+    script::RegisterClass<platform::Component>(L, script::ClassDef{"Component", nullptr, componentProperties, nullptr, nullptr, componentDocs});
 }
 
 }  // namespace slidekit::platform

@@ -241,12 +241,38 @@ const luaL_Reg assetProperties[] = {
     {"bytes", bytes},       {nullptr, nullptr},
 };
 
+const script::FunctionDoc docs[] = {
+    {"New", "", "AssetLoader", "A loader of the game's asset bundles, updated every frame."},
+    {"Initialize", "onSuccess: function?, onError: function?", "", "Reads the manifest; onSuccess() or onError(message)."},
+    {"Load", "path: string, type: string?", "Asset", "Loads an asset of a type (TextAsset by default) now."},
+    {"LoadAsync", "path: string, type: string?, onDone: function?", "Asset", "Loads it over frames; onDone(asset)."},
+    {"LoadScene", "path: string, async: boolean, additive: boolean", "Asset", "Loads a scene from its bundle."},
+    {"UnloadScene", "path: string", "", "Unloads the scene."},
+    {"Unload", "asset: Asset", "", "Gives the asset back."},
+    {"GetAllDependencies", "path: string", "string[]?", "The bundles the asset's bundle needs."},
+    {"ready", "", "boolean", "Whether the manifest is read."},
+    {nullptr, nullptr, nullptr, nullptr},
+};
+
+const script::FunctionDoc assetDocs[] = {
+    {"name", "", "string?", "The asset's name."},
+    {"isDone", "", "boolean", "Whether the load has ended."},
+    {"progress", "", "number", "0 to 1."},
+    {"error", "", "string?", "Why it failed; nil unless it did."},
+    {"loadState", "", "integer", "Its LoadState as a number."},
+    {"refCount", "", "integer", "How many hold it."},
+    {"hasObject", "", "boolean", "Whether it holds a live object."},
+    {"text", "", "string?", "A text asset's text, or downloaded text."},
+    {"bytes", "", "string?", "Downloaded bytes."},
+    {nullptr, nullptr, nullptr, nullptr},
+};
+
 }  // namespace
 
 void OpenAssetLoader(lua_State* L) {
     script::RegisterClass<ScriptAssetLoader>(
-        L, script::ClassDef{"AssetLoader", loaderMethods, loaderProperties, loaderStatics});
-    script::RegisterClass<Asset>(L, script::ClassDef{"Asset", nullptr, assetProperties});
+        L, script::ClassDef{"AssetLoader", loaderMethods, loaderProperties, loaderStatics, nullptr, docs});
+    script::RegisterClass<Asset>(L, script::ClassDef{"Asset", nullptr, assetProperties, nullptr, nullptr, assetDocs});
 }
 
 }  // namespace slidekit::resources

@@ -159,10 +159,29 @@ const luaL_Reg staticProperties[] = {
     {nullptr, nullptr},
 };
 
+const script::FunctionDoc docs[] = {
+    {"New", "url: string, savePath: string, version: string", "Download", "A resumable download of url into savePath."},
+    {"Start", "completed: function?, failed: function?", "", "Starts or resumes it; completed() or failed(message) in a later frame."},
+    {"Stop", "", "", "Stops it; the part already written is kept for a resume."},
+    {"progress", "", "number", "0 to 1."},
+    {"isDone", "", "boolean", "Whether it has ended."},
+    {"error", "", "string?", "Why it failed; nil unless it did."},
+    {"maxlen", "", "integer", "The length the server gave, in bytes."},
+    {"len", "", "integer", "The bytes written so far."},
+    {"index", "", "integer", "The byte it resumes from."},
+    {"url", "", "string", "Where it downloads from."},
+    {"path", "", "string", "The file it writes while it runs."},
+    {"savePath", "", "string", "The file it ends up in."},
+    {"version", "", "string", "The version it was made for."},
+    {"state", "", "integer", "Its DownloadState."},
+    {"updatePath", "", "string", "The writable folder for update packs, ending in /."},
+    {nullptr, nullptr, nullptr, nullptr},
+};
+
 }  // namespace
 
 void OpenDownload(lua_State* L) {
-    script::RegisterClass<Download>(L, script::ClassDef{"Download", methods, properties, statics, staticProperties});
+    script::RegisterClass<Download>(L, script::ClassDef{"Download", methods, properties, statics, staticProperties, docs});
     lua_createtable(L, 0, 4);
     for (auto [name, value] : {std::pair{"HeadRequest", DownloadState::HeadRequest},
                                std::pair{"BodyRequest", DownloadState::BodyRequest},

@@ -91,10 +91,18 @@ const luaL_Reg tweenProperties[] = {
     {nullptr, nullptr},
 };
 
+const FunctionDoc tweenDocs[] = {
+    {"duration", "", "number", "One loop's length, seconds."},
+    {"elapsed", "", "number", "Seconds into the current loop."},
+    {"loops", "", "integer", "How many loops it plays (-1 for ever)."},
+    {"completedLoops", "", "integer", "How many it has played."},
+    {nullptr, nullptr, nullptr, nullptr},
+};
+
 }  // namespace
 
 void OpenTweens(lua_State* L) {
-    RegisterClass<Tween>(L, ClassDef{"Tween", nullptr, tweenProperties});
+    RegisterClass<Tween>(L, ClassDef{"Tween", nullptr, tweenProperties, nullptr, nullptr, tweenDocs});
     RegisterMethods<Tween>(L, handleMethods);
     RegisterFamily(L, "LuaBehaviourExtensions_Tween", tweenFunctions);
 }

@@ -22,8 +22,13 @@ const luaL_Reg statics[] = {
     {nullptr, nullptr},
 };
 
+const FunctionDoc docs[] = {
+    {"Play", "behaviour: LuaBehaviour, OnComplate: function?, functionOwner: table?", "", "Makes the behaviour's object jump and fall away; then OnComplate([functionOwner])."},
+    {nullptr, nullptr, nullptr, nullptr},
+};
+
 }  // namespace
 
-void OpenRandomFall(lua_State* L) { RegisterClass<RandomFall>(L, ClassDef{"RandomFall", nullptr, nullptr, statics}); }
+void OpenRandomFall(lua_State* L) { RegisterClass<RandomFall>(L, ClassDef{"RandomFall", nullptr, nullptr, statics, nullptr, docs}); }
 
 }  // namespace slidekit::script
