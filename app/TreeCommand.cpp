@@ -12,6 +12,7 @@
 #include "platform/scene/TemplateWriter.h"
 #include "script/LuaBehaviour.h"
 #include "ui/EventHandler.h"
+#include "ui/InfiniteScroll.h"
 
 namespace slidekit::app {
 
@@ -62,6 +63,7 @@ int Tree(const TreeArgs& args) {
     // The component kinds the program knows.
     script::LuaBehaviour::RegisterKind();
     ui::EventHandler::RegisterKind();
+    ui::InfiniteScroll::RegisterKind();
     try {
         auto root = platform::ReadTemplateFile(file.string());
         if (args.json) std::fputs(platform::WriteTemplate(*root).c_str(), stdout);

@@ -15,6 +15,7 @@
 #include "ui/EventHandler.h"
 #include "ui/FPSMonitor.h"
 #include "ui/FrameAnimation.h"
+#include "ui/InfiniteScroll.h"
 #include "ui/Test.h"
 #include "ui/UI3D.h"
 #include "ui/UI3DBehaviour.h"
@@ -45,6 +46,7 @@ void InstallScriptGlue() {
     ui::EffectCameraController::RegisterKind();
     ui::FPSMonitor::RegisterKind();
     ui::Test::RegisterKind();
+    ui::InfiniteScroll::RegisterKind();
     // One line per subsystem glue entry point goes below (see docs/scripting.md).
     script::AddScriptGlue(persistence::OpenPersistence);
     script::AddScriptGlue(solvers::OpenSolvers);
