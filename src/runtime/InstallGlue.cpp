@@ -38,6 +38,8 @@ void InstallScriptGlue() {
     script::AddScriptGlue(script::OpenRandomFall);
     script::AddScriptGlue(script::OpenObjectFunctions);
     script::AddScriptGlue(script::OpenWidgetEvents);
+    script::AddScriptGlue(script::OpenInfiniteScroll);
+    script::AddScriptGlue(script::OpenUI3DFunctions);
     script::LuaBehaviour::RegisterKind();
     ui::EventHandler::RegisterKind();
     ui::FrameAnimation::RegisterKind();

@@ -28,5 +28,10 @@ void OpenObjectFunctions(lua_State* L);
 // _Scrollbar, _ScrollRect, _Dropdown, _InputField, _EventHandler) as family
 // tables and LuaBehaviour methods; needs LuaBehaviour and SceneObject first.
 void OpenWidgetEvents(lua_State* L);
+// The list-view functions on LuaBehaviour (SetInfiniteScrollItemCount, ...),
+// also as the table LuaBehaviour_InfiniteScroll; needs LuaBehaviour first.
+void OpenInfiniteScroll(lua_State* L);
+// SetUI3DCamera and RenderUI3D on LuaBehaviour, also as the table LuaBehaviour_UI3D.
+void OpenUI3DFunctions(lua_State* L);
 
 }  // namespace slidekit::script

@@ -7,6 +7,7 @@
 
 #include <glm/vec3.hpp>
 
+#include "OneScreenGame.h"
 #include "Slidekit.h"
 #include "platform/render/PngFile.h"
 #include "support/PngBytes.h"
@@ -23,12 +24,9 @@ glm::ivec3 At(const platform::RgbaImage& image, int x, int y) {
 
 // A 100 x 100 screen "Screen" with a behaviour and indexed parts, a card
 // template with a behaviour (scale 2 in the template), a plain one, two pictures.
-class ObjectFunctionsGame : public ::testing::Test {
+class ObjectFunctionsGame : public OneScreenGame {
 protected:
-    ObjectFunctionsGame() {
-        tmp.Write("game/game.json", R"({"screen": [100, 100]})");
-        tmp.Write("game/streaming/userData.db", "");
-        tmp.Write("game/streaming/levelsData.db", "");
+    ObjectFunctionsGame() : OneScreenGame(100, 100) {
         tmp.Write("game/resources/UI/green.png", PngBytes(4, 4, {0, 255, 0, 255}));
         tmp.Write("game/resources/UI/blue.png", PngBytes(4, 4, {0, 0, 255, 255}));
         auto at = [](int x, int y, int w, int h) {
@@ -58,31 +56,11 @@ protected:
         tmp.Write("game/resources/UI/Plain.prefab", R"({"name": "Plain"})");
     }
 
-    ProgramResult Run(const std::string& main, const std::string& extra = "") {
-        tmp.Write("game/scripts/Main.lua", main);
-        return Slidekit("run " + ShellQuote((tmp / "game").string()) + " --data-dir " +
-                        ShellQuote((tmp / "data").string()) + " " + extra);
-    }
-    std::string Shot(const std::string& name) { return ShellQuote((tmp / name).string()); }
-
-    TempDir tmp;
 };
 
 // The screen's behaviour as `b`, bound to `View`, before `body` runs in Init.
 std::string WithScreen(const std::string& body, const std::string& rest = "") {
-    return R"(Main = {}
-View = {}
-local function check(name, ok, detail) print((ok and "ok " or "FAILED ") .. name .. (detail and (" " .. detail) or "")) end
-function Main:Init()
-  Modules.resourceManager:InstantiateSceneObjectWithCallback("Screen", function(screen)
-    b = screen:GetComponent("LuaBehaviour")
-    b:BindScript(View)
-    b:BindSceneObject()
-    local ID = View.ID
-)" + body + R"(
-  end)
-end
-)" + rest;
+    return testing::WithScreen("Screen", body, rest);
 }
 
 TEST_F(ObjectFunctionsGame, EverySetterReadsBackThroughItsGetter) {
