@@ -63,6 +63,31 @@ TEST_F(AssetLoaderScript, AScriptLoadsAssetsAndScenesByPathOnceTheLoaderIsReady)
     lua.Run("loader:Unload(sync)");  // an unloaded handle gives nothing back
 }
 
+// Two loads of one path share the asset: each load's onDone runs once, in the
+// frame the asset is done, even when the first one raises; a load after it is done runs too.
+TEST_F(AssetLoaderScript, EveryOnDoneOfTheSamePathRunsOnce) {
+    lua.Run(R"(
+        loader = AssetLoader.New()
+        loader:Initialize(function() ready = true end, function(err) failed = err end)
+    )");
+    ASSERT_TRUE(RunUntil("ready == true")) << Text("failed");
+    lua.Run(R"(
+        calls = {}
+        first = loader:LoadAsync("Assets/UI/title.txt", "TextAsset", function(a)
+            calls[#calls + 1] = "first " .. a.text
+            error("the first one fails")
+        end)
+        second = loader:LoadAsync("Assets/UI/title.txt", "TextAsset", function(a) calls[#calls + 1] = "second " .. a.text end)
+    )");
+    ASSERT_TRUE(RunUntil("#calls >= 2"));
+    for (int i = 0; i < 3; ++i) game.host.RunFrame();
+    EXPECT_EQ(Text("table.concat(calls, ', ')"), "first hd, second hd");
+    lua.Run(R"(third = loader:LoadAsync("Assets/UI/title.txt", "TextAsset", function(a) calls[#calls + 1] = "third" end))");
+    ASSERT_TRUE(RunUntil("#calls == 3"));
+    for (int i = 0; i < 3; ++i) game.host.RunFrame();
+    EXPECT_EQ(Text("table.concat(calls, ', ')"), "first hd, second hd, third");
+}
+
 TEST_F(AssetLoaderScript, MisuseIsAClearLuaError) {
     struct Case {
         const char* code;

@@ -12,6 +12,7 @@
 // (a text asset's text or a downloaded text), bytes (downloaded bytes, a string).
 #include <lua.hpp>
 
+#include <exception>
 #include <memory>
 #include <stdexcept>
 
@@ -113,9 +114,18 @@ int LoadAsync(lua_State* L) {
     auto onDone = args.OptionalFunction(4, "onDone");
     auto asset = self.assets.LoadAsync(path, type);
     if (asset && onDone) {
+        // A path loaded again is the same asset: the earlier load's onDone still runs,
+        // first, and even if it raises.
         std::weak_ptr<Asset> weak = asset;
-        asset->SetCompleted(AssetCompleted::Unique([fn = *onDone, weak](IAsset*) {
+        asset->SetCompleted(AssetCompleted::Unique([earlier = asset->Completed(), fn = *onDone, weak](IAsset* done) {
+            std::exception_ptr raised;
+            if (earlier) try {
+                    earlier(done);
+                } catch (...) {
+                    raised = std::current_exception();
+                }
             if (fn.Alive()) fn.Call({AssetValue(weak.lock())});
+            if (raised) std::rethrow_exception(raised);
         }));
     }
     return PushAsset(L, std::move(asset));
