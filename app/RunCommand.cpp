@@ -66,7 +66,8 @@ struct RunArgs {
     bool watch = false;
 };
 
-// "FRAME:PATH" with FRAME a whole number from 1 and a path whose folder exists.
+// "FRAME:PATH" with FRAME a whole number from 1 and a path whose folder exists,
+// naming no file or a regular one.
 bool ParseScreenshot(const std::string& text, std::pair<std::uint64_t, std::string>& out, std::string& reason) {
     const size_t colon = text.find(':');
     if (colon == std::string::npos || colon == 0 || colon + 1 == text.size()) {
@@ -90,6 +91,10 @@ bool ParseScreenshot(const std::string& text, std::pair<std::uint64_t, std::stri
     std::filesystem::path folder = path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
     if (!std::filesystem::is_directory(folder, ec)) {
         reason = "the folder '" + folder.string() + "' does not exist";
+        return false;
+    }
+    if (std::filesystem::exists(std::filesystem::symlink_status(path, ec)) && !std::filesystem::is_regular_file(path, ec)) {
+        reason = "'" + path.string() + "' exists and is not a regular file";
         return false;
     }
     out = {frame, path.string()};

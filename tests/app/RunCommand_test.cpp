@@ -1,5 +1,6 @@
 // The slidekit program as a developer calls it.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sndfile.h>
 
 #include <filesystem>
@@ -264,6 +265,35 @@ TEST(RunCommand, ARecordingOrLogCutShortFailsTheRun) {
                   std::string::npos)
             << r.err;
         EXPECT_EQ(RunProgram(game.Run(args) + " >/dev/null").exitCode, 0) << c.option;
+    }
+}
+
+// A screenshot that cannot be written (a file size limit stands in for a full
+// disk) leaves what was at its path and no temporary file; a path that is no
+// regular file is refused before the run and left alone.
+TEST(RunCommand, AScreenshotThatCannotBeWrittenLeavesWhatWasAtItsPath) {
+    ScratchGame game("function Main:Init() end");
+    const auto kept = game.dir / "kept.png";
+    std::ofstream(kept) << "keep me";
+    const std::string shot = " --frames 3 --screenshot 2:" + ShellQuote(kept.string());
+    auto r = RunProgram("trap '' XFSZ; ulimit -f 8; " + game.Run(shot) + " >/dev/null");
+    EXPECT_EQ(r.exitCode, 1) << r.err;
+    EXPECT_NE(r.err.find("PNG '" + kept.string() + "': cannot be written"), std::string::npos) << r.err;
+    EXPECT_EQ(ReadFile(kept), "keep me");
+    for (const auto& entry : std::filesystem::directory_iterator(game.dir.Path()))
+        EXPECT_EQ(entry.path().filename().string().find(".kept.png"), std::string::npos) << entry.path();
+    ASSERT_EQ(RunProgram(game.Run(shot) + " >/dev/null").exitCode, 0);
+    EXPECT_EQ(platform::ReadPng(kept.string()).width, 1080) << "without the limit the picture replaces it";
+
+    const auto pipe = game.dir / "pipe.png";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    std::filesystem::create_directory(game.dir / "folder.png");
+    for (const auto& target : {pipe, game.dir / "folder.png"}) {
+        auto refused = RunProgram(game.Run("--frames 3 --screenshot 2:" + ShellQuote(target.string())));
+        EXPECT_EQ(refused.exitCode, 2) << refused.err;
+        EXPECT_NE(refused.err.find("'" + target.string() + "' exists and is not a regular file"), std::string::npos)
+            << refused.err;
+        EXPECT_TRUE(std::filesystem::exists(target));
     }
 }
 

@@ -5,9 +5,13 @@
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
+#include <vector>
+
+#include "platform/DataFolders.h"
 
 namespace slidekit::platform {
 
@@ -125,15 +129,33 @@ void WritePng(const std::string& path, const RgbaImage& image) {
     if (image.width <= 0 || image.height <= 0 ||
         image.pixels.size() != static_cast<size_t>(image.width) * static_cast<size_t>(image.height) * 4)
         throw std::runtime_error("PNG '" + path + "': the picture's size does not match its pixels");
+    // libpng's own file writer removes the path when it fails, whatever was there:
+    // the picture is made in memory and replaces a regular file only once written whole.
+    std::error_code ec;
+    if (std::filesystem::exists(std::filesystem::symlink_status(path, ec)) && !std::filesystem::is_regular_file(path, ec))
+        throw std::runtime_error("PNG '" + path + "': cannot be written: it exists and is not a regular file");
     png_image png{};
     png.version = PNG_IMAGE_VERSION;
     png.width = static_cast<png_uint_32>(image.width);
     png.height = static_cast<png_uint_32>(image.height);
     png.format = PNG_FORMAT_RGBA;
-    if (!png_image_write_to_file(&png, path.c_str(), 0, image.pixels.data(), 0, nullptr)) {
+    png_alloc_size_t size = 0;
+    std::vector<std::uint8_t> bytes;
+    bool made = png_image_write_to_memory(&png, nullptr, &size, 0, image.pixels.data(), 0, nullptr);
+    if (made) {
+        bytes.resize(size);
+        made = png_image_write_to_memory(&png, bytes.data(), &size, 0, image.pixels.data(), 0, nullptr);
+    }
+    if (!made) {
         std::string reason = png.message;
         png_image_free(&png);
         throw std::runtime_error("PNG '" + path + "': cannot be written: " + reason);
+    }
+    bytes.resize(size);
+    try {
+        ReplaceFileAtomically(path, std::span<const std::uint8_t>(bytes));
+    } catch (const std::exception& e) {
+        throw std::runtime_error("PNG '" + path + "': cannot be written: " + e.what());
     }
 }
 
