@@ -203,7 +203,9 @@ void AdmobInterstitial::Failed(const AdError& error) {
 }
 
 void AdmobInterstitial::Show() {
-    if (interstitialAd) interstitialAd->Show();
+    if (!interstitialAd) return;
+    isLoaded = false;  // used: closing it loads the next
+    interstitialAd->Show();
 }
 
 // ---- rewarded video
@@ -228,6 +230,9 @@ void AdmobRewardedVideo::Request() {
                 });
                 ad->onClosed = OnMain(unit, [](AdmobRewardedVideo& r) {
                     r.Raise(AdType::RewardVideo, AdEvent::Closed, r.id, "OnRewardedVideoClosed");
+                    // A used ad cannot show again: without the reward (which loads the
+                    // next) the unit would stay without one.
+                    if (!r.rewardEarned) r.Request();
                 });
                 ad->onFailedToOpen = OnMain(unit, [](AdmobRewardedVideo& r, const AdError& e) {
                     r.ShowFailed(e.ToString());
@@ -260,8 +265,12 @@ void AdmobRewardedVideo::Show() {
         ShowFailed(std::nullopt);
         return;
     }
+    // Shown means used: a later show answers false until the next ad has loaded.
+    isLoaded = false;
+    rewardEarned = false;
     auto self = shared_from_this();
     rewardedAd->Show(OnMain(self, [](AdmobRewardedVideo& r, double amount) {
+        r.rewardEarned = true;
         r.Raise(AdType::RewardVideo, AdEvent::EarnedReward, r.id, platform::NumberText(amount));
         r.Request();
     }));

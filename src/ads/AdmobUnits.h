@@ -97,6 +97,7 @@ private:
     void LoadFailed(const platform::ads::AdError& error);
     void ShowFailed(const AdParam& error);
     std::shared_ptr<platform::ads::IFullScreenAd> rewardedAd;
+    bool rewardEarned = false;  // by the ad shown last
 };
 
 }  // namespace slidekit::ads

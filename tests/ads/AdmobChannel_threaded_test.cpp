@@ -67,24 +67,28 @@ TEST_F(RewardedFlow, ARewardedVideoOpensRewardsAndClosesAndTheNextOneLoadsAtTheR
     EXPECT_EQ(Calls("rewarded.load"), (Lines{"0 u-reward", std::to_string(shownAt + 31) + " u-reward"}));
 }
 
-TEST_F(RewardedFlow, AVideoClosedWithoutItsRewardCannotShowAgainAndReloadsTenSecondsLater) {
+// A true answer is always followed by the ad's own events: a shown ad is no
+// longer loaded, so a second show (in the same frame, or after the user closed it
+// without the reward) answers false and shows nothing; the closed one loads the next.
+TEST_F(RewardedFlow, AShownVideoIsNoLongerLoadedAndOneClosedWithoutItsRewardLoadsTheNext) {
     AddAdmob(nullptr, nullptr, Table({{"quit", "u-quit"}}));
     ads->RequestRewardedVideo("quit");
     RunFrames(31);
     ASSERT_TRUE(ads->TryShowRewardedVideo("quit"));
+    EXPECT_FALSE(ads->TryShowRewardedVideo("quit")) << "two shows in one frame for one ad";
     RunFrames(30);
-    ASSERT_EQ(TakeHeard().size(), 2u);  // opening, closed
-    // Still loaded (closing does not reload), but the ad was used.
-    ASSERT_TRUE(ads->TryShowRewardedVideo("quit"));
-    const auto failedAt = Now();
-    RunFrames(605);
-    EXPECT_EQ(TakeHeard(), (Lines{std::to_string(failedAt + 1) + " RewardVideo FaildedToShow quit null"}));
+    const auto heard = TakeHeard();
+    ASSERT_EQ(heard.size(), 2u);  // opening, closed
+    const long closedAt = FramesOf(heard)[1] - 1;  // raised a frame before it was heard
+    EXPECT_FALSE(ads->TryShowRewardedVideo("quit")) << "the closed ad was used";
+    EXPECT_EQ(Calls("rewarded.show").size(), 1u);
     auto loads = FramesOf(Calls("rewarded.load"));
     ASSERT_EQ(loads.size(), 2u);
-    // The retry waits 10 s of game time; at 1/60 s a frame that is frame 600 or the
-    // next, as float time sums round.
-    EXPECT_GE(loads[1] - static_cast<long>(failedAt), 600);
-    EXPECT_LE(loads[1] - static_cast<long>(failedAt), 601);
+    EXPECT_EQ(loads[1], closedAt) << "closing without the reward loads the next at once";
+    RunFrames(31);
+    EXPECT_TRUE(ads->TryShowRewardedVideo("quit")) << "the next ad";
+    RunFrames(3);
+    EXPECT_EQ(Calls("rewarded.show").size(), 2u);
 }
 
 class FailingUnits : public SimulatedAdsTest {
