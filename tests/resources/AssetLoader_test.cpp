@@ -87,6 +87,36 @@ TEST_F(AssetLoaderGame, ASyncLoadGivesTheObjectAndASecondLoadTheSameAsset) {
     EXPECT_EQ(TextOf(*variant), "hd");
 }
 
+// An asynchronous load leaves its bundle (and the bundles it needs) pending; a
+// synchronous load of another path in them finishes those at once and gets its object.
+TEST_F(AssetLoaderGame, ASyncLoadFinishesABundleThatAnAsyncLoadLeftPending) {
+    Ready();
+    const auto text = platform::AssetType::Of<TextAsset>();
+    auto pending = game.assets.LoadAsync("Assets/Text/shared.txt", text);
+    auto level = game.assets.LoadAsync("Assets/Levels/level1.json", text);
+    struct Case {
+        const char* path;
+        const char* text;
+    } cases[] = {
+        {"Assets/Text/other.txt", "other"},  // the pending bundle itself
+        {"Assets/UI/title.txt", "hd"},       // a pending dependency of levels
+    };
+    for (const auto& c : cases) {
+        auto now = game.assets.Load(c.path, text);
+        ASSERT_NE(now, nullptr);
+        EXPECT_TRUE(now->IsDone()) << c.path;
+        EXPECT_FALSE(now->Error()) << c.path << ": " << *now->Error();
+        EXPECT_EQ(TextOf(*now), c.text) << c.path;
+        EXPECT_EQ(TextOf(*game.assets.Load(c.path, text)), c.text) << c.path << ": a later load";
+    }
+    game.RunUntilDone(*pending);
+    game.RunUntilDone(*level);
+    EXPECT_EQ(TextOf(*pending), "shared");
+    EXPECT_EQ(TextOf(*level), "[1]");
+    EXPECT_TRUE(game.bundles.ReadyToLoad().empty());
+    EXPECT_TRUE(game.bundles.Loading().empty());
+}
+
 TEST_F(AssetLoaderGame, AnAssetIsUnloadedWithItsLastReferenceAndItsBundlesFollow) {
     Ready();
     auto asset = game.assets.LoadAsync("Assets/Levels/level1.json", platform::AssetType::Of<TextAsset>());

@@ -422,6 +422,51 @@ TEST_F(BundleLoaderGame, WebBundlesAreCachedByHashAndAWrongHashIsAnError) {
     EXPECT_FALSE(absent->Error().has_value()) << "no request, no error";
 }
 
+// A download cannot be waited for inside a frame: a synchronous load of an asset
+// whose bundle is still downloading fails with an error saying so, never done and
+// empty, and a load after the download gets the object.
+TEST_F(BundleLoaderGame, ASyncLoadOfABundleStillDownloadingFailsUntilItArrives) {
+    slidekit::testing::HttpTestServer server;
+    for (const auto& entry : fs::directory_iterator(game.Packaged())) {
+        std::ifstream in(entry.path(), std::ios::binary);
+        server.Serve("/b/" + entry.path().filename().string(), std::string(std::istreambuf_iterator<char>(in), {}));
+    }
+    BundleLoader loader;
+    bool ok = false;
+    loader.Initialize(server.Url("/b/"), "Linux", core::Action::Unique([&ok] { ok = true; }), nullptr);
+    auto runUntil = [&](auto done) {
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!done() && std::chrono::steady_clock::now() < deadline) {
+            game.host.RunFrame();
+            loader.Update();
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+    };
+    runUntil([&] { return ok; });
+    ASSERT_TRUE(ok);
+    server.SetFaults("GET", {.delayBodyMs = 300});
+    auto common = loader.LoadAsync("common");
+    game.host.RunFrame();
+    loader.Update();
+    BundleAsset early("common", &loader);
+    early.SetName("Assets/Text/shared.txt");
+    early.SetAssetType(platform::AssetType::Of<platform::TextAsset>());
+    early.Load();
+    EXPECT_TRUE(early.IsDone());
+    ASSERT_TRUE(early.Error());
+    EXPECT_NE(early.Error()->find("bundle 'common' is still downloading"), std::string::npos) << *early.Error();
+    EXPECT_EQ(early.asset(), nullptr);
+    runUntil([&] { return BundleDone(*common); });
+    ASSERT_TRUE(BundleDone(*common));
+    early.Retry();
+    EXPECT_FALSE(early.Error()) << *early.Error();
+    auto text = std::dynamic_pointer_cast<platform::TextAsset>(early.asset());
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->text, "shared");
+    early.Unload();
+    loader.Unload(common);
+}
+
 TEST_F(BundleLoaderGame, BundlesDownloadOverHttpWithTheirDependenciesAndComeFromTheCacheNextTime) {
     slidekit::testing::HttpTestServer server;
     for (const auto& entry : fs::directory_iterator(game.Packaged())) {

@@ -128,6 +128,10 @@ std::shared_ptr<Asset> AssetLoader::LoadInternal(const std::string& path, const 
     }
     for (auto& a : _assets)
         if (a->Name() == path) {
+            // A synchronous load that met a download still under way tries again.
+            if (auto* waiting = dynamic_cast<BundleAsset*>(a.get()); waiting && !async &&
+                                                                       !dynamic_cast<BundleAssetAsync*>(waiting))
+                waiting->Retry();
             a->Retain();
             return a;
         }

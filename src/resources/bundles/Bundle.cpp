@@ -45,6 +45,14 @@ void BundleAsync::Load() {
     SetLoadState(LoadState::Loaded);
 }
 
+bool BundleAsync::FinishNow() {
+    if (LoadState() != LoadState::Init && LoadState() != LoadState::LoadAssetBundle) return true;
+    request.reset();
+    Bundle::Load();
+    SetLoadState(LoadState::Loaded);
+    return true;
+}
+
 // Polling is what moves a request on, so the const queries advance the state.
 bool BundleAsync::IsDone() const { return PollDone(const_cast<BundleAsync&>(*this), request); }
 

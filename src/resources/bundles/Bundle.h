@@ -32,6 +32,9 @@ public:
     void Load() override;
     // Closes the bundle and destroys the objects loaded from it.
     void Unload() override;
+    // For a synchronous load that finds the bundle still pending: completes it
+    // now when that can be done without waiting; false when it cannot (a download).
+    virtual bool FinishNow() { return true; }
 
 protected:
     template <typename Request>
@@ -47,6 +50,8 @@ public:
     bool IsDone() const override;
     float Progress() const override;
     void Unload() override;
+    // Opens the file now, whether or not the deferred load has started.
+    bool FinishNow() override;
 };
 
 class WebBundle : public Bundle {
@@ -61,6 +66,7 @@ public:
     const std::optional<std::string>& Error() const override;
     float Progress() const override;
     void Unload() override;
+    bool FinishNow() override { return IsDone(); }
 
 private:
     mutable std::optional<std::string> requestError;

@@ -36,9 +36,33 @@ float WeightedProgress(const Bundle& bundle, float ownProgress) {
 }
 
 void BundleAsset::Load() {
+    waitingForBundle = false;
     bundle = bundleLoader->Load(assetBundleName);
-    if (!bundle) return;
-    if (auto opened = bundle->assetBundle()) SetAsset(opened->LoadAsset(FileNameOf(Name().value_or("")), AssetType()));
+    if (!bundle) return SetError("assetBundle == null");
+    // An earlier asynchronous load may have left the bundle (or a dependency)
+    // pending: a local file is opened now, a download cannot be waited for.
+    bool pending = !bundle->FinishNow();
+    for (const auto& d : bundle->dependencies) pending = !d->FinishNow() || pending;
+    if (pending) {
+        waitingForBundle = true;
+        return SetError("bundle '" + assetBundleName + "' is still downloading: '" + Name().value_or("") +
+                        "' cannot be loaded synchronously yet");
+    }
+    if (bundle->Error()) return SetError(bundle->Error());
+    auto opened = bundle->assetBundle();
+    if (!opened) return SetError("assetBundle == null");
+    try {
+        SetAsset(opened->LoadAsset(FileNameOf(Name().value_or("")), AssetType()));
+    } catch (const std::exception& e) {
+        SetError(std::string(e.what()));
+    }
+}
+
+void BundleAsset::Retry() {
+    if (!waitingForBundle) return;
+    Unload();
+    SetError(std::nullopt);
+    Load();
 }
 
 void BundleAsset::Unload() {

@@ -1,7 +1,8 @@
 #pragma once
 // Assets loaded out of a bundle. Name() is the asset's project path; the object
 // is the bundle entry named by the path's file name (extension included).
-//  - BundleAsset: the bundle and the object at once, in Load (done at once);
+//  - BundleAsset: the bundle and the object at once, in Load (done at once),
+//    finishing a pending load of the bundle that an asynchronous load began;
 //  - BundleAssetAsync: the bundle (and its dependencies) through the bundle
 //    loader, then the object, polled every frame. An error of the asset, its
 //    bundle or a dependency ends it at once, done with nothing loaded.
@@ -32,9 +33,16 @@ public:
     std::shared_ptr<Bundle> bundle;
     IBundleLoader* bundleLoader;
 
+    // The object, or an error: a bundle still downloading (a synchronous load
+    // cannot wait for it), a bundle that failed, or an entry that cannot be read.
     void Load() override;
     // Gives the bundle back (one reference) and drops the object.
     void Unload() override;
+    // Loads again when the bundle was still downloading at the last load.
+    void Retry();
+
+private:
+    bool waitingForBundle = false;
 };
 
 class BundleAssetAsync : public BundleAsset {

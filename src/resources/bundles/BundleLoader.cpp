@@ -182,10 +182,9 @@ void BundleLoader::Update() {
                 if (bundle->LoadState() == LoadState::Init) {
                     bundle->Load();
                     _loading.push_back(bundle);
-                    _ready2Load.erase(_ready2Load.begin() + i);
-                } else {
-                    ++i;
                 }
+                // One that is no longer waiting (a synchronous load finished it) takes no slot.
+                _ready2Load.erase(_ready2Load.begin() + i);
             }
         }
         std::erase_if(_loading, [](auto& b) {
