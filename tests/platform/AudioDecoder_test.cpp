@@ -74,6 +74,33 @@ TEST(AudioDecoder, BytesThatAreNoSoundNameTheFileAndTheReason) {
     }
 }
 
+// A header's length is the file's claim: a small FLAC claiming 2^31 - 1 frames
+// (and an 8-channel one, 64 GB) decodes what it holds without setting the claim
+// aside, or fails naming the file, never with a bare allocation error.
+TEST(AudioDecoder, AHeaderClaimingAHugeLengthSetsNothingAsideForIt) {
+    testing::TempDir dir;
+    for (int channels : {1, 8}) {
+        SCOPED_TRACE(channels);
+        const auto file = dir.Path() / ("claim" + std::to_string(channels) + ".flac");
+        testing::WriteSound(file, SF_FORMAT_FLAC | SF_FORMAT_PCM_16, channels, 16000, Sine(1600, channels, 16000, 0.5f));
+        std::ifstream in(file, std::ios::binary);
+        std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        ASSERT_EQ(bytes.compare(0, 4, "fLaC"), 0);
+        // STREAMINFO's 36-bit total of frames ends the 8 bytes from offset 18.
+        std::uint64_t packed = 0;
+        for (int k = 0; k < 8; ++k) packed = packed << 8 | static_cast<unsigned char>(bytes[18 + k]);
+        packed = (packed & ~((std::uint64_t(1) << 36) - 1)) | ((std::uint64_t(1) << 31) - 1);
+        for (int k = 7; k >= 0; --k, packed >>= 8) bytes[18 + k] = static_cast<char>(packed & 0xff);
+        try {
+            auto clip = DecodeAudioClip(bytes, "resource 'Sound/claim.flac'");
+            EXPECT_LE(clip->pcm.capacity(), std::max<std::size_t>(bytes.size(), clip->pcm.size() * 2));
+            EXPECT_EQ(clip->samples, 1600);
+        } catch (const std::runtime_error& e) {
+            EXPECT_EQ(std::string(e.what()).rfind("resource 'Sound/claim.flac': not a readable sound (", 0), 0u) << e.what();
+        }
+    }
+}
+
 TEST(AudioDecoder, AnEmptySoundIsAClipWithNoSamples) {
     testing::TempDir dir;
     testing::WriteSound(dir.Path() / "empty.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 1, 8000, {});

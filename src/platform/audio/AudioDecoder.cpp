@@ -3,6 +3,7 @@
 #include <sndfile.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <stdexcept>
 
@@ -64,19 +65,31 @@ std::shared_ptr<AudioClip> DecodeAudioClip(const std::string& bytes, const std::
         Unreadable(what, "no channels or no sample rate");
     }
     // Some formats (MP3, Ogg) report an estimate or nothing: read until the end.
-    std::vector<float> block(4096 * static_cast<size_t>(info.channels));
-    const sf_count_t blockFrames = 4096;
-    if (info.frames > 0 && info.frames < (1LL << 31))
-        clip->pcm.reserve(static_cast<size_t>(info.frames) * static_cast<size_t>(info.channels));
-    for (;;) {
-        sf_count_t got = sf_readf_float(sound, block.data(), blockFrames);
-        if (got <= 0) break;
-        clip->pcm.insert(clip->pcm.end(), block.begin(), block.begin() + got * info.channels);
+    // The header's length is the file's claim, so what is set aside is bounded
+    // by the file's own size and the buffer grows with what is decoded.
+    std::string reason;
+    try {
+        std::vector<float> block(4096 * static_cast<size_t>(info.channels));
+        const sf_count_t blockFrames = 4096;
+        if (info.frames > 0)
+            clip->pcm.reserve(std::min<std::uint64_t>(static_cast<std::uint64_t>(info.frames) * static_cast<std::uint64_t>(info.channels),
+                                                      bytes.size()));
+        for (;;) {
+            sf_count_t got = sf_readf_float(sound, block.data(), blockFrames);
+            if (got <= 0) break;
+            if (clip->pcm.size() + static_cast<size_t>(got * info.channels) > MAX_DECODED_SAMPLES) {
+                reason = "longer than " + std::to_string(MAX_DECODED_SAMPLES) + " samples";
+                break;
+            }
+            clip->pcm.insert(clip->pcm.end(), block.begin(), block.begin() + got * info.channels);
+        }
+    } catch (const std::bad_alloc&) {
+        reason = "too long to hold in memory";
     }
     int error = sf_error(sound);
-    std::string reason = error ? sf_strerror(sound) : "";
+    if (error && reason.empty()) reason = sf_strerror(sound);
     sf_close(sound);
-    if (error) Unreadable(what, reason);
+    if (!reason.empty()) Unreadable(what, reason);
     clip->samples = static_cast<std::int64_t>(clip->pcm.size() / static_cast<size_t>(clip->channels));
     clip->length = static_cast<float>(static_cast<double>(clip->samples) / clip->frequency);
     return clip;
