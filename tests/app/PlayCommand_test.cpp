@@ -91,20 +91,30 @@ int DifferingPixels(const platform::RgbaImage& a, const platform::RgbaImage& b) 
     return differing;
 }
 
-// The pictures of frame 40 of the game in `tmp`, played in a window and run headless, differ by few pixels;
-// `minLit` of the headless one's pixels show red.
-void ExpectTheWindowShowsTheHeadlessPicture(TempDir& tmp, int width, int height, int minLit) {
+// The game in tmp/game at frame 40, played in a window under Xvfb and run
+// headless; `error` says what failed.
+struct TwoPictures {
+    platform::RgbaImage window, headless;
+    std::string error;
+};
+TwoPictures WindowAndHeadless(TempDir& tmp) {
     const std::string game = ShellQuote((tmp / "game").string()), data = " --data-dir " + ShellQuote((tmp / "data").string());
     // The X libraries SDL loads keep a few allocations for good, which a leak
     // check would take for ours: the window run goes without it.
     auto played = RunProgram("ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0\" xvfb-run -a " +
                              std::string(SLIDEKIT_EXE) + " play " + game + data +
                              " --frames 40 --screenshot 40:" + ShellQuote((tmp / "window.png").string()));
-    ASSERT_EQ(played.exitCode, 0) << played.err;
+    if (played.exitCode != 0) return {{}, {}, "play: " + played.err};
     auto ran = Slidekit("run " + game + data + " --frames 40 --screenshot 40:" + ShellQuote((tmp / "headless.png").string()));
-    ASSERT_EQ(ran.exitCode, 0) << ran.err;
-    auto window = platform::ReadPng((tmp / "window.png").string());
-    auto headless = platform::ReadPng((tmp / "headless.png").string());
+    if (ran.exitCode != 0) return {{}, {}, "run: " + ran.err};
+    return {platform::ReadPng((tmp / "window.png").string()), platform::ReadPng((tmp / "headless.png").string()), ""};
+}
+
+// The pictures of frame 40 of the game in `tmp`, played in a window and run headless, differ by few pixels;
+// `minLit` of the headless one's pixels show red.
+void ExpectTheWindowShowsTheHeadlessPicture(TempDir& tmp, int width, int height, int minLit) {
+    auto [window, headless, error] = WindowAndHeadless(tmp);
+    ASSERT_EQ(error, "");
     ASSERT_EQ(window.width, width);
     ASSERT_EQ(window.height, height);
     ASSERT_EQ(window.pixels.size(), headless.pixels.size());
@@ -129,6 +139,80 @@ TEST(PlayCommand, TheWindowShowsFallbackFontsAndEmojiAsTheHeadlessRunDoes) {
     TempDir tmp;
     WriteMixedTextGame(tmp);
     ExpectTheWindowShowsTheHeadlessPicture(tmp, 240, 60, 200);
+}
+
+// Three pictures drawn at other sizes than their own: a 6x6 one stretched to
+// 48x48, 1-texel stripes shrunk to a little under an eighth (so no sample
+// point falls between two stripes by luck), and a 6x6 one turned by 30 degrees.
+void WritePicturesGame(TempDir& tmp) {
+    tmp.Write("game/game.json", R"({"screen": [160, 80]})");
+    tmp.Write("game/streaming/userData.db", "");
+    tmp.Write("game/streaming/levelsData.db", "");
+    auto picture = [&](const char* name, int side, bool stripes) {
+        platform::RgbaImage image{side, side, {}};
+        std::uint32_t state = 7;
+        for (int i = 0; i < side * side; ++i) {
+            state = state * 1664525u + 1013904223u;
+            const auto c = static_cast<std::uint8_t>(state >> 24);
+            const std::uint8_t v = i % 2 ? 255 : 0;
+            if (stripes) image.pixels.insert(image.pixels.end(), {v, v, v, 255});
+            else image.pixels.insert(image.pixels.end(), {c, static_cast<std::uint8_t>(255 - c), static_cast<std::uint8_t>(c * 5), 255});
+        }
+        const std::string path = std::string("game/resources/UI/") + name + ".png";
+        tmp.Write(path, "");
+        platform::WritePng((tmp / path).string(), image);
+    };
+    picture("small", 6, false);
+    picture("stripes", 256, true);
+    auto at = [](int x, int y, int side, int angle) {
+        return R"("rectTransform": {"rotation": [0, 0, )" + std::to_string(angle) +
+               R"(], "anchorMin": [0, 0], "anchorMax": [0, 0], "sizeDelta": [)" + std::to_string(side) + ", " +
+               std::to_string(side) + R"(], "anchoredPosition": [)" + std::to_string(x) + ", " + std::to_string(y) + "]}";
+    };
+    tmp.Write("game/resources/UI/Screen.prefab", R"({"name": "Screen",
+      "rectTransform": {"overlayRoot": true}, "components": [{"kind": "Canvas"}],
+      "children": [
+        {"name": "Stretched", )" + at(30, 40, 48, 0) + R"(, "components": [{"kind": "Image", "sprite": "UI/small"}]},
+        {"name": "Shrunk", )" + at(80, 40, 30, 0) + R"(, "components": [{"kind": "Image", "sprite": "UI/stripes"}]},
+        {"name": "Turned", )" + at(128, 40, 36, 30) + R"(, "components": [{"kind": "Image", "sprite": "UI/small"}]}]})");
+    tmp.Write("game/scripts/Main.lua", R"(Main = {}
+function Main:Init()
+  Modules.resourceManager:InstantiateSceneObjectWithCallback("Screen", function(object) end)
+end
+)");
+}
+
+TEST(PlayCommand, TheWindowFiltersStretchedShrunkAndTurnedPicturesAsTheHeadlessRunDoes) {
+    std::string why;
+    if (!XvfbRuns(why)) GTEST_SKIP() << why;
+    TempDir tmp;
+    WritePicturesGame(tmp);
+    auto [window, headless, error] = WindowAndHeadless(tmp);
+    ASSERT_EQ(error, "");
+    ASSERT_EQ(window.width, 160);
+    ASSERT_EQ(window.pixels.size(), headless.pixels.size());
+    // Each picture's part of the screen: left stretched, middle shrunk (its stripes
+    // averaged to grey, never aliased into bands), right turned.
+    const struct {
+        const char* what;
+        int x0, x1;
+    } parts[] = {{"stretched", 0, 56}, {"shrunk", 62, 98}, {"turned", 104, 160}};
+    for (const auto& part : parts) {
+        int differing = 0, pixels = 0;
+        for (int y = 0; y < 80; ++y)
+            for (int x = part.x0; x < part.x1; ++x) {
+                const size_t i = (static_cast<size_t>(y) * 160 + x) * 4;
+                int d = 0;
+                for (int c = 0; c < 3; ++c) d = std::max(d, std::abs(int(window.pixels[i + c]) - int(headless.pixels[i + c])));
+                differing += d > 8;
+                ++pixels;
+            }
+        EXPECT_LE(differing * 100, pixels * 2) << part.what << ": " << differing << " of " << pixels << " pixels differ";
+    }
+    for (int x = 68; x < 92; ++x) {
+        const size_t i = (static_cast<size_t>(40) * 160 + x) * 4;
+        EXPECT_NEAR(headless.pixels[i], 128, 3) << "the shrunk stripes at " << x;
+    }
 }
 
 // A slider across the bottom that a drag sets, and a name field at the top that

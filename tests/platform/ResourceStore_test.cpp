@@ -105,17 +105,7 @@ TEST_F(Store, SixteenBitPicturesAreScaledToEightBits) {
     // libpng's simple writer marks 16-bit grey as linear light (gAMA 1.0); the
     // store takes the samples as they are, as for any picture.
     const std::uint16_t ramp[] = {0, 17 * 257, 35 * 257, 53 * 257, 65535};
-    png_image image;
-    std::memset(&image, 0, sizeof image);
-    image.version = PNG_IMAGE_VERSION;
-    image.width = 5;
-    image.height = 1;
-    image.format = PNG_FORMAT_LINEAR_Y;
-    png_alloc_size_t size = 4096;
-    std::string bytes(size, '\0');
-    ASSERT_TRUE(png_image_write_to_memory(&image, bytes.data(), &size, 0, ramp, 0, nullptr));
-    bytes.resize(size);
-    dir.Write("R/UI/ramp16.png", bytes);
+    dir.Write("R/UI/ramp16.png", testing::PngOf(5, 1, PNG_FORMAT_LINEAR_Y, ramp));
     store.SetRoot((dir.Path() / "R").string());
     auto texture = store.Load<Texture2D>("UI/ramp16");
     ASSERT_NE(texture, nullptr);
@@ -212,6 +202,7 @@ TEST_F(Store, SpriteFilesDescribeARectangleOfAPictureWithBorders) {
         {R"({"texture": "UI/atlas", "border": [-1, 0, 0, 0]})", "'border' must be 0 or more"},
         {R"({"texture": "UI/atlas", "border": ["1", 0, 0, 0]})", "'border' must be 4 numbers"},
         {R"({"texture": "UI/atlas", "pixelsPerUnit": 0})", "'pixelsPerUnit' must be a number above 0"},
+        {R"({"texture": "UI/atlas", "filter": "blurry"})", R"('filter' must be "point" or "bilinear", got "blurry")"},
         {"[1, 2", "malformed JSON"},
     };
     for (const auto& [json, reason] : bad) {
@@ -224,6 +215,53 @@ TEST_F(Store, SpriteFilesDescribeARectangleOfAPictureWithBorders) {
         } catch (const std::runtime_error& e) {
             const std::string what = e.what();
             EXPECT_EQ(what.rfind("resource 'UI/bad.sprite': ", 0), 0u) << what;
+            EXPECT_NE(what.find(reason), std::string::npos) << what;
+        }
+    }
+}
+
+TEST_F(Store, PicturesTakeTheirFilterFromTheirFolderAndSpritesMayChooseTheirOwn) {
+    dir.Write("R/Pixel/pictures.json", R"({"filter": "point", "files": {"logo": "bilinear"}})");
+    for (const char* name : {"R/Pixel/hero.png", "R/Pixel/logo.png", "R/Pixel/Deeper/tree.png"}) dir.Write(name, Png(4, 4));
+    dir.Write("R/Pixel/smooth.sprite", R"({"texture": "Pixel/hero", "filter": "bilinear"})");
+    dir.Write("R/Pixel/same.sprite", R"({"texture": "Pixel/hero"})");
+    dir.Write("R/UI/sharp.sprite", R"({"texture": "UI/icon", "filter": "point"})");
+    const struct {
+        const char* path;
+        FilterMode texture, sprite;
+    } cases[] = {
+        {"Pixel/hero", FilterMode::Point, FilterMode::Point},
+        {"Pixel/logo", FilterMode::Bilinear, FilterMode::Bilinear},          // named in "files"
+        {"Pixel/Deeper/tree", FilterMode::Bilinear, FilterMode::Bilinear},   // a folder's setting is its own
+        {"UI/icon", FilterMode::Bilinear, FilterMode::Bilinear},             // no setting: smooth
+        {"Pixel/smooth", FilterMode::Point, FilterMode::Bilinear},
+        {"Pixel/same", FilterMode::Point, FilterMode::Point},
+        {"UI/sharp", FilterMode::Bilinear, FilterMode::Point},
+    };
+    for (const auto& c : cases) {
+        auto sprite = store.Load<Sprite>(c.path);
+        ASSERT_NE(sprite, nullptr) << c.path;
+        EXPECT_EQ(sprite->texture->filterMode, c.texture) << c.path;
+        EXPECT_EQ(sprite->filterMode, c.sprite) << c.path;
+    }
+
+    const std::pair<const char*, const char*> bad[] = {
+        {R"({"filter": "nearest"})", R"('filter' must be "point" or "bilinear", got "nearest")"},
+        {R"({"files": {"icon": 1}})", "files['icon'] must be"},
+        {R"({"files": ["icon"]})", "'files' must be an object"},
+        {"[1, 2", "not a JSON object"},
+    };
+    for (const auto& [json, reason] : bad) {
+        ResourceStore fresh;
+        fresh.SetRoot((dir.Path() / "R").string());
+        dir.Write("R/Bad/pictures.json", json);
+        dir.Write("R/Bad/icon.png", Png(2, 2));
+        try {
+            fresh.Load<Texture2D>("Bad/icon");
+            ADD_FAILURE() << json;
+        } catch (const std::runtime_error& e) {
+            const std::string what = e.what();
+            EXPECT_EQ(what.rfind("resource 'Bad/pictures.json': ", 0), 0u) << what;
             EXPECT_NE(what.find(reason), std::string::npos) << what;
         }
     }

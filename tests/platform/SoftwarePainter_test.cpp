@@ -1,12 +1,17 @@
 // The headless painter's own rasterising, probed pixel by pixel where its fast
 // paths could go wrong: coverage at sub-pixel edges, quads partly or wholly off
 // the frame, clip edges, shared edges between triangles, texel sampling of
-// narrow and mirrored textures, zero alpha, blending arithmetic, cached texts
+// narrow and mirrored textures, filtered reads of enlarged, shrunk, rotated
+// and atlas pictures against a plain transcription of the filter, zero alpha, blending arithmetic, cached texts
 // and input that is not a number.
 #include "platform/render/SoftwarePainter.h"
 
 #include <gtest/gtest.h>
 
+#include <glm/geometric.hpp>
+#include <glm/vec2.hpp>
+
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <set>
@@ -21,6 +26,7 @@ namespace {
 
 constexpr int SIDE = 16;
 const glm::vec4 BLACK(0, 0, 0, 1);
+const PaintSampling POINT{FilterMode::Point};
 
 struct Box {
     float x0, y0, x1, y1;
@@ -167,7 +173,7 @@ TEST_F(Painting, TheClipCutsEverySpanAtItsEdges) {
     EXPECT_EQ(Lit(Frame()).size(), static_cast<size_t>(SIDE * SIDE)) << "no clip: the whole frame";
 }
 
-TEST_F(Painting, NarrowAndMirroredTexturesShowEachTexelUnderItsShareOfPixels) {
+TEST_F(Painting, NarrowAndMirroredPointSampledTexturesShowEachTexelUnderItsShareOfPixels) {
     const std::vector<std::uint8_t> RGB = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255};
     const glm::ivec4 R(255, 0, 0, 255), G(0, 255, 0, 255), B(0, 0, 255, 255);
     const struct {
@@ -188,7 +194,7 @@ TEST_F(Painting, NarrowAndMirroredTexturesShowEachTexelUnderItsShareOfPixels) {
             painter.Begin(SIDE, SIDE, BLACK);
             const Box box{2, 4, 14, 10};
             painter.DrawTriangles(texture.get(), split ? FourTriangles(box, c.uv0, c.uv1) : Quad(box, c.uv0, c.uv1),
-                                  {1, 1, 1, 1});
+                                  {1, 1, 1, 1}, POINT);
             const auto frame = Frame();
             for (int x = 0; x < 12; ++x)
                 for (int y : {4, 7, 9})
@@ -201,6 +207,149 @@ TEST_F(Painting, NarrowAndMirroredTexturesShowEachTexelUnderItsShareOfPixels) {
     painter.Begin(SIDE, SIDE, BLACK);
     painter.DrawTriangles(broken.get(), Quad({0, 0, SIDE, SIDE}), {1, 1, 1, 1});
     EXPECT_TRUE(Lit(Frame()).empty());
+}
+
+// A filtered read of grey texels at a sample point (texel centres at whole
+// numbers), held inside [lo, hi) on each axis: the plain transcription of
+// bilinear filtering the painter is held to.
+double BilinearGrey(const std::vector<double>& grey, int width, glm::dvec2 at, glm::ivec2 lo, glm::ivec2 hi) {
+    auto texel = [&](int x, int y) {
+        return grey[static_cast<size_t>(std::clamp(y, lo.y, hi.y - 1)) * width + std::clamp(x, lo.x, hi.x - 1)];
+    };
+    const int x = static_cast<int>(std::floor(at.x)), y = static_cast<int>(std::floor(at.y));
+    const double fx = at.x - x, fy = at.y - y;
+    return (texel(x, y) * (1 - fx) + texel(x + 1, y) * fx) * (1 - fy) +
+           (texel(x, y + 1) * (1 - fx) + texel(x + 1, y + 1) * fx) * fy;
+}
+
+std::shared_ptr<Texture2D> GreyTexture(const std::vector<double>& grey, int width) {
+    std::vector<std::uint8_t> rgba;
+    for (double g : grey) {
+        const auto v = static_cast<std::uint8_t>(std::lround(g));
+        rgba.insert(rgba.end(), {v, v, v, 255});
+    }
+    return Strip(rgba, width, static_cast<int>(grey.size()) / width);
+}
+
+TEST_F(Painting, EnlargedPicturesAreFilteredSmoothlyUnlessTheyAskForPointSampling) {
+    // Four texels, 0 85 170 255, drawn over 16 pixels: filtered, a ramp that
+    // rises inside each texel; point-sampled, four steps.
+    const std::vector<double> ramp = {0, 85, 170, 255};
+    auto texture = GreyTexture(ramp, 4);
+    for (bool split : {false, true}) {
+        const char* path = split ? " (four triangles)" : " (quad)";
+        const Box box{0, 0, SIDE, SIDE};
+        painter.Begin(SIDE, SIDE, BLACK);
+        painter.DrawTriangles(texture.get(), split ? FourTriangles(box) : Quad(box), {1, 1, 1, 1});
+        auto smooth = Frame();
+        painter.Begin(SIDE, SIDE, BLACK);
+        painter.DrawTriangles(texture.get(), split ? FourTriangles(box) : Quad(box), {1, 1, 1, 1}, POINT);
+        auto blocky = Frame();
+        for (int x = 0; x < SIDE; ++x) {
+            const double want = BilinearGrey(ramp, 4, {(x + 0.5) / 4 - 0.5, 0}, {0, 0}, {4, 1});
+            for (int y : {0, 7, 15}) {
+                EXPECT_NEAR(At(smooth, x, y).r, want, 1.0) << "filtered at " << x << "," << y << path;
+                EXPECT_EQ(At(blocky, x, y).r, static_cast<int>(ramp[static_cast<size_t>(x / 4)])) << "point at " << x << path;
+            }
+        }
+    }
+}
+
+TEST_F(Painting, PicturesAtTheirOwnSizeShowTheirTexelsUnfiltered) {
+    std::vector<double> grey;
+    for (int i = 0; i < 64; ++i) grey.push_back((i * 97) % 256);
+    auto texture = GreyTexture(grey, 8);
+    // Whole pixels, and a hair off them as positions computed in floating point are.
+    for (float offset : {0.0f, 1e-3f})
+        for (bool split : {false, true}) {
+            const Box box{4 + offset, 4, 12 + offset, 12};
+            painter.Begin(SIDE, SIDE, BLACK);
+            painter.DrawTriangles(texture.get(), split ? FourTriangles(box) : Quad(box), {1, 1, 1, 1});
+            auto frame = Frame();
+            for (int y = 0; y < 8; ++y)
+                for (int x = 0; x < 8; ++x)
+                    EXPECT_EQ(At(frame, 4 + x, 4 + y).r, grey[static_cast<size_t>(y * 8 + x)])
+                        << x << "," << y << " offset " << offset << (split ? " (four triangles)" : " (quad)");
+        }
+}
+
+TEST_F(Painting, AnEnlargedSpriteOfAnAtlasNeverReadsItsNeighbours) {
+    // Three 2-texel columns, white | grey | white; the sprite is the grey middle.
+    std::vector<double> atlas;
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 6; ++x) atlas.push_back(x / 2 == 1 ? 100 : 255);
+    auto texture = GreyTexture(atlas, 6);
+    const PaintSampling middle{FilterMode::Bilinear, {2.0f / 6, 0, 4.0f / 6, 1}};
+    for (bool split : {false, true}) {
+        const Box box{0, 0, SIDE, SIDE};
+        painter.Begin(SIDE, SIDE, BLACK);
+        painter.DrawTriangles(texture.get(), split ? FourTriangles(box, {2.0f / 6, 0}, {4.0f / 6, 1}) : Quad(box, {2.0f / 6, 0}, {4.0f / 6, 1}),
+                              {1, 1, 1, 1}, middle);
+        auto frame = Frame();
+        for (int y = 0; y < SIDE; ++y)
+            for (int x = 0; x < SIDE; ++x)
+                ASSERT_EQ(At(frame, x, y), glm::ivec4(100, 100, 100, 255)) << x << "," << y << (split ? " (four triangles)" : " (quad)");
+    }
+}
+
+TEST_F(Painting, APictureShrunkToAnEighthShowsTheAverageOfTheTexelsUnderEachPixel) {
+    // One-texel stripes and random noise: nearest-texel reads of either alias;
+    // each pixel must show the mean of the 8x8 texels it covers.
+    constexpr int TEXELS = SIDE * 8;
+    std::vector<double> stripes, noise;
+    std::uint32_t state = 12345;
+    for (int y = 0; y < TEXELS; ++y)
+        for (int x = 0; x < TEXELS; ++x) {
+            stripes.push_back(x % 2 ? 255 : 0);
+            state = state * 1664525u + 1013904223u;
+            noise.push_back(state >> 24);
+        }
+    for (const auto* grey : {&stripes, &noise}) {
+        auto texture = GreyTexture(*grey, TEXELS);
+        for (bool split : {false, true}) {
+            const Box box{0, 0, SIDE, SIDE};
+            painter.Begin(SIDE, SIDE, BLACK);
+            painter.DrawTriangles(texture.get(), split ? FourTriangles(box) : Quad(box), {1, 1, 1, 1});
+            auto frame = Frame();
+            for (int py = 0; py < SIDE; ++py)
+                for (int px = 0; px < SIDE; ++px) {
+                    double sum = 0;
+                    for (int y = 0; y < 8; ++y)
+                        for (int x = 0; x < 8; ++x) sum += (*grey)[static_cast<size_t>(py * 8 + y) * TEXELS + px * 8 + x];
+                    EXPECT_NEAR(At(frame, px, py).r, sum / 64, 2.0)
+                        << (grey == &stripes ? "stripes" : "noise") << (split ? " (four triangles)" : " (quad)") << " at "
+                        << px << "," << py;
+                }
+        }
+    }
+}
+
+TEST_F(Painting, ARotatedEnlargedPictureIsFilteredInside) {
+    // A 4x4 texture of random greys on a square turned by 30 degrees, 3 pixels
+    // a texel: each pixel centre well inside shows the filtered read under it.
+    std::vector<double> grey;
+    for (int i = 0; i < 16; ++i) grey.push_back((i * 151 + 40) % 256);
+    auto texture = GreyTexture(grey, 4);
+    const glm::dvec2 centre(8, 8);
+    const double angle = 30 * 3.14159265358979 / 180, half = 6;
+    const glm::dvec2 ex(std::cos(angle), std::sin(angle)), ey(-std::sin(angle), std::cos(angle));
+    auto corner = [&](double a, double b) { return glm::vec2(centre + ex * (a * half) + ey * (b * half)); };
+    const PaintVertex tl{corner(-1, -1), {0, 0}}, tr{corner(1, -1), {1, 0}}, br{corner(1, 1), {1, 1}}, bl{corner(-1, 1), {0, 1}};
+    const std::vector<PaintVertex> square = {tl, tr, br, tl, br, bl};
+    painter.Begin(SIDE, SIDE, BLACK);
+    painter.DrawTriangles(texture.get(), square, {1, 1, 1, 1});
+    auto frame = Frame();
+    int checked = 0;
+    for (int py = 0; py < SIDE; ++py)
+        for (int px = 0; px < SIDE; ++px) {
+            const glm::dvec2 d = glm::dvec2(px + 0.5, py + 0.5) - centre;
+            const double a = glm::dot(d, ex) / half, b = glm::dot(d, ey) / half;  // -1..1 across the square
+            if (std::abs(a) > 0.8 || std::abs(b) > 0.8) continue;
+            const double want = BilinearGrey(grey, 4, {(a + 1) * 2 - 0.5, (b + 1) * 2 - 0.5}, {0, 0}, {4, 4});
+            EXPECT_NEAR(At(frame, px, py).r, want, 2.0) << px << "," << py;
+            ++checked;
+        }
+    EXPECT_GT(checked, 60);
 }
 
 TEST_F(Painting, BlendingFollowsTheOverRuleAndZeroAlphaLeavesTheFrameAsItWas) {

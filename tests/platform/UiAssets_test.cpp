@@ -185,6 +185,24 @@ TEST_F(UiAssets, AVideoPlayerCopiesItsFramesIntoItsRenderTexture) {
     EXPECT_FALSE(player->IsPlaying()) << "past the end without looping";
 }
 
+TEST_F(UiAssets, AVideoFrameOfAnotherSizeIsFilteredIntoTheTexture) {
+    // Two pixels, red 0 and 200, stretched over 8: a ramp between the centres, not two halves.
+    const std::uint8_t pixels[] = {0, 0, 0, 255, 200, 0, 0, 255};
+    game.Write("Video/ramp.png", testing::PngOf(2, 1, PNG_FORMAT_RGBA, pixels));
+    game.Write("Video/Ramp.video", R"({"frameRate": 10, "frames": ["Video/ramp"]})");
+    game.Write("RT/Wide.rendertexture", R"({"width": 8, "height": 1, "depth": 0})");
+    auto screen = SceneObject::Create("Screen");
+    auto* player = screen->AddComponent<VideoPlayer>();
+    player->clip.SetName("Video/Ramp");
+    player->targetTexture.SetName("RT/Wide");
+    ui.Frames(1);
+    auto* target = player->targetTexture.Get();
+    ASSERT_NE(target, nullptr);
+    std::vector<int> red;
+    for (int x = 0; x < 8; ++x) red.push_back(target->pixels[static_cast<size_t>(x) * 4]);
+    EXPECT_EQ(red, (std::vector<int>{0, 0, 25, 75, 125, 175, 200, 200}));
+}
+
 TEST_F(UiAssets, CamerasMapScreenPointsToTheWorldAndBack) {
     auto object = SceneObject::Create("Main Camera");
     auto* camera = object->AddComponent<Camera>();

@@ -41,6 +41,33 @@ std::shared_ptr<Sprite> QuadrantSprite() {
     return sprite;
 }
 
+// A picture of w x h texels of random colours, or one-texel black and white
+// stripes; `rect` (x, y, w, h from the bottom-left) cuts a sprite from it.
+std::shared_ptr<Sprite> PictureSprite(int w, int h, bool stripes, FilterMode filter = FilterMode::Bilinear,
+                                      glm::vec4 rect = {}) {
+    auto texture = std::make_shared<Texture2D>();
+    texture->width = w;
+    texture->height = h;
+    std::uint32_t state = 99;
+    for (int i = 0; i < w * h; ++i) {
+        state = state * 1664525u + 1013904223u;
+        const auto c = static_cast<std::uint8_t>(state >> 24);
+        if (stripes) {
+            const std::uint8_t v = i % 2 ? 255 : 0;
+            texture->pixels.insert(texture->pixels.end(), {v, v, v, 255});
+        } else {
+            texture->pixels.insert(texture->pixels.end(), {c, static_cast<std::uint8_t>(255 - c), static_cast<std::uint8_t>(c * 7), 255});
+        }
+    }
+    texture->filterMode = filter;
+    auto sprite = std::make_shared<Sprite>();
+    sprite->texture = texture;
+    if (rect == glm::vec4{}) rect = {0, 0, static_cast<float>(w), static_cast<float>(h)};
+    sprite->x = rect.x, sprite->y = rect.y, sprite->width = rect.z, sprite->height = rect.w;
+    sprite->filterMode = filter;
+    return sprite;
+}
+
 // A 6x6 pattern with 2-pixel borders: corners top-left red, top-right yellow,
 // bottom-left magenta, bottom-right cyan; edges green; the middle 2x2 has a
 // blue left column and a white right one, so a repeat shows as stripes. Each
@@ -68,6 +95,7 @@ std::shared_ptr<Sprite> BorderedSprite(glm::vec4 border = {2, 2, 2, 2}) {
     sprite->width = sprite->height = 6 * SCALE;
     sprite->border = border * static_cast<float>(SCALE);
     sprite->pixelsPerUnit = 100.0f * SCALE;
+    sprite->filterMode = FilterMode::Point;  // shrunk 8 times: filtered, the parts would mix at their edges
     return sprite;
 }
 
@@ -728,6 +756,27 @@ TEST_P(Render, ScenesMatchTheirGoldenPictures) {
              image->SetFillAmount(0.3f);
              image->color = {0.9f, 0.2f, 0.4f, 1};
          }},
+        // Scaled pictures; SDL's software renderer reads the nearest texel only, and off by one at texel edges.
+        {"enlarged_bilinear", [](UiScene& s) {
+             UiScene::Rect(s.Canvas(), "Big", {32, 32}, {32, 32}).GetComponent<Image>()->sprite.Set(PictureSprite(8, 8, false));
+         }, false},
+        {"enlarged_point", [](UiScene& s) {
+             UiScene::Rect(s.Canvas(), "Big", {32, 32}, {32, 32})
+                 .GetComponent<Image>()->sprite.Set(PictureSprite(8, 8, false, FilterMode::Point));
+         }, false},
+        {"shrunk_eighth", [](UiScene& s) {
+             UiScene::Rect(s.Canvas(), "Small", {32, 32}, {32, 32}).GetComponent<Image>()->sprite.Set(PictureSprite(256, 256, true));
+         }, false},
+        {"atlas_sprite_enlarged", [](UiScene& s) {
+             // The middle 4x4 of a 12x4 atlas; its neighbours must not bleed in at the edges.
+             UiScene::Rect(s.Canvas(), "Cut", {32, 32}, {48, 48})
+                 .GetComponent<Image>()->sprite.Set(PictureSprite(12, 4, false, FilterMode::Bilinear, {4, 0, 4, 4}));
+         }, false},
+        {"rotated_picture", [](UiScene& s) {
+             auto& o = UiScene::Rect(s.Canvas(), "Turned", {32, 32}, {36, 36});
+             o.GetComponent<Image>()->sprite.Set(PictureSprite(6, 6, false));
+             o.GetTransform().SetLocalEulerAngles({0, 0, 30});
+         }, false},
         {"masked_scroll_view", [](UiScene& s) {
              auto& c = s.Canvas();
              auto& view = UiScene::Rect(c, "View", {32, 32}, {40, 28});

@@ -12,6 +12,8 @@
 #include <glm/vec2.hpp>
 #include <glm/vec4.hpp>
 
+#include "platform/store/FilterMode.h"
+
 namespace slidekit::platform {
 
 class Font;
@@ -25,6 +27,15 @@ struct PaintVertex {
 // A clip rectangle in screen pixels (origin top-left); nothing outside is drawn.
 struct PaintClip {
     int x = 0, y = 0, width = 0, height = 0;
+};
+
+// How a draw reads its texture.
+struct PaintSampling {
+    FilterMode filter = FilterMode::Bilinear;
+    // The part of the texture reads are held inside, in texture coordinates
+    // (u0, v0, u1, v1, origin top-left): a sprite's rectangle, so filtering
+    // never takes in its neighbours in an atlas.
+    glm::vec4 area{0.0f, 0.0f, 1.0f, 1.0f};
 };
 
 // A stretch of a rich text in one style, its colour resolved (RGBA 0..1).
@@ -69,8 +80,14 @@ public:
     // None: the whole frame.
     virtual void SetClip(const std::optional<PaintClip>& clip) = 0;
     // Triangles (three vertices each) showing `texture` (null: plain colour),
-    // multiplied by `color` and blended over what is there.
-    virtual void DrawTriangles(const Texture* texture, std::span<const PaintVertex> vertices, glm::vec4 color) = 0;
+    // multiplied by `color` and blended over what is there. A picture drawn at
+    // its own size shows one texel a pixel whatever the filter.
+    virtual void DrawTriangles(const Texture* texture, std::span<const PaintVertex> vertices, glm::vec4 color,
+                               const PaintSampling& sampling) = 0;
+    // The whole texture, filtered.
+    void DrawTriangles(const Texture* texture, std::span<const PaintVertex> vertices, glm::vec4 color) {
+        DrawTriangles(texture, vertices, color, PaintSampling{});
+    }
     virtual void DrawText(const PaintText& text, glm::vec4 color) = 0;
     // Finishes the frame (shows it, in a window).
     virtual void End() = 0;

@@ -7,6 +7,7 @@
 #include <string>
 #include <unordered_map>
 
+#include "platform/render/HalvedTexels.h"
 #include "platform/store/StoreAssets.h"
 
 // The row loops are built twice on x86-64, for AVX2 and for the baseline, and
@@ -85,6 +86,44 @@ SLIDEKIT_ROW_LOOP void GatherAffine(std::uint32_t* __restrict out, const std::ui
     }
 }
 
+// a + (b - a) * w / 256 in each byte, for w in 0..256.
+inline std::uint32_t Lerp(std::uint32_t a, std::uint32_t b, std::uint32_t w) {
+    const std::uint32_t rb = ((a & 0x00FF00FFu) * (256 - w) + (b & 0x00FF00FFu) * w) >> 8;
+    const std::uint32_t ag = ((a >> 8) & 0x00FF00FFu) * (256 - w) + ((b >> 8) & 0x00FF00FFu) * w;
+    return (rb & 0x00FF00FFu) | (ag & 0xFF00FF00u);
+}
+
+// Two texels of one row and the weight of the second, for one pixel of a span.
+struct TexelPair {
+    int first, second;
+    std::uint32_t weight;  // 0..255
+};
+
+// One texture row read at the pairs of a span: texels first[i] and second[i], weight[i] of the second.
+SLIDEKIT_ROW_LOOP void GatherPairs(std::uint32_t* __restrict out, const std::uint32_t* __restrict row,
+                                   const int* __restrict first, const int* __restrict second,
+                                   const std::uint32_t* __restrict weight, int n) {
+    for (int i = 0; i < n; ++i) out[i] = Lerp(row[first[i]], row[second[i]], weight[i]);
+}
+
+// Between two rows of a span, weight w of the second (0..255).
+SLIDEKIT_ROW_LOOP void LerpRows(std::uint32_t* __restrict out, const std::uint32_t* __restrict a,
+                                const std::uint32_t* __restrict b, std::uint32_t w, int n) {
+    for (int i = 0; i < n; ++i) out[i] = Lerp(a[i], b[i], w);
+}
+
+// The texels of a sample at s (in 1/65536 texel, texel centres at whole
+// numbers) held inside [lo, hi).
+TexelPair PairAt(std::int64_t s, int lo, int hi) {
+    // To the nearest 1/256 texel, so a picture at its own size, a hair off in
+    // floating point, still reads single texels.
+    const std::int64_t steps = (s + 128) >> 8;
+    const std::int64_t whole = steps >> 8;
+    const auto weight = static_cast<std::uint32_t>(steps & 255);
+    auto inside = [&](std::int64_t t) { return static_cast<int>(std::clamp<std::int64_t>(t, lo, hi - 1)); };
+    return {inside(whole), inside(whole + 1), weight};
+}
+
 std::int64_t FloorDiv(std::int64_t a, std::int64_t b) {
     std::int64_t q = a / b;
     return (a % b != 0 && ((a < 0) != (b < 0))) ? q - 1 : q;
@@ -102,7 +141,37 @@ struct Texels {
     int width = 0, height = 0;
     // Only texels inside this window can be lit; spans are trimmed to it.
     int litX0 = 0, litY0 = 0, litX1 = 0, litY1 = 0;
+    // Reads are held inside this window (a sprite's rectangle in an atlas).
+    int areaX0 = 0, areaY0 = 0, areaX1 = 0, areaY1 = 0;
+    bool bilinear = false;
 };
+
+// Filtered texels along a span whose sample points (in 1/65536 texel, texel
+// centres at whole numbers) start at u, v and step by du, dv a pixel.
+void GatherAffineFiltered(std::uint32_t* out, const Texels& tex, std::int64_t u, std::int64_t v, std::int64_t du,
+                          std::int64_t dv, int n) {
+    for (int i = 0; i < n; ++i) {
+        const TexelPair x = PairAt(u + du * i, tex.areaX0, tex.areaX1), y = PairAt(v + dv * i, tex.areaY0, tex.areaY1);
+        const std::uint32_t* r0 = tex.words + static_cast<size_t>(y.first) * tex.width;
+        const std::uint32_t* r1 = tex.words + static_cast<size_t>(y.second) * tex.width;
+        out[i] = Lerp(Lerp(r0[x.first], r0[x.second], x.weight), Lerp(r1[x.first], r1[x.second], x.weight), y.weight);
+    }
+}
+
+// The same with every coordinate of the span inside 32 bits, in a form the
+// compiler can vectorise: the window is [ax0, ax1] x [ay0, ay1], inclusive.
+SLIDEKIT_ROW_LOOP void GatherAffineFilteredNear(std::uint32_t* __restrict out, const std::uint32_t* __restrict words,
+                                                int width, int ax0, int ax1, int ay0, int ay1, int u, int v, int du,
+                                                int dv, int n) {
+    for (int i = 0; i < n; ++i) {
+        const int su = (u + du * i + 128) >> 8, sv = (v + dv * i + 128) >> 8;
+        const int x = su >> 8, y = sv >> 8;
+        const auto wx = static_cast<std::uint32_t>(su & 255), wy = static_cast<std::uint32_t>(sv & 255);
+        const int xa = std::clamp(x, ax0, ax1), xb = std::clamp(x + 1, ax0, ax1);
+        const int ya = std::clamp(y, ay0, ay1) * width, yb = std::clamp(y + 1, ay0, ay1) * width;
+        out[i] = Lerp(Lerp(words[ya + xa], words[ya + xb], wx), Lerp(words[yb + xa], words[yb + xb], wx), wy);
+    }
+}
 
 // What a draw blends: a plain premultiplied colour, or texels times a tint.
 struct Paint {
@@ -191,11 +260,19 @@ struct SoftwarePainter::Impl {
     int clipX0 = 0, clipY0 = 0, clipX1 = 0, clipY1 = 0;
     std::uint64_t frameCount = 0;
 
+    // Premultiplied texels at one size.
+    struct Level {
+        std::vector<std::uint32_t> words;
+        int width = 0, height = 0;
+    };
     struct TextureEntry {
         std::weak_ptr<const EngineObject> owner;  // the asset; gone or another one: convert again
         std::vector<std::uint32_t> words;
         int width = 0, height = 0;
         std::uint64_t convertedFrame = 0;
+        // Halved copies (2x2 texels averaged), made when a draw first shrinks
+        // the texture below half its size: mips[0] is half the size.
+        std::vector<Level> mips;
     };
     std::unordered_map<const Texture*, TextureEntry> textures;
 
@@ -212,10 +289,15 @@ struct SoftwarePainter::Impl {
     // Rows of one span: texels, their inverse alphas, and plain colour or tint repeated.
     std::vector<std::uint32_t> spanWords, spanInverse, plainWords, plainInverse, tintWords;
     std::vector<int> columns;  // texel column of each pixel of a quad's span
+    // The same for filtered quads: each pixel's two texel columns and the second's weight.
+    std::vector<int> pairFirst, pairSecond;
+    std::vector<std::uint32_t> pairWeight;
+    std::vector<std::uint32_t> filteredRows[2];  // two texture rows read at a quad's pairs
+    int filteredRow[2] = {-1, -1};
     std::vector<PaintVertex> textTriangles;
 
     // The converted texels of `texture`, or null when it has no pixels to show.
-    const TextureEntry* TexelsFor(const Texture& texture) {
+    TextureEntry* TexelsFor(const Texture& texture) {
         if (texture.width <= 0 || texture.height <= 0 ||
             texture.pixels.size() < static_cast<size_t>(texture.width) * static_cast<size_t>(texture.height) * 4)
             return nullptr;
@@ -237,7 +319,22 @@ struct SoftwarePainter::Impl {
         e.height = texture.height;
         e.owner = owner;
         e.convertedFrame = frameCount;
+        e.mips.clear();
         return &e;
+    }
+
+    // The texels of `entry` halved `level` times (0: as they are), made on first use.
+    static Texels LevelOf(TextureEntry& entry, int level) {
+        while (static_cast<int>(entry.mips.size()) < level) {
+            const bool first = entry.mips.empty();
+            const std::vector<std::uint32_t>& from = first ? entry.words : entry.mips.back().words;
+            const int fw = first ? entry.width : entry.mips.back().width;
+            const int fh = first ? entry.height : entry.mips.back().height;
+            entry.mips.push_back({HalveTexels(from.data(), fw, fh), (fw + 1) / 2, (fh + 1) / 2});
+        }
+        if (level == 0) return {entry.words.data(), entry.width, entry.height};
+        const Level& l = entry.mips[static_cast<size_t>(level - 1)];
+        return {l.words.data(), l.width, l.height};
     }
 
     TextEntry& LayOut(const PaintText& t) {
@@ -314,7 +411,8 @@ struct SoftwarePainter::Impl {
     struct Job {
         Paint paint;
         int px0 = 0, px1 = 0, py0 = 0, py1 = 0;
-        // Quad: each column's texel in `columns` from `firstColumn`, the row's from v0 + (y + 0.5 - y0) * dv.
+        // Quad: each column's texel in `columns` (filtered: its pair in `pair...`)
+        // from `firstColumn`, the row's from v0 + (y + 0.5 - y0) * dv.
         bool quad = true;
         size_t firstColumn = 0;
         double v0 = 0, dv = 0, y0 = 0;
@@ -323,6 +421,25 @@ struct SoftwarePainter::Impl {
         double uPlane[3] = {}, vPlane[3] = {};
     };
     std::vector<Job> jobs;
+
+    TextureEntry* drawing = nullptr;  // the texture of the draw being added, for its halved copies
+
+    // What a filtered draw reads where one pixel spans `rho` texels: below half
+    // size, a halved copy, so a shrunk picture does not shimmer.
+    Texels ForScale(const Texels& base, double rho) const {
+        const int level = base.bilinear && drawing ? HalvingsFor(rho, drawing->width, drawing->height) : 0;
+        if (level == 0) return base;
+        Texels t = LevelOf(*drawing, level);
+        t.bilinear = true;
+        t.litX1 = t.width;
+        t.litY1 = t.height;
+        const int step = 1 << level;
+        t.areaX0 = std::min(base.areaX0 / step, t.width - 1);
+        t.areaY0 = std::min(base.areaY0 / step, t.height - 1);
+        t.areaX1 = std::clamp((base.areaX1 + step - 1) / step, t.areaX0 + 1, t.width);
+        t.areaY1 = std::clamp((base.areaY1 + step - 1) / step, t.areaY0 + 1, t.height);
+        return t;
+    }
 
     // Pixels whose centres lie inside the rectangle, each showing the texel
     // under its centre; cut once at the clip and at the lit texels.
@@ -334,12 +451,20 @@ struct SoftwarePainter::Impl {
         int py0 = std::max(FirstCentreFrom(fy0), clipY0), py1 = std::min(FirstCentreFrom(fy1), clipY1);
         if (px0 >= px1 || py0 >= py1) return;
         if (paint.textured) {
-            const Texels& tex = paint.texels;
             const double du = (static_cast<double>(q.u1) - q.u0) / (static_cast<double>(q.x1) - q.x0);
             job.v0 = q.v0;
             job.y0 = q.y0;
             job.dv = (static_cast<double>(q.v1) - q.v0) / (static_cast<double>(q.y1) - q.y0);
-            auto column = [&](int px) { return TexelIndex(q.u0 + (px + 0.5 - q.x0) * du, tex.width); };
+            if (paint.texels.bilinear) {
+                // Texels per pixel; a picture at its own size keeps one texel a pixel, unfiltered.
+                const double sx = std::abs(du) * paint.texels.width, sy = std::abs(job.dv) * paint.texels.height;
+                if (std::abs(sx - 1) < 1e-4 && std::abs(sy - 1) < 1e-4) job.paint.texels.bilinear = false;
+                else job.paint.texels = ForScale(paint.texels, std::max(sx, sy));
+            }
+            const Texels& tex = job.paint.texels;
+            auto column = [&](int px) {
+                return std::clamp(TexelIndex(q.u0 + (px + 0.5 - q.x0) * du, tex.width), tex.areaX0, tex.areaX1 - 1);
+            };
             auto litColumn = [&](int px) { int c = column(px); return c >= tex.litX0 && c < tex.litX1; };
             auto litRow = [&](int py) { int r = RowOf(job, py); return r >= tex.litY0 && r < tex.litY1; };
             // Ends showing only unlit texels are cut off.
@@ -348,8 +473,18 @@ struct SoftwarePainter::Impl {
             while (py0 < py1 && !litRow(py0)) ++py0;
             while (py1 > py0 && !litRow(py1 - 1)) --py1;
             if (px0 >= px1 || py0 >= py1) return;
-            job.firstColumn = columns.size();
-            for (int px = px0; px < px1; ++px) columns.push_back(column(px));
+            job.firstColumn = tex.bilinear ? pairFirst.size() : columns.size();
+            for (int px = px0; px < px1; ++px) {
+                if (tex.bilinear) {
+                    const TexelPair pair =
+                        PairAt(FixedTexel((q.u0 + (px + 0.5 - q.x0) * du) * tex.width - 0.5), tex.areaX0, tex.areaX1);
+                    pairFirst.push_back(pair.first);
+                    pairSecond.push_back(pair.second);
+                    pairWeight.push_back(pair.weight);
+                } else {
+                    columns.push_back(column(px));
+                }
+            }
         }
         job.px0 = px0;
         job.px1 = px1;
@@ -359,13 +494,53 @@ struct SoftwarePainter::Impl {
     }
 
     static int RowOf(const Job& job, int py) {
-        return TexelIndex(job.v0 + (py + 0.5 - job.y0) * job.dv, job.paint.texels.height);
+        const Texels& tex = job.paint.texels;
+        return std::clamp(TexelIndex(job.v0 + (py + 0.5 - job.y0) * job.dv, tex.height), tex.areaY0, tex.areaY1 - 1);
+    }
+    static TexelPair RowPairOf(const Job& job, int py) {
+        const Texels& tex = job.paint.texels;
+        return PairAt(FixedTexel((job.v0 + (py + 0.5 - job.y0) * job.dv) * tex.height - 0.5), tex.areaY0, tex.areaY1);
+    }
+
+    // Texture row r read at the quad's pairs, from one of two kept rows; `keep`
+    // is the other row the caller needs.
+    const std::uint32_t* FilteredRow(const Job& job, int r, int keep, int n) {
+        for (int k = 0; k < 2; ++k)
+            if (filteredRow[k] == r) return filteredRows[k].data();
+        const int k = filteredRow[0] == keep ? 1 : 0;
+        if (filteredRows[k].size() < static_cast<size_t>(n)) filteredRows[k].resize(static_cast<size_t>(n));
+        const Texels& tex = job.paint.texels;
+        GatherPairs(filteredRows[k].data(), tex.words + static_cast<size_t>(r) * tex.width, pairFirst.data() + job.firstColumn,
+                    pairSecond.data() + job.firstColumn, pairWeight.data() + job.firstColumn, n);
+        filteredRow[k] = r;
+        return filteredRows[k].data();
+    }
+
+    void FilteredQuadRows(const Job& job, int ya, int yb) {
+        const int n = job.px1 - job.px0;
+        filteredRow[0] = filteredRow[1] = -1;
+        for (int py = ya; py < yb; ++py) {
+            const TexelPair rows = RowPairOf(job, py);
+            const std::uint32_t* a = FilteredRow(job, rows.first, rows.second, n);
+            if (rows.weight == 0 || rows.first == rows.second) {
+                std::memcpy(spanWords.data(), a, static_cast<size_t>(n) * 4);
+            } else {
+                const std::uint32_t* b = FilteredRow(job, rows.second, rows.first, n);
+                LerpRows(spanWords.data(), a, b, rows.weight, n);
+            }
+            TintSpan(job.paint, n);
+            BlendTexels(PixelAt(job.px0, py), n);
+        }
     }
 
     void QuadRows(const Job& job, int ya, int yb) {
         const int n = job.px1 - job.px0;
         if (!job.paint.textured) {
             for (int py = ya; py < yb; ++py) BlendPlain(PixelAt(job.px0, py), n);
+            return;
+        }
+        if (job.paint.texels.bilinear) {
+            FilteredQuadRows(job, ya, yb);
             return;
         }
         const Texels& tex = job.paint.texels;
@@ -428,8 +603,14 @@ struct SoftwarePainter::Impl {
                 out[1] = (d2 * ex1 - d1 * ex2) / det;  // per pixel in y
                 out[2] = a0 * scale - out[0] * x0 - out[1] * y0;
             };
-            plane(v[0]->uv.x, v[1]->uv.x, v[2]->uv.x, paint.texels.width, job.uPlane);
-            plane(v[0]->uv.y, v[1]->uv.y, v[2]->uv.y, paint.texels.height, job.vPlane);
+            if (paint.texels.bilinear) {
+                const glm::vec2 positions[3] = {v[0]->position, v[1]->position, v[2]->position};
+                const glm::vec2 uvs[3] = {v[0]->uv, v[1]->uv, v[2]->uv};
+                job.paint.texels =
+                    ForScale(paint.texels, TexelsPerPixel(positions, uvs, paint.texels.width, paint.texels.height));
+            }
+            plane(v[0]->uv.x, v[1]->uv.x, v[2]->uv.x, job.paint.texels.width, job.uPlane);
+            plane(v[0]->uv.y, v[1]->uv.y, v[2]->uv.y, job.paint.texels.height, job.vPlane);
         }
         jobs.push_back(job);
     }
@@ -460,6 +641,19 @@ struct SoftwarePainter::Impl {
             const std::int64_t dv = FixedTexel(job.vPlane[0] + 0.5 / (1 << TEXEL_BITS));
             constexpr std::int64_t WORD = std::int64_t(1) << 30;
             auto fits = [&](std::int64_t a) { return a > -WORD && a < WORD; };
+            if (tex.bilinear) {
+                constexpr std::int64_t HALF_TEXEL = std::int64_t(1) << (TEXEL_BITS - 1);
+                const std::int64_t su = u0 - HALF_TEXEL, sv = v0 - HALF_TEXEL;
+                if (fits(su) && fits(sv) && fits(su + du * n) && fits(sv + dv * n) && fits(du) && fits(dv))
+                    GatherAffineFilteredNear(spanWords.data(), tex.words, tex.width, tex.areaX0, tex.areaX1 - 1,
+                                             tex.areaY0, tex.areaY1 - 1, static_cast<int>(su), static_cast<int>(sv),
+                                             static_cast<int>(du), static_cast<int>(dv), n);
+                else  // sample points far outside the texture
+                    GatherAffineFiltered(spanWords.data(), tex, su, sv, du, dv, n);
+                TintSpan(job.paint, n);
+                BlendTexels(PixelAt(lo, py), n);
+                continue;
+            }
             if (fits(u0) && fits(v0) && fits(u0 + du * n) && fits(v0 + dv * n) && fits(du) && fits(dv)) {
                 GatherAffine(spanWords.data(), tex.words, tex.width, tex.height, static_cast<int>(u0),
                              static_cast<int>(v0), static_cast<int>(du), static_cast<int>(dv), n);
@@ -496,6 +690,9 @@ struct SoftwarePainter::Impl {
         }
         jobs.clear();
         columns.clear();
+        pairFirst.clear();
+        pairSecond.clear();
+        pairWeight.clear();
         clearPending = false;
     }
 
@@ -532,6 +729,9 @@ void SoftwarePainter::Begin(int width, int height, glm::vec4 background) {
     ++impl->frameCount;
     impl->jobs.clear();  // of a frame never finished
     impl->columns.clear();
+    impl->pairFirst.clear();
+    impl->pairSecond.clear();
+    impl->pairWeight.clear();
     impl->width = std::max(width, 0);
     impl->height = std::max(height, 0);
     const std::uint8_t c[4] = {Channel(background.r), Channel(background.g), Channel(background.b),
@@ -560,15 +760,25 @@ void SoftwarePainter::SetClip(const std::optional<PaintClip>& clip) {
     impl->clipY1 = std::clamp(clip->y + std::max(clip->height, 0), impl->clipY0, impl->height);
 }
 
-void SoftwarePainter::DrawTriangles(const Texture* texture, std::span<const PaintVertex> vertices, glm::vec4 color) {
+void SoftwarePainter::DrawTriangles(const Texture* texture, std::span<const PaintVertex> vertices, glm::vec4 color,
+                                    const PaintSampling& sampling) {
     if (!texture) {
         impl->Draw(nullptr, vertices, color);
         return;
     }
-    const Impl::TextureEntry* entry = impl->TexelsFor(*texture);
+    Impl::TextureEntry* entry = impl->TexelsFor(*texture);
     if (!entry) return;  // a texture with no pixels shows nothing
-    const Texels texels{entry->words.data(), entry->width, entry->height, 0, 0, entry->width, entry->height};
+    Texels texels{entry->words.data(), entry->width, entry->height, 0, 0, entry->width, entry->height};
+    // The area in whole texels, at least one.
+    auto edge = [](float at, int size) { return static_cast<int>(std::clamp(std::lround(at * size), 0l, long(size))); };
+    texels.areaX0 = std::min(edge(sampling.area.x, entry->width), entry->width - 1);
+    texels.areaY0 = std::min(edge(sampling.area.y, entry->height), entry->height - 1);
+    texels.areaX1 = std::max(edge(sampling.area.z, entry->width), texels.areaX0 + 1);
+    texels.areaY1 = std::max(edge(sampling.area.w, entry->height), texels.areaY0 + 1);
+    texels.bilinear = sampling.filter == FilterMode::Bilinear;
+    impl->drawing = entry;
     impl->Draw(&texels, vertices, color);
+    impl->drawing = nullptr;
 }
 
 void SoftwarePainter::DrawText(const PaintText& text, glm::vec4 color) {
@@ -579,7 +789,8 @@ void SoftwarePainter::DrawText(const PaintText& text, glm::vec4 color) {
     if (!glyphs && !colourGlyphs) return;
     TextTriangles(text, impl->textTriangles);
     auto draw = [&](const std::vector<std::uint32_t>& words, const PaintClip& lit, glm::vec4 tint) {
-        const Texels texels{words.data(), entry.width, entry.height, lit.x, lit.y, lit.x + lit.width, lit.y + lit.height};
+        const Texels texels{words.data(), entry.width, entry.height, lit.x, lit.y, lit.x + lit.width, lit.y + lit.height,
+                            0, 0, entry.width, entry.height};
         impl->Draw(&texels, impl->textTriangles, tint);
     };
     if (glyphs) draw(entry.words, entry.lit, color);

@@ -32,6 +32,13 @@ glm::vec2 LeaveUnitSquare(glm::vec2 c, glm::vec2 d) {
     return glm::clamp(p, glm::vec2(0.0f), glm::vec2(1.0f));
 }
 
+// A sprite's filter, reads held inside its rectangle (v runs down the texture).
+PaintSampling SpriteSampling(const Sprite& sprite) {
+    const float tw = static_cast<float>(sprite.texture->width), th = static_cast<float>(sprite.texture->height);
+    return {sprite.filterMode,
+            {sprite.x / tw, 1.0f - (sprite.y + sprite.height) / th, (sprite.x + sprite.width) / tw, 1.0f - sprite.y / th}};
+}
+
 }  // namespace
 
 void RadialFillPolygon(float range, int origin, bool clockwise, float amount, std::vector<glm::vec2>& out) {
@@ -238,7 +245,7 @@ void UiRenderer::Visit(SceneObject& object, Context context, const glm::mat4& pa
 
 void UiRenderer::AddPolygon(const Texture* texture, const std::vector<glm::vec2>& unit, glm::vec4 uvRect,
                             glm::vec4 color, const Context& context, const glm::mat4& toWorld,
-                            const RectTransform::Rect& r) {
+                            const RectTransform::Rect& r, const PaintSampling& sampling) {
     if (unit.size() < 3) return;
     local.clear();
     for (glm::vec2 p : unit) {
@@ -248,7 +255,7 @@ void UiRenderer::AddPolygon(const Texture* texture, const std::vector<glm::vec2>
     }
     const size_t first = vertices.size();
     AddLocal(local, context, toWorld);
-    AddItem(texture, first, color, context);
+    AddItem(texture, first, color, context, sampling);
 }
 
 void UiRenderer::AddLocal(std::span<const PaintVertex> polygonIn, const Context& context, const glm::mat4& toWorld) {
@@ -265,10 +272,11 @@ void UiRenderer::AddLocal(std::span<const PaintVertex> polygonIn, const Context&
     for (size_t i = 1; i + 1 < cut.size(); ++i) vertices.insert(vertices.end(), {cut[0], cut[i], cut[i + 1]});
 }
 
-void UiRenderer::AddItem(const Texture* texture, std::size_t first, glm::vec4 color, const Context& context) {
+void UiRenderer::AddItem(const Texture* texture, std::size_t first, glm::vec4 color, const Context& context,
+                         const PaintSampling& sampling) {
     if (vertices.size() == first) return;
     groups[static_cast<size_t>(context.group)].items.push_back(
-        {texture, first, vertices.size() - first, color, context.clip});
+        {texture, first, vertices.size() - first, color, context.clip, sampling});
 }
 
 // Nine parts (Sliced), or the edges and middle repeated (Tiled), in local units:
@@ -335,7 +343,7 @@ void UiRenderer::AddSlicedOrTiled(const Image& image, const Sprite& sprite, glm:
     for (int j = 0; j < 3; ++j)
         for (int i = 0; i < 3; ++i)
             if (i != 1 || j != 1 || image.fillCenter) cell(i, j);
-    AddItem(sprite.texture.get(), first, color, context);
+    AddItem(sprite.texture.get(), first, color, context, SpriteSampling(sprite));
 }
 
 void UiRenderer::AddImage(const Image& image, const Context& context, const glm::mat4& toWorld,
@@ -388,7 +396,7 @@ void UiRenderer::AddImage(const Image& image, const Context& context, const glm:
                             : image.fillMethod == Image::FillMethod::Radial180 ? 180.0f : 360.0f;
         RadialFillPolygon(range, image.fillOrigin, image.fillClockwise, amount, polygon);
     }
-    AddPolygon(texture, polygon, uv, color, context, toWorld, r);
+    AddPolygon(texture, polygon, uv, color, context, toWorld, r, pictured ? SpriteSampling(*sprite) : PaintSampling{});
 }
 
 void UiRenderer::AddRawImage(const RawImage& raw, const Context& context, const glm::mat4& toWorld,
@@ -398,7 +406,8 @@ void UiRenderer::AddRawImage(const RawImage& raw, const Context& context, const 
     if (color.a <= 0.0f) return;
     const Texture* texture = raw.texture.Get(raw.GetSceneObject()->Name());
     polygon = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
-    AddPolygon(texture, polygon, raw.uvRect, color, context, toWorld, rect);
+    AddPolygon(texture, polygon, raw.uvRect, color, context, toWorld, rect,
+               {texture ? texture->filterMode : FilterMode::Bilinear, {0.0f, 0.0f, 1.0f, 1.0f}});
 }
 
 void UiRenderer::AddText(const Text& text, const Context& context, const glm::mat4& toWorld,
@@ -445,7 +454,7 @@ void UiRenderer::AddText(const Text& text, const Context& context, const glm::ma
         if (!area.boxIsExact) t.clipOutline = area.outline;
     }
     texts.push_back(std::move(t));
-    groups[static_cast<size_t>(context.group)].items.push_back({nullptr, texts.size() - 1, 0, color, context.clip});
+    groups[static_cast<size_t>(context.group)].items.push_back({nullptr, texts.size() - 1, 0, color, context.clip, {}});
 }
 
 void UiRenderer::Emit(IPainter& into, const Camera* target) {
@@ -470,7 +479,7 @@ void UiRenderer::Emit(IPainter& into, const Camera* target) {
                 into.DrawText(texts[item.first], item.color);
             else
                 into.DrawTriangles(item.texture, std::span<const PaintVertex>(vertices.data() + item.first, item.count),
-                                   item.color);
+                                   item.color, item.sampling);
         }
     }
 }

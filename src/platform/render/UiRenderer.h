@@ -75,6 +75,7 @@ private:
         std::size_t first, count;  // vertices; count 0: the text at index `first`
         glm::vec4 color;
         int clip;
+        PaintSampling sampling;
     };
     struct Group {
         int sortingOrder;
@@ -98,11 +99,13 @@ private:
     void AddText(const Text& text, const Context& context, const glm::mat4& toWorld, const RectTransform::Rect& rect);
     // Triangles of a polygon in the rectangle's unit square (a fan from its first point).
     void AddPolygon(const Texture* texture, const std::vector<glm::vec2>& unit, glm::vec4 uvRect, glm::vec4 color,
-                    const Context& context, const glm::mat4& toWorld, const RectTransform::Rect& rect);
+                    const Context& context, const glm::mat4& toWorld, const RectTransform::Rect& rect,
+                    const PaintSampling& sampling);
     // Triangles of a polygon in the rectangle's local units with the painter's
     // texture coordinates, cut by the current mask's outline.
     void AddLocal(std::span<const PaintVertex> local, const Context& context, const glm::mat4& toWorld);
-    void AddItem(const Texture* texture, std::size_t first, glm::vec4 color, const Context& context);
+    void AddItem(const Texture* texture, std::size_t first, glm::vec4 color, const Context& context,
+                 const PaintSampling& sampling = {});
     void AddSlicedOrTiled(const Image& image, const Sprite& sprite, glm::vec4 color, const Context& context,
                           const glm::mat4& toWorld, const RectTransform::Rect& rect);
     // Draws the groups seen by `target` (null: the screen).

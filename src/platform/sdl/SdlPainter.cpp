@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <unordered_map>
 
+#include "platform/render/HalvedTexels.h"
 #include "platform/render/TextLayout.h"
 #include "platform/store/StoreAssets.h"
 
@@ -37,6 +38,10 @@ struct SdlPainter::Impl {
         std::weak_ptr<const EngineObject> owner;  // the asset; gone or another one: upload again
         SDL_Texture* texture = nullptr;
         std::uint64_t uploadedFrame = 0;
+        // Halved copies for filtered draws below half size, made on first use: [0] is half the size.
+        std::vector<SDL_Texture*> halved;
+        std::vector<std::uint32_t> halvedWords;  // the premultiplied texels of the smallest made
+        int halvedWidth = 0, halvedHeight = 0;
     };
     std::unordered_map<const Texture*, TextureEntry> textures;
     SDL_Texture* frameTexture = nullptr;  // in a window: the frame at the screen's size, shown scaled
@@ -54,8 +59,17 @@ struct SdlPainter::Impl {
 
     ~Impl() { Release(); }
 
+    static void DropHalved(TextureEntry& e) {
+        for (SDL_Texture* t : e.halved) SDL_DestroyTexture(t);
+        e.halved.clear();
+        e.halvedWords.clear();
+    }
+
     void Release() {
-        for (auto& [_, e] : textures) SDL_DestroyTexture(e.texture);
+        for (auto& [_, e] : textures) {
+            SDL_DestroyTexture(e.texture);
+            DropHalved(e);
+        }
         textures.clear();
         for (auto& [_, e] : laidOut) e.Destroy();
         laidOut.clear();
@@ -121,7 +135,32 @@ struct SdlPainter::Impl {
         }
         e.owner = owner;
         e.uploadedFrame = frame;
+        DropHalved(e);
         return e.texture;
+    }
+
+    // The texture of `entry` halved `level` times (level 1 and up), as the headless painter halves it.
+    SDL_Texture* HalvedFor(const Texture& texture, TextureEntry& e, int level) {
+        while (static_cast<int>(e.halved.size()) < level) {
+            if (e.halved.empty()) {
+                const size_t n = static_cast<size_t>(texture.width) * static_cast<size_t>(texture.height);
+                e.halvedWords.resize(n);
+                const std::uint8_t* p = texture.pixels.data();
+                for (size_t i = 0; i < n; ++i, p += 4) {
+                    const std::uint32_t a = p[3];
+                    auto k = [&](int c) { return (p[c] * a + 127) / 255; };
+                    e.halvedWords[i] = k(0) | (k(1) << 8) | (k(2) << 16) | (a << 24);
+                }
+                e.halvedWidth = texture.width;
+                e.halvedHeight = texture.height;
+            }
+            e.halvedWords = HalveTexels(e.halvedWords.data(), e.halvedWidth, e.halvedHeight);
+            e.halvedWidth = (e.halvedWidth + 1) / 2;
+            e.halvedHeight = (e.halvedHeight + 1) / 2;
+            const std::vector<std::uint8_t> rgba = StraightRgba(e.halvedWords);
+            e.halved.push_back(MakeTexture(e.halvedWidth, e.halvedHeight, rgba.data(), e.halvedWidth * 4, SDL_TEXTUREACCESS_STATIC));
+        }
+        return e.halved[static_cast<size_t>(level - 1)];
     }
 
     const TextEntry& LayOut(const PaintText& t) {
@@ -205,9 +244,21 @@ void SdlPainter::SetClip(const std::optional<PaintClip>& clip) {
     SDL_RenderSetClipRect(impl->renderer, &r);
 }
 
-void SdlPainter::DrawTriangles(const Texture* texture, std::span<const PaintVertex> vertices, glm::vec4 color) {
+void SdlPainter::DrawTriangles(const Texture* texture, std::span<const PaintVertex> vertices, glm::vec4 color,
+                               const PaintSampling& sampling) {
     SDL_Texture* t = texture ? impl->TextureFor(*texture) : nullptr;
     if (texture && !t) return;  // a texture with no pixels shows nothing
+    const bool filtered = sampling.filter == FilterMode::Bilinear;
+    if (t && filtered && vertices.size() >= 3) {
+        // Below half size, a halved copy, as the headless painter reads (SDL makes no mipmaps).
+        const glm::vec2 positions[3] = {vertices[0].position, vertices[1].position, vertices[2].position};
+        const glm::vec2 uvs[3] = {vertices[0].uv, vertices[1].uv, vertices[2].uv};
+        const int level =
+            HalvingsFor(TexelsPerPixel(positions, uvs, texture->width, texture->height), texture->width, texture->height);
+        if (level > 0) t = impl->HalvedFor(*texture, impl->textures[texture], level);
+    }
+    // One texture may be drawn both ways (a sprite's own filter over a shared picture).
+    if (t) SDL_SetTextureScaleMode(t, filtered ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
     impl->Geometry(t, vertices, color);  // no texture: plain colour, which SDL fills fastest
 }
 

@@ -31,7 +31,9 @@ public:
 
     void Begin(int width, int height, glm::vec4 background) override;
     void SetClip(const std::optional<PaintClip>& clip) override;
-    void DrawTriangles(const Texture* texture, std::span<const PaintVertex> vertices, glm::vec4 color) override;
+    using IPainter::DrawTriangles;
+    void DrawTriangles(const Texture* texture, std::span<const PaintVertex> vertices, glm::vec4 color,
+                       const PaintSampling& sampling) override;
     void DrawText(const PaintText& text, glm::vec4 color) override;
     void End() override;
     void ReadPixels(std::vector<std::uint8_t>& rgba, int& width, int& height) override;

@@ -31,6 +31,32 @@ std::string Lower(std::string s) {
     return s;
 }
 
+FilterMode ReadFilter(const nlohmann::json& value, const std::string& where, const std::string& what) {
+    if (value == "point") return FilterMode::Point;
+    if (value == "bilinear") return FilterMode::Bilinear;
+    throw std::runtime_error("resource '" + where + "': " + what + " must be \"point\" or \"bilinear\", got " +
+                             value.dump());
+}
+
+// The filter of a picture file: its folder's pictures.json, {"filter": "point",
+// "files": {"logo": "bilinear"}}, names without extension; bilinear without one.
+FilterMode PictureFilter(const ResourceStore::File& file) {
+    if (file.fullPath.empty()) return FilterMode::Bilinear;  // not from the store's folders
+    const fs::path settings = fs::path(file.fullPath).parent_path() / PICTURE_SETTINGS_FILE;
+    std::error_code ignored;
+    if (!fs::is_regular_file(settings, ignored)) return FilterMode::Bilinear;
+    const std::string where = (fs::path(file.storePath).parent_path() / PICTURE_SETTINGS_FILE).generic_string();
+    std::ifstream in(settings, std::ios::binary);
+    nlohmann::json doc = nlohmann::json::parse(in, nullptr, false);
+    if (!doc.is_object()) throw std::runtime_error("resource '" + where + "': not a JSON object");
+    const std::string name = fs::path(file.storePath).filename().string();
+    if (doc.contains("files")) {
+        if (!doc["files"].is_object()) throw std::runtime_error("resource '" + where + "': 'files' must be an object");
+        if (doc["files"].contains(name)) return ReadFilter(doc["files"][name], where, "files['" + name + "']");
+    }
+    return doc.contains("filter") ? ReadFilter(doc["filter"], where, "'filter'") : FilterMode::Bilinear;
+}
+
 std::shared_ptr<EngineObject> LoadPng(const ResourceStore::File& file) {
     RgbaImage decoded;
     try {
@@ -42,6 +68,7 @@ std::shared_ptr<EngineObject> LoadPng(const ResourceStore::File& file) {
     texture->width = decoded.width;
     texture->height = decoded.height;
     texture->pixels = std::move(decoded.pixels);
+    texture->filterMode = PictureFilter(file);
     texture->SetName(fs::path(file.storePath).filename().string());
     return texture;
 }
@@ -209,6 +236,8 @@ std::shared_ptr<Sprite> LoadSpriteDescription(const ResourceStore::File& file, R
     sprite->border = {border[0], border[1], border[2], border[3]};
     sprite->pivot = {pivot[0], pivot[1]};
     sprite->pixelsPerUnit = pixelsPerUnit;
+    sprite->filterMode =
+        doc.contains("filter") ? ReadFilter(doc["filter"], file.storePath + file.extension, "sprite: 'filter'") : texture->filterMode;
     sprite->SetName(fs::path(file.storePath).filename().string());
     return sprite;
 }
@@ -290,6 +319,7 @@ void ResourceStore::RegisterBuiltIns() {
         sprite->texture = texture;
         sprite->width = static_cast<float>(texture->width);
         sprite->height = static_cast<float>(texture->height);
+        sprite->filterMode = texture->filterMode;
         sprite->SetName(fs::path(f.storePath).filename().string());
         return std::static_pointer_cast<EngineObject>(sprite);
     });

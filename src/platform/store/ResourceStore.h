@@ -30,6 +30,9 @@ namespace slidekit::platform {
 
 class EngineHost;
 
+// Beside pictures: their filter, {"filter": "point", "files": {"logo": "bilinear"}}.
+constexpr const char* PICTURE_SETTINGS_FILE = "pictures.json";
+
 // An asynchronous load; done on the main thread, in the frame after it started.
 class StoreRequest {
 public:

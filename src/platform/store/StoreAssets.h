@@ -9,6 +9,7 @@
 #include <glm/vec4.hpp>
 
 #include "platform/scene/EngineObject.h"
+#include "platform/store/FilterMode.h"
 
 namespace slidekit::platform {
 
@@ -18,6 +19,7 @@ public:
     int width = 0;
     int height = 0;
     std::vector<std::uint8_t> pixels;  // RGBA, 8 bits a channel, rows from the top
+    FilterMode filterMode = FilterMode::Bilinear;  // pictures: from their folder's pictures.json
 };
 
 class Texture2D : public Texture {};
@@ -51,6 +53,8 @@ public:
     // What sliced and tiled images keep unstretched: left, bottom, right, top, in pixels.
     glm::vec4 border{0.0f};
     bool HasBorder() const { return border != glm::vec4(0.0f); }
+    // The texture's own, or the description's "filter".
+    FilterMode filterMode = FilterMode::Bilinear;
 };
 
 class TextAsset : public EngineObject {

@@ -1,6 +1,8 @@
 #include "platform/ui/Animation.h"
 
+#include <algorithm>
 #include <cmath>
+#include <tuple>
 
 #include "platform/GameClock.h"
 #include "platform/scene/ComponentFields.h"
@@ -191,13 +193,26 @@ void VideoPlayer::Show(int index) {
     if (!picture || picture->width <= 0 || picture->height <= 0) return;
     auto area = [](const Texture& t) { return static_cast<size_t>(t.width) * static_cast<size_t>(t.height) * 4; };
     if (picture->pixels.size() < area(*picture) || target->pixels.size() < area(*target)) return;
-    for (int y = 0; y < target->height; ++y)
+    // Scaled to fill, filtered: each target pixel's centre read between the four nearest source pixels.
+    auto axis = [](int i, int from, int to) {
+        const double at = std::clamp((i + 0.5) * from / to - 0.5, 0.0, from - 1.0);
+        const int low = static_cast<int>(at);
+        return std::tuple{low, std::min(low + 1, from - 1), at - low};
+    };
+    const auto& in = picture->pixels;
+    const size_t pw = static_cast<size_t>(picture->width);
+    for (int y = 0; y < target->height; ++y) {
+        const auto [y0, y1, fy] = axis(y, picture->height, target->height);
         for (int x = 0; x < target->width; ++x) {
-            int sx = x * picture->width / target->width, sy = y * picture->height / target->height;
-            auto from = (static_cast<size_t>(sy) * static_cast<size_t>(picture->width) + static_cast<size_t>(sx)) * 4;
+            const auto [x0, x1, fx] = axis(x, picture->width, target->width);
             auto to = (static_cast<size_t>(y) * static_cast<size_t>(target->width) + static_cast<size_t>(x)) * 4;
-            for (int c = 0; c < 4; ++c) target->pixels[to + static_cast<size_t>(c)] = picture->pixels[from + static_cast<size_t>(c)];
+            for (size_t c = 0; c < 4; ++c) {
+                auto at = [&](int px, int py) { return double(in[(static_cast<size_t>(py) * pw + static_cast<size_t>(px)) * 4 + c]); };
+                const double v = (at(x0, y0) * (1 - fx) + at(x1, y0) * fx) * (1 - fy) + (at(x0, y1) * (1 - fx) + at(x1, y1) * fx) * fy;
+                target->pixels[to + c] = static_cast<std::uint8_t>(std::lround(v));
+            }
         }
+    }
 }
 
 void VideoPlayer::ReadFields(ComponentFields& f) {

@@ -1,0 +1,73 @@
+#include "platform/render/HalvedTexels.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace slidekit::platform {
+
+namespace {
+
+// The mean of four pixels, rounded, in each byte.
+std::uint32_t Average4(std::uint32_t a, std::uint32_t b, std::uint32_t c, std::uint32_t d) {
+    constexpr std::uint32_t M = 0x00FF00FFu;
+    const std::uint32_t rb = ((a & M) + (b & M) + (c & M) + (d & M) + 0x00020002u) >> 2;
+    const std::uint32_t ag = (((a >> 8) & M) + ((b >> 8) & M) + ((c >> 8) & M) + ((d >> 8) & M) + 0x00020002u) >> 2;
+    return (rb & M) | ((ag & M) << 8);
+}
+
+}  // namespace
+
+std::vector<std::uint32_t> HalveTexels(const std::uint32_t* words, int width, int height) {
+    const int hw = (width + 1) / 2, hh = (height + 1) / 2;
+    std::vector<std::uint32_t> half(static_cast<size_t>(hw) * static_cast<size_t>(hh));
+    for (int y = 0; y < hh; ++y) {
+        const std::uint32_t* r0 = words + static_cast<size_t>(2 * y) * width;
+        const std::uint32_t* r1 = words + static_cast<size_t>(std::min(2 * y + 1, height - 1)) * width;
+        for (int x = 0; x < hw; ++x) {
+            const int x0 = 2 * x, x1 = std::min(2 * x + 1, width - 1);
+            half[static_cast<size_t>(y) * hw + x] = Average4(r0[x0], r0[x1], r1[x0], r1[x1]);
+        }
+    }
+    return half;
+}
+
+std::vector<std::uint8_t> StraightRgba(const std::vector<std::uint32_t>& words) {
+    std::vector<std::uint8_t> out(words.size() * 4);
+    for (size_t i = 0; i < words.size(); ++i) {
+        const std::uint32_t w = words[i], a = w >> 24;
+        for (int c = 0; c < 3; ++c) {
+            const std::uint32_t v = (w >> (8 * c)) & 255;
+            out[i * 4 + c] = static_cast<std::uint8_t>(a ? std::min<std::uint32_t>(255, (v * 255 + a / 2) / a) : 0);
+        }
+        out[i * 4 + 3] = static_cast<std::uint8_t>(a);
+    }
+    return out;
+}
+
+int HalvingsFor(double rho, int width, int height) {
+    int level = 0;
+    while (rho >= 2 && ((width >> level) > 1 || (height >> level) > 1)) {
+        rho /= 2;
+        ++level;
+    }
+    return level;
+}
+
+double TexelsPerPixel(const glm::vec2 positions[3], const glm::vec2 uvs[3], int width, int height) {
+    const double ex1 = positions[1].x - positions[0].x, ey1 = positions[1].y - positions[0].y;
+    const double ex2 = positions[2].x - positions[0].x, ey2 = positions[2].y - positions[0].y;
+    const double det = ex1 * ey2 - ex2 * ey1;
+    if (det == 0 || !std::isfinite(det)) return 0;
+    // d(texel)/dx and d(texel)/dy for u and for v.
+    auto gradient = [&](double a0, double a1, double a2, double scale, double& dx, double& dy) {
+        const double d1 = (a1 - a0) * scale, d2 = (a2 - a0) * scale;
+        dx = (d1 * ey2 - d2 * ey1) / det;
+        dy = (d2 * ex1 - d1 * ex2) / det;
+    };
+    double ux, uy, vx, vy;
+    gradient(uvs[0].x, uvs[1].x, uvs[2].x, width, ux, uy);
+    gradient(uvs[0].y, uvs[1].y, uvs[2].y, height, vx, vy);
+    return std::max(std::hypot(ux, vx), std::hypot(uy, vy));
+}
+
+}  // namespace slidekit::platform
