@@ -13,6 +13,8 @@ seconds="${2:-60}"
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz -j "$(nproc)"
 mkdir -p build/fuzz/crashes
+# Leaks inside libraries that no caller can release (each explained in the file).
+export LSAN_OPTIONS="suppressions=$PWD/scripts/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 failed=()
 ran=0
 for exe in build/fuzz/fuzz/*_fuzz; do

@@ -101,6 +101,36 @@ TEST(AudioDecoder, AHeaderClaimingAHugeLengthSetsNothingAsideForIt) {
     }
 }
 
+// Damaged Ogg Vorbis files (cut or altered in their headers or their audio)
+// decode or fail naming the file; the sanitizer run checks nothing leaks beyond
+// the one suppressed allocation inside libsndfile (scripts/lsan.supp).
+TEST(AudioDecoder, DamagedOggVorbisFilesDecodeOrFailNamingTheFile) {
+    testing::TempDir dir;
+    const auto file = dir.Path() / "music.ogg";
+    testing::WriteSound(file, SF_FORMAT_OGG | SF_FORMAT_VORBIS, 2, 48000, Sine(4800, 2, 48000, 0.5f));
+    std::ifstream in(file, std::ios::binary);
+    const std::string whole((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_GT(whole.size(), 600u);
+    std::vector<std::string> damaged;
+    for (std::size_t cut : {std::size_t(28), std::size_t(58), std::size_t(100), std::size_t(300), whole.size() / 2})
+        damaged.push_back(whole.substr(0, cut));
+    for (std::size_t at : {std::size_t(30), std::size_t(40), std::size_t(90), std::size_t(150), std::size_t(400)}) {
+        std::string flipped = whole;
+        flipped[at] = static_cast<char>(flipped[at] ^ 0x5a);
+        damaged.push_back(flipped);
+        damaged.push_back(whole.substr(0, at) + whole.substr(at + 20));  // twenty bytes gone
+    }
+    for (const auto& bytes : damaged) {
+        SCOPED_TRACE(bytes.size());
+        try {
+            auto clip = DecodeAudioClip(bytes, "resource 'Sound/music.ogg'");
+            EXPECT_EQ(clip->pcm.size() % 2, 0u);
+        } catch (const std::runtime_error& e) {
+            EXPECT_EQ(std::string(e.what()).rfind("resource 'Sound/music.ogg': not a readable sound (", 0), 0u) << e.what();
+        }
+    }
+}
+
 TEST(AudioDecoder, AnEmptySoundIsAClipWithNoSamples) {
     testing::TempDir dir;
     testing::WriteSound(dir.Path() / "empty.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 1, 8000, {});
