@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -629,6 +630,38 @@ TEST_P(Render, ALatinFontsTextShowsChineseInTheDefaultFontsGlyphs) {
     EXPECT_EQ(right.count, alone.count);
     EXPECT_TRUE(Contains(mixed, byDefault, alone, right.x0 - alone.x0, right.y0 - alone.y0));
     EXPECT_EQ(chinese.count, latin.count + alone.count);
+}
+
+// Like a damaged picture, a damaged font is one error naming it, and its texts
+// draw in the default font; a size far past the largest is drawn at the largest.
+TEST_P(Render, ADamagedFontOrAHugeSizeDrawsInTheDefaultFontWithOneErrorNamingIt) {
+    auto& label = UiScene::Rect(ui.Canvas(), "Label", {32, 32}, {64, 30}, false);
+    auto* text = label.AddComponent<Text>();
+    text->fontSize = 16;
+    text->text = "MM";
+    const RgbaImage byDefault = Draw();
+    auto broken = LatinFont();
+    broken->SetName("Fonts/Broken");
+    broken->bytes.resize(2000);
+    text->font.Set(broken);
+    slidekit::testing::LogCapture log;
+    RgbaImage drawn;
+    EXPECT_NO_THROW(drawn = Draw());
+    EXPECT_NO_THROW(Draw());
+    EXPECT_EQ(drawn.pixels, byDefault.pixels) << "the default font draws the text";
+    const auto errors = log->Messages(LogLevel::Error);
+    EXPECT_EQ(std::count_if(errors.begin(), errors.end(),
+                            [](const std::string& m) { return m.find("font 'Fonts/Broken'") != std::string::npos; }),
+              1)
+        << ::testing::PrintToString(errors);
+
+    text->font.Set(nullptr);
+    text->fontSize = MAX_FONT_SIZE;
+    const RgbaImage largest = Draw();
+    text->fontSize = 1000000;
+    RgbaImage huge;
+    EXPECT_NO_THROW(huge = Draw());
+    EXPECT_EQ(huge.pixels, largest.pixels);
 }
 
 TEST_P(Render, EmojiDrawInTheirOwnColoursWhateverTheTextsTint) {

@@ -281,27 +281,37 @@ TtfFonts::~TtfFonts() {
 }
 
 IFontFace& TtfFonts::Face(const Font* font, int size, bool bold, bool italic) {
+    size = std::clamp(size, 1, MAX_FONT_SIZE);
     const int style = (bold ? TTF_STYLE_BOLD : 0) | (italic ? TTF_STYLE_ITALIC : 0);
-    if (!font) {
+    auto defaultFace = [&]() -> IFontFace& {
         IFontFace* face = impl->FileFace(impl->defaultFontPath, size, style);
         if (!face)
             throw std::runtime_error("default font '" + impl->defaultFontPath +
                                      "': cannot be read (install fonts-wqy-microhei)");
         return *face;
-    }
+    };
+    if (!font) return defaultFace();
     auto key = std::make_tuple(font, std::string(), size, style);
     auto owner = font->weak_from_this().lock();
     if (auto it = impl->faces.find(key); it != impl->faces.end()) {
         const auto& held = it->second.owner;
-        if (owner && !held.owner_before(owner) && !owner.owner_before(held)) return *it->second.face;
+        if (owner && !held.owner_before(owner) && !owner.owner_before(held))
+            return it->second.face ? *it->second.face : defaultFace();
         impl->faces.erase(it);
     }
-    Impl::Entry entry{owner, impl->Open(std::make_shared<const std::string>(font->bytes), size, style,
-                                        "font '" + font->Name() + "'")};
-    return *impl->faces.insert_or_assign(key, std::move(entry)).first->second.face;
+    Impl::Entry entry{owner, nullptr};
+    try {
+        entry.face = impl->Open(std::make_shared<const std::string>(font->bytes), size, style, "font '" + font->Name() + "'");
+    } catch (const std::exception& e) {
+        // Kept as a face that failed, so it is neither opened nor reported again.
+        if (impl->reported.insert(e.what()).second) Log::Error(std::string(e.what()) + "; its texts use the default font");
+    }
+    auto& held = impl->faces.insert_or_assign(key, std::move(entry)).first->second;
+    return held.face ? *held.face : defaultFace();
 }
 
 std::vector<IFontFace*> TtfFonts::Chain(const Font* font, int size, bool bold, bool italic) {
+    size = std::clamp(size, 1, MAX_FONT_SIZE);
     std::vector<IFontFace*> chain{&Face(font, size, bold, italic)};
     auto add = [&](IFontFace* face) {
         if (face && std::find(chain.begin(), chain.end(), face) == chain.end()) chain.push_back(face);

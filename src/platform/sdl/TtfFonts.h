@@ -21,6 +21,10 @@ inline constexpr const char* DEFAULT_FONT_PATH = "/usr/share/fonts/truetype/wqy/
 // The colour emoji font at the end of every chain (fonts-noto-color-emoji); left out when absent.
 inline constexpr const char* EMOJI_FONT_PATH = "/usr/share/fonts/truetype/noto/NotoColorEmoji.ttf";
 
+// Text sizes are drawn within 1 to MAX_FONT_SIZE pixels; a larger or smaller
+// size is drawn at the nearest of the two.
+inline constexpr int MAX_FONT_SIZE = 1024;
+
 class TtfFonts : public IFontFaces {
 public:
     explicit TtfFonts(std::string defaultFontPath = DEFAULT_FONT_PATH, std::string emojiFontPath = EMOJI_FONT_PATH);
@@ -28,7 +32,9 @@ public:
     TtfFonts(const TtfFonts&) = delete;
     TtfFonts& operator=(const TtfFonts&) = delete;
 
-    // Throws naming the font when it cannot be read or opened.
+    // A font asset that cannot be opened (a damaged file) is logged once as an
+    // error naming it, and its texts use the default font. Throws when the
+    // default font itself cannot be read or opened.
     IFontFace& Face(const Font* font, int size, bool bold, bool italic) override;
     // A fallback that cannot be found or opened is logged once and left out.
     std::vector<IFontFace*> Chain(const Font* font, int size, bool bold, bool italic) override;
