@@ -2,6 +2,8 @@
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(LUA REQUIRED IMPORTED_TARGET lua5.4)
 pkg_check_modules(SNDFILE REQUIRED IMPORTED_TARGET sndfile)
+# Clips at other rates are converted to the mixer's once, when decoded.
+pkg_check_modules(SOXR REQUIRED IMPORTED_TARGET soxr)
 find_package(SQLite3 REQUIRED)
 find_package(OpenSSL REQUIRED)
 find_package(CURL REQUIRED)

@@ -12,6 +12,7 @@
 #include "support/LogCapture.h"
 #include "support/SoundFiles.h"
 #include "support/TempDir.h"
+#include "support/TestSignals.h"
 
 namespace slidekit::audio {
 namespace {
@@ -25,9 +26,9 @@ protected:
         game.Write("game.json", R"({"name": "sound", "identifier": "com.example.sound"})");
         game.Write("streaming/userData.db", "");  // empty seed databases
         game.Write("streaming/levelsData.db", "");
-        // Music: a second of 0.25 that loops; a click: 0.05 s of 0.5 at half the rate.
+        // Music: a second of 0.25 that loops; a click: 0.05 s of 0.5.
         testing::WriteSound(game / "resources/Sound/bgm.wav", WAV16, 2, 48000, testing::Constant(48000, 2, 0.25f));
-        testing::WriteSound(game / "resources/Sound/click.wav", WAV16, 1, 24000, testing::Constant(1200, 1, 0.5f));
+        testing::WriteSound(game / "resources/Sound/click.wav", WAV16, 1, 48000, testing::Constant(2400, 1, 0.5f));
     }
     runtime::RunResult Run(const std::string& main, std::uint64_t frames) {
         game.Write("scripts/Main.lua", main);
@@ -87,7 +88,7 @@ TEST_F(GameSound, TheRecordingHoldsMusicAndEffectsAtTheVolumesTheScriptSet) {
     EXPECT_EQ(out.Peak(0, 0, at(26)), 0.0f);
     EXPECT_NEAR(out.Peak(1, at(26), at(27)), 0.25f, eps);
     // The first click, asked in frame 27, loads and starts in frame 28 and lasts
-    // 2400 mix frames (its 1200 samples at half the rate).
+    // its 2400 samples.
     EXPECT_NEAR(out.Peak(0, at(27), at(28)), 0.25f, eps);
     EXPECT_NEAR(out.samples[2 * at(28)], 0.75f, eps);
     EXPECT_NEAR(out.samples[2 * (at(28) + 2399)], 0.75f, eps);
@@ -112,6 +113,46 @@ TEST_F(GameSound, TheRecordingHoldsMusicAndEffectsAtTheVolumesTheScriptSet) {
     EXPECT_TRUE(has(R"({"frame":46,"event":"play","channel":2,"clip":"click","volume":0.5})"));
     EXPECT_TRUE(has(R"({"frame":56,"event":"play","channel":12,"clip":"click","volume":0.5})"));
     EXPECT_TRUE(has(R"({"frame":70,"event":"stop","channel":0,"clip":"bgm","volume":0.5,"reason":"removed"})"));
+}
+
+// Most game sounds are recorded at 44.1 kHz: sharp clicks from such a file must
+// be heard as the same clicks computed at 48 kHz, each play starting on the
+// first sample of the frame it was logged in.
+TEST_F(GameSound, ASoundRecordedAt44kHzIsHeardAsRecordedFromTheSampleOfItsFrame) {
+    const auto clicks = testing::ClickTrain(44100, 0.25);
+    testing::WriteSound(game / "resources/Sound/tick.wav", SF_FORMAT_WAV | SF_FORMAT_FLOAT, 1, 44100, clicks);
+    auto result = Run(R"(
+Main = {}
+local n = 0
+function Main:Init() end
+function Main:OnUpdate()
+    n = n + 1
+    if n == 1 or n == 30 then Modules.audioManager:PlayAudio(4, "tick") end
+    if n == 60 then Modules.audioManager:PlayAudioNotReplace("tick") end
+end
+)",
+                      100);
+    ASSERT_EQ(result.exitCode, 0) << result.error << result.traceback;
+    auto lines = LogLines();
+    std::vector<int> starts;
+    for (const auto& line : lines)
+        if (line.find(R"("event":"play")") != std::string::npos && line.find(R"("clip":"tick")") != std::string::npos)
+            starts.push_back(std::stoi(line.substr(line.find(':') + 1)));
+    ASSERT_EQ(starts.size(), 3u) << ::testing::PrintToString(lines);
+    auto out = testing::ReadSound(data.Path() / "out.wav");
+    ASSERT_EQ(out.Frames(), 100 * FRAME);
+    const auto ideal = testing::ClickTrain(48000, 0.25);
+    for (std::size_t k = 0; k < starts.size(); ++k) {
+        SCOPED_TRACE(starts[k]);
+        const std::size_t from = static_cast<std::size_t>(starts[k] - 1) * FRAME;
+        EXPECT_EQ(out.Peak(0, from - FRAME, from), 0.0f) << "nothing before its frame";
+        // The second play cuts the first short; the third plays over nothing.
+        std::vector<float> heard = ideal;
+        if (k == 0) heard.resize(static_cast<std::size_t>(starts[1] - starts[0]) * FRAME);
+        const double snr = testing::SignalToNoise(out.samples, heard, 2 * from, 2);
+        EXPECT_GE(snr, 60.0);
+        std::printf("[ figure ] a 44.1 kHz click train as recorded: %.1f dB\n", snr);
+    }
 }
 
 TEST_F(GameSound, ScriptMisuseIsALuaErrorNamingTheArgument) {

@@ -29,14 +29,14 @@ TEST(AudioDecoder, EveryKindTheStoreReadsDecodesToTheFilesSamples) {
         int channels;
         int rate;
         std::size_t frames;
-        float tolerance;  // per sample; lossy kinds are compared by their peak only
+        float tolerance;  // per sample, against the sine at 48 kHz; lossy kinds are compared by their peak only
         bool lossy;
     } cases[] = {
         {"pcm16.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 2, 48000, 480, 1.0f / 16384, false},
         {"pcm8.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_U8, 1, 22050, 2205, 1.0f / 64, false},
-        {"float.wav", SF_FORMAT_WAV | SF_FORMAT_FLOAT, 2, 44100, 441, 1e-6f, false},
-        {"mono.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 1, 16000, 1600, 1.0f / 16384, false},
-        {"both.aiff", SF_FORMAT_AIFF | SF_FORMAT_PCM_24, 2, 32000, 320, 1e-5f, false},
+        {"float.wav", SF_FORMAT_WAV | SF_FORMAT_FLOAT, 2, 44100, 441, 1e-4f, false},
+        {"mono.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 1, 16000, 1600, 2e-4f, false},
+        {"both.aiff", SF_FORMAT_AIFF | SF_FORMAT_PCM_24, 2, 32000, 320, 1e-4f, false},
         {"music.ogg", SF_FORMAT_OGG | SF_FORMAT_VORBIS, 2, 48000, 9600, 0.0f, true},
     };
     testing::TempDir dir;
@@ -48,18 +48,23 @@ TEST(AudioDecoder, EveryKindTheStoreReadsDecodesToTheFilesSamples) {
         std::string path = std::string("Sound/") + std::filesystem::path(c.file).stem().string();
         auto clip = store.Load<AudioClip>(path);
         ASSERT_NE(clip, nullptr);
+        // At the mixer's rate, as long as the file.
+        const std::size_t frames = c.frames * 48000 / static_cast<std::size_t>(c.rate);
         EXPECT_EQ(clip->channels, c.channels);
-        EXPECT_EQ(clip->frequency, c.rate);
-        EXPECT_EQ(clip->samples, static_cast<std::int64_t>(c.frames));
+        EXPECT_EQ(clip->frequency, 48000);
+        EXPECT_EQ(clip->samples, static_cast<std::int64_t>(frames));
         EXPECT_FLOAT_EQ(clip->length, static_cast<float>(c.frames) / static_cast<float>(c.rate));
-        ASSERT_EQ(clip->pcm.size(), written.size());
+        ASSERT_EQ(clip->pcm.size(), frames * static_cast<std::size_t>(c.channels));
         if (c.lossy) {
             float peak = 0;
             for (float s : clip->pcm) peak = std::max(peak, std::fabs(s));
             EXPECT_NEAR(peak, 0.5f, 0.05f);
             continue;
         }
-        for (std::size_t i = 0; i < written.size(); ++i) ASSERT_NEAR(clip->pcm[i], written[i], c.tolerance) << i;
+        // Away from the abrupt start and end, where a converted sound rings.
+        const auto ideal = Sine(frames, c.channels, 48000, 0.5f);
+        const std::size_t edge = c.rate == 48000 ? 0 : 144 * static_cast<std::size_t>(c.channels);
+        for (std::size_t i = edge; i < ideal.size() - edge; ++i) ASSERT_NEAR(clip->pcm[i], ideal[i], c.tolerance) << i;
     }
 }
 
@@ -138,7 +143,7 @@ TEST(AudioDecoder, AnEmptySoundIsAClipWithNoSamples) {
     std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     auto clip = DecodeAudioClip(bytes, "empty");
     EXPECT_EQ(clip->samples, 0);
-    EXPECT_EQ(clip->frequency, 8000);
+    EXPECT_EQ(clip->frequency, 48000);
     EXPECT_TRUE(clip->pcm.empty());
 }
 

@@ -92,23 +92,33 @@ TEST_F(Mixer, AMonoClipGoesToBothSidesAndAWiderOneGivesItsFirstTwo) {
     EXPECT_EQ(wide, (std::vector<float>{0.1f, 0.2f, 0.4f, 0.5f}));
 }
 
-TEST_F(Mixer, ClipsAtOtherRatesLastAsLongAndAreInterpolated) {
+TEST_F(Mixer, ClipsAtOtherRatesAreConvertedWhenTheyFirstPlayAndLastAsLong) {
     // A tenth of a second at any rate is 4800 frames of the mix.
     for (int rate : {48000, 44100, 24000, 22050, 8000, 96000}) {
         SCOPED_TRACE(rate);
-        auto& s = Source(MakeClip(2, rate, std::vector<float>(static_cast<std::size_t>(rate / 10) * 2, 0.5f)));
+        auto clip = MakeClip(2, rate, std::vector<float>(static_cast<std::size_t>(rate / 10) * 2, 0.5f));
+        auto& s = Source(clip);
         s.Play();
+        EXPECT_EQ(clip->frequency, 48000);
+        EXPECT_EQ(clip->samples, 4800);
         auto mix = mixer.Mix(6000, 1.0f);
         EXPECT_EQ(SoundingFrames(mix), 4800u);
         EXPECT_FALSE(s.IsPlaying());
     }
-    // Half the rate: every second frame lies halfway between two samples; the
-    // last sample is held, not blended with silence.
-    Source(MakeClip(1, 24000, {0.0f, 0.5f, 1.0f})).Play();
-    auto ramp = mixer.Mix(7, 1.0f);
-    std::vector<float> left;
-    for (std::size_t f = 0; f < 7; ++f) left.push_back(ramp[2 * f]);
-    EXPECT_EQ(left, (std::vector<float>{0.0f, 0.25f, 0.5f, 0.75f, 1.0f, 1.0f, 0.0f}));
+}
+
+TEST_F(Mixer, OneSourceAtFullVolumeIsMixedBitExact) {
+    std::vector<float> pcm(2 * 1000);
+    for (std::size_t i = 0; i < pcm.size(); ++i) pcm[i] = std::sin(0.37f * static_cast<float>(i)) * 0.9f;
+    auto& s = Source(MakeClip(2, 48000, pcm));
+    s.Play();
+    std::vector<float> mixed;
+    for (int block = 0; block < 3; ++block) {  // across block edges
+        auto part = mixer.Mix(377, 1.0f);
+        mixed.insert(mixed.end(), part.begin(), part.end());
+    }
+    mixed.resize(pcm.size());
+    EXPECT_EQ(mixed, pcm);
 }
 
 TEST_F(Mixer, ALoopingSourceWrapsAndAOneShotStopsAtItsEnd) {

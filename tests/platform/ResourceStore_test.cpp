@@ -78,8 +78,8 @@ TEST_F(Store, TypedLoadsReadEachKind) {
     auto clip = store.Load<AudioClip>("Sound/click");
     ASSERT_NE(clip, nullptr);
     EXPECT_EQ(clip->channels, 2);
-    EXPECT_EQ(clip->frequency, 22050);
-    EXPECT_EQ(clip->samples, 11025);
+    EXPECT_EQ(clip->frequency, 48000) << "converted to the mixer's rate";
+    EXPECT_EQ(clip->samples, 24000);
     EXPECT_FLOAT_EQ(clip->length, 0.5f);
 
     auto anim = store.Load<AnimationClip>("Anim/Bounce");

@@ -397,7 +397,7 @@ TEST_F(AssetLoaderGame, UrlsAreDownloadedIntoTheKindAsked) {
     EXPECT_EQ(bytes->Bytes(), (std::vector<std::uint8_t>{1, 2, 3}));
     auto audio = ObjectAs<platform::AudioClip>(*clip);
     ASSERT_NE(audio, nullptr);
-    EXPECT_EQ(audio->samples, 800);
+    EXPECT_EQ(audio->samples, 4800) << "800 samples at 8 kHz, at the mixer's 48 kHz";
     EXPECT_TRUE(notPng->IsDone());
     EXPECT_TRUE(notPng->Error().has_value()) << "a file that cannot be read";
     EXPECT_TRUE(missing->IsDone());

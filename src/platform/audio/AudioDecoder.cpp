@@ -7,6 +7,9 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "platform/audio/AudioMixer.h"
+#include "platform/audio/ClipResampler.h"
+
 namespace slidekit::platform {
 
 const std::vector<std::string>& AudioExtensions() {
@@ -92,6 +95,11 @@ std::shared_ptr<AudioClip> DecodeAudioClip(const std::string& bytes, const std::
     if (!reason.empty()) Unreadable(what, reason);
     clip->samples = static_cast<std::int64_t>(clip->pcm.size() / static_cast<size_t>(clip->channels));
     clip->length = static_cast<float>(static_cast<double>(clip->samples) / clip->frequency);
+    try {
+        ResampleClip(*clip, AudioMixer::SAMPLE_RATE);
+    } catch (const std::runtime_error& e) {
+        Unreadable(what, e.what());
+    }
     return clip;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
-// Decodes sound files with libsndfile into an AudioClip's float samples. The
+// Decodes sound files with libsndfile into an AudioClip's float samples at the
+// mixer's rate (a file at another rate is converted once, here). The
 // Debian build reads WAV (PCM, float, A-law, mu-law, IMA and MS ADPCM), AIFF,
 // FLAC, Ogg Vorbis, Ogg Opus and MP3; AudioExtensions() lists the file
 // extensions the resource store hands to it.

@@ -36,41 +36,31 @@ bool AudioMixer::MixSource(AudioSource& source, float* out, std::size_t frames) 
     const AudioClip& clip = *source.clip;
     const std::int64_t n = clip.samples;
     const int channels = clip.channels;
-    if (n <= 0 || channels <= 0 || clip.frequency <= 0 ||
+    if (n <= 0 || channels <= 0 || clip.frequency != SAMPLE_RATE ||
         clip.pcm.size() < static_cast<std::size_t>(n) * static_cast<std::size_t>(channels))
         return false;
     const float* pcm = clip.pcm.data();
     const int right = channels > 1 ? 1 : 0;
-    const std::int64_t step = clip.frequency;  // in 1/SAMPLE_RATE of a clip sample per mix frame
     const float volume = source.volume;
-    const bool loop = source.loop;
-    std::int64_t i = source.sampleIndex, sub = source.subSample;
-    for (std::size_t f = 0; f < frames; ++f) {
+    std::int64_t i = source.sampleIndex;
+    for (std::size_t f = 0; f < frames;) {
         if (i >= n) {
-            if (!loop) break;
-            i %= n;
+            if (!source.loop) break;
+            i = 0;
         }
+        // Up to the clip's end in one run: a plain scaled sum.
+        const std::size_t run = std::min<std::size_t>(frames - f, static_cast<std::size_t>(n - i));
         const float* at = pcm + i * channels;
-        float left = at[0], rightValue = at[right];
-        if (sub > 0) {
-            // Towards the next sample; past the end that is the start again for a loop, else the last one.
-            std::int64_t j = i + 1 < n ? i + 1 : (loop ? 0 : i);
-            const float* next = pcm + j * channels;
-            const float frac = static_cast<float>(sub) / SAMPLE_RATE;
-            left += (next[0] - left) * frac;
-            rightValue += (next[right] - rightValue) * frac;
+        float* to = out + 2 * f;
+        for (std::size_t k = 0; k < run; ++k, at += channels) {
+            to[2 * k] += at[0] * volume;
+            to[2 * k + 1] += at[right] * volume;
         }
-        out[2 * f] += left * volume;
-        out[2 * f + 1] += rightValue * volume;
-        sub += step;
-        if (sub >= SAMPLE_RATE) {
-            i += sub / SAMPLE_RATE;
-            sub %= SAMPLE_RATE;
-        }
+        f += run;
+        i += static_cast<std::int64_t>(run);
     }
-    if (loop && i >= n) i %= n;
+    if (source.loop && i >= n) i = 0;
     source.sampleIndex = i;
-    source.subSample = sub;
     return i < n;
 }
 

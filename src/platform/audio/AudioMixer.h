@@ -1,8 +1,8 @@
 #pragma once
 // Sums every playing audio source into one 48 kHz stereo stream, as plain
 // blocks of interleaved floats that an audio device plays or records.
-// Clips at other rates are resampled (linear interpolation); a mono clip goes
-// to both sides, a clip of more than two channels gives its first two. The sum
+// A clip at another rate is converted once, when it first plays (decoded clips
+// come converted already), so mixing is a plain sum; a mono clip goes to both sides, a clip of more than two channels gives its first two. The sum
 // is clipped to -1..1. Every play, stop and volume change of a source is
 // reported, with the frame it happened in, to the event sink (--audio-log).
 // Main thread only.

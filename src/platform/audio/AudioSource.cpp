@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/audio/AudioMixer.h"
+#include "platform/audio/ClipResampler.h"
 
 namespace slidekit::platform {
 
@@ -19,7 +20,7 @@ void AudioSource::SetClip(std::shared_ptr<AudioClip> value) {
     if (value == clip) return;
     if (playing) Halt("replaced");
     clip = std::move(value);
-    sampleIndex = subSample = 0;
+    sampleIndex = 0;
 }
 
 void AudioSource::SetVolume(float value) {
@@ -31,20 +32,19 @@ void AudioSource::SetVolume(float value) {
 
 void AudioSource::Play() {
     if (playing) Halt("replaced");
-    sampleIndex = subSample = 0;
+    sampleIndex = 0;
     if (!clip || IsDestroyed()) return;
+    ResampleClip(*clip, AudioMixer::SAMPLE_RATE);
     playing = true;
     AudioMixer::Instance().Started(*this);
     AudioMixer::Instance().Record(AudioEvent::Kind::Play, *this);
 }
 
-double AudioSource::Position() const {
-    return static_cast<double>(sampleIndex) + static_cast<double>(subSample) / AudioMixer::SAMPLE_RATE;
-}
+double AudioSource::Position() const { return static_cast<double>(sampleIndex); }
 
 void AudioSource::Stop() {
     if (playing) Halt("stopped");
-    sampleIndex = subSample = 0;
+    sampleIndex = 0;
 }
 
 void AudioSource::Halt(const char* reason) {

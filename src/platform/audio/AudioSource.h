@@ -35,11 +35,12 @@ public:
     void SetVelocityUpdateMode(AudioVelocityUpdateMode mode) { velocityUpdateMode = mode; }
     bool FollowsTimeScale() const { return velocityUpdateMode != AudioVelocityUpdateMode::Dynamic; }
 
-    // From the start of the clip; without a clip nothing plays.
+    // From the start of the clip; without a clip nothing plays. A clip at
+    // another rate than the mixer's is converted to it here, once.
     void Play();
     void Stop();
     bool IsPlaying() const { return playing; }
-    // Where playback is, in samples of the clip (per channel).
+    // Where playback is, in samples of the clip (per channel) at the mixer's rate.
     double Position() const;
 
     // The number this source goes by in the audio event log; -1 for none.
@@ -58,10 +59,7 @@ private:
     bool loop = false;
     AudioVelocityUpdateMode velocityUpdateMode = AudioVelocityUpdateMode::Auto;
     bool playing = false;
-    // Exact, so a clip lasts the same number of mix frames at any rate: the
-    // sample playing and how far past it, in 1/48000ths of a clip sample.
-    std::int64_t sampleIndex = 0;
-    std::int64_t subSample = 0;
+    std::int64_t sampleIndex = 0;  // the next sample to mix
     std::int32_t logChannel = -1;
 };
 

@@ -68,9 +68,9 @@ public:
 class AudioClip : public EngineObject {
 public:
     int channels = 0;
-    int frequency = 0;        // samples per second, the file's own rate
+    int frequency = 0;        // samples per second: the mixer's once decoded, whatever the file's
     std::int64_t samples = 0; // per channel
-    float length = 0.0f;      // seconds
+    float length = 0.0f;      // seconds, as the file said
     std::vector<float> pcm;   // samples * channels values, interleaved, nominally -1..1
 };
 
