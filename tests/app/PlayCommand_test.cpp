@@ -399,7 +399,8 @@ TEST(PlayCommand, TheSoundDevicePlaysTheMixThatAudioOutRecords) {
     std::vector<float> device(raw.size() / sizeof(float));
     std::memcpy(device.data(), raw.data(), device.size() * sizeof(float));
     auto mix = ReadSound(tmp / "mix.wav");
-    ASSERT_EQ(mix.Frames(), 90u * 800u);
+    // A frame's block may be a few samples off its even share, as the device's clock asks.
+    ASSERT_NEAR(static_cast<double>(mix.Frames()), 90.0 * 800.0, 90.0 * 40.0);
     // The device starts with silence until the first frames arrive (and plays
     // silence if ever starved); what sounds is the mix, all of it, in order.
     auto heard = Sounding(device), recorded = Sounding(mix.samples);

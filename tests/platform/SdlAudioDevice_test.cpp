@@ -57,7 +57,6 @@ TEST_F(SoundDevice, FramesFasterThanRealTimeDropBlocksInsteadOfWaiting) {
     const auto counts = device->Counted();
     EXPECT_GT(counts.droppedFrames, 5u * 48000u) << "most of the ten seconds found the queue full";
     EXPECT_LE(counts.droppedFrames, 600u * 800u);
-    EXPECT_EQ(counts.droppedFrames % 800, 0u) << "whole frames' blocks are dropped";
     device.reset();
     bool told = false;
     for (const auto& r : log->Records())

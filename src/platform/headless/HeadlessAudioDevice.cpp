@@ -28,8 +28,9 @@ void HeadlessAudioDevice::MixFrame() {
     const GameClock& clock = host->Clock();
     const std::int64_t fps = clock.targetFrameRate > 0 ? clock.targetFrameRate : 60;
     carried += AudioMixer::SAMPLE_RATE;
-    const auto frames = static_cast<std::size_t>(carried / fps);
+    const auto share = static_cast<std::size_t>(carried / fps);
     carried %= fps;
+    const std::size_t frames = sizer ? sizer(share) : share;
     block.resize(frames * AudioMixer::CHANNELS);
     mixer.Mix(block.data(), frames, clock.timeScale);
     framesMixed += frames;

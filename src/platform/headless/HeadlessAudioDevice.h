@@ -27,6 +27,10 @@ public:
     // Also hands every block to `sink` (a device that plays it), after the recorder.
     using BlockSink = std::function<void(const float* interleaved, std::size_t frames)>;
     void SetBlockSink(BlockSink value) { sink = std::move(value); }
+    // Lets a device that plays in real time make a frame's block a few samples
+    // longer or shorter than its even share (given), to follow its own clock.
+    using BlockSizer = std::function<std::size_t(std::size_t evenShare)>;
+    void SetBlockSizer(BlockSizer value) { sizer = std::move(value); }
 
     // Stereo frames mixed since attached.
     std::uint64_t FramesMixed() const { return framesMixed; }
@@ -39,6 +43,7 @@ private:
     EngineHost::HandlerId handler = 0;
     std::shared_ptr<WavFileWriter> recorder;
     BlockSink sink;
+    BlockSizer sizer;
     std::vector<float> block;
     std::uint64_t framesMixed = 0;
     std::int64_t carried = 0;  // samples owed by earlier frames, times the frame rate

@@ -1,15 +1,17 @@
 #pragma once
 // The mix played on the machine's sound output through SDL2. The frame loop
-// mixes exactly as headless (one frame's samples at the end of every frame, so
-// --audio-out records the same bytes) and hands each block to a bounded queue
-// that SDL's audio thread plays from; the frame never waits for the device.
-// When the queue runs dry the device plays silence (an underrun); a block that
-// finds the queue full is dropped. Both are counted, and said in one log line
-// when the device closes.
+// mixes as headless (one frame's samples at the end of every frame, which
+// --audio-out records), except that a block may be a few samples longer or
+// shorter than its even share so the queue SDL's audio thread plays from stays
+// near its target (audio/PlaybackQueue.h): a sound is heard about a frame and
+// 5 ms after its frame. The frame never waits for the device. Underruns and
+// blocks dropped on a full queue are counted, and said in one log line when
+// the device closes.
 #include <cstdint>
 #include <memory>
 
 #include "platform/audio/IAudioDevice.h"
+#include "platform/audio/PlaybackQueue.h"
 
 namespace slidekit::platform {
 
@@ -19,8 +21,9 @@ class SdlAudioDevice : public IAudioDevice {
 public:
     // Opens the default output for 48 kHz stereo floats; throws
     // std::runtime_error with SDL's reason when there is none. The queue holds
-    // at most `queueSeconds` of sound.
-    explicit SdlAudioDevice(AudioMixer& mixer, double queueSeconds = 0.25);
+    // at most `queueSeconds` of sound; SDL is asked to take `chunkFrames` at a
+    // time (it may choose otherwise).
+    explicit SdlAudioDevice(AudioMixer& mixer, double queueSeconds = 0.25, int chunkFrames = 256);
     ~SdlAudioDevice() override;
     SdlAudioDevice(const SdlAudioDevice&) = delete;
     SdlAudioDevice& operator=(const SdlAudioDevice&) = delete;
@@ -30,12 +33,10 @@ public:
     void Detach() override;
     void SetRecorder(std::shared_ptr<WavFileWriter> recorder) override;
 
-    struct Counts {
-        std::uint64_t underruns = 0;       // times the device found too little sound
-        std::uint64_t silentFrames = 0;    // stereo frames of silence played for them
-        std::uint64_t droppedFrames = 0;   // stereo frames that found the queue full
-    };
+    using Counts = PlaybackQueue::Counts;
     Counts Counted() const;
+    // Starts the latency figures afresh (to measure a steady state).
+    void ForgetLatency();
 
 private:
     struct Impl;
