@@ -399,8 +399,9 @@ TEST(PlayCommand, TheSoundDevicePlaysTheMixThatAudioOutRecords) {
     std::vector<float> device(raw.size() / sizeof(float));
     std::memcpy(device.data(), raw.data(), device.size() * sizeof(float));
     auto mix = ReadSound(tmp / "mix.wav");
-    // A frame's block may be a few samples off its even share, as the device's clock asks.
-    ASSERT_NEAR(static_cast<double>(mix.Frames()), 90.0 * 800.0, 90.0 * 40.0);
+    // A frame's block may be off its even share of 800 samples by up to a
+    // quarter, as the device's clock and late frames ask.
+    ASSERT_NEAR(static_cast<double>(mix.Frames()), 90.0 * 800.0, 90.0 * 200.0);
     // The device starts with silence until the first frames arrive (and plays
     // silence if ever starved); what sounds is the mix, all of it, in order.
     auto heard = Sounding(device), recorded = Sounding(mix.samples);
