@@ -99,7 +99,7 @@ TEST(AudioDecoder, AHeaderClaimingAHugeLengthSetsNothingAsideForIt) {
         try {
             auto clip = DecodeAudioClip(bytes, "resource 'Sound/claim.flac'");
             EXPECT_LE(clip->pcm.capacity(), std::max<std::size_t>(bytes.size(), clip->pcm.size() * 2));
-            EXPECT_EQ(clip->samples, 1600);
+            EXPECT_EQ(clip->samples, 4800) << "1600 samples at 16 kHz, at the mixer's 48 kHz";
         } catch (const std::runtime_error& e) {
             EXPECT_EQ(std::string(e.what()).rfind("resource 'Sound/claim.flac': not a readable sound (", 0), 0u) << e.what();
         }

@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <new>
 #include <stdexcept>
+#include <string>
 
 #include "platform/audio/AudioMixer.h"
 #include "platform/audio/ClipResampler.h"
@@ -97,6 +99,8 @@ std::shared_ptr<AudioClip> DecodeAudioClip(const std::string& bytes, const std::
     clip->length = static_cast<float>(static_cast<double>(clip->samples) / clip->frequency);
     try {
         ResampleClip(*clip, AudioMixer::SAMPLE_RATE);
+    } catch (const std::bad_alloc&) {
+        Unreadable(what, "too long to hold in memory at " + std::to_string(AudioMixer::SAMPLE_RATE) + " Hz");
     } catch (const std::runtime_error& e) {
         Unreadable(what, e.what());
     }
