@@ -15,6 +15,11 @@ ByteArray Packer::Pack(const MessageRef& message) {
         throw std::invalid_argument("Pack: message " + std::to_string(message->Id()) + " has Length " +
                                     std::to_string(message->Length()) + " but a body of " +
                                     std::to_string(body.size()) + " bytes");
+    // The receiving side refuses a frame above the maximum: it would break the stream there.
+    if (message->Length() > maxLength)
+        throw std::invalid_argument("Pack: message " + std::to_string(message->Id()) + " has a body of " +
+                                    std::to_string(message->Length()) + " bytes, above the maximum of " +
+                                    std::to_string(maxLength));
     const auto length = static_cast<std::uint32_t>(message->Length());
     const auto id = static_cast<std::uint32_t>(message->Id());
     ByteArray frame(HEADER_SIZE + body.size());

@@ -21,7 +21,7 @@ namespace slidekit::network {
 class Packer : public IPacker {
 public:
     static constexpr std::int32_t HEADER_SIZE = 8;
-    // The largest body a received frame may announce unless SetMaxLength says otherwise.
+    // The largest body a frame may carry, sent or received, unless SetMaxLength says otherwise.
     static constexpr std::int32_t DEFAULT_MAX_LENGTH = 2097152;
 
     void SetMessagePool(MessagePool* pool) override { messagePool = pool; }

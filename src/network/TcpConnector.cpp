@@ -227,6 +227,10 @@ void TcpConnector::Send(ByteArray bytes) {
         platform::Log::Error("与服务器断开连接!!!");
         return;
     }
+    if (sendQueueBytes + bytes.size() > sendQueueLimit)
+        throw std::runtime_error("TCP send: " + std::to_string(sendQueueBytes) + " bytes already wait to be written (at most " +
+                                 std::to_string(sendQueueLimit) + "): the server is not reading");
+    sendQueueBytes += bytes.size();
     sendQueue.push_back(std::move(bytes));
 }
 
@@ -236,6 +240,7 @@ void TcpConnector::OnUpdate() {
     if (state == State::Connected && !sendQueue.empty() && connection->writeCurrentComplete) {
         auto data = std::make_shared<ByteArray>(std::move(sendQueue.front()));
         sendQueue.pop_front();
+        sendQueueBytes -= data->size();
         connection->writeCurrentComplete = false;
         asio::post(impl->io, [connection, data] { connection->StartWrite(data); });
     }
@@ -345,6 +350,7 @@ void TcpConnector::ReleaseConnection() {
 void TcpConnector::Close() {
     if (state == State::Disconnected || !client) return;
     sendQueue.clear();
+    sendQueueBytes = 0;
     ReleaseConnection();
     bytesPool.Dispose();
     state = State::Disconnected;

@@ -47,6 +47,10 @@ public:
 
     // Arrays waiting to be written (diagnostics and tests).
     std::size_t PendingSends() const { return sendQueue.size(); }
+    // The most bytes waiting to be written; a Send past it throws std::runtime_error
+    // (a server that stops reading would otherwise grow the queue without bound).
+    static constexpr std::size_t DEFAULT_SEND_QUEUE_BYTES = 8 * 1024 * 1024;
+    void SetSendQueueLimit(std::size_t bytes) { sendQueueLimit = bytes; }
 
 private:
     struct Impl;
@@ -63,6 +67,8 @@ private:
     State state = State::Disconnected;
     std::shared_ptr<Connection> client;  // the current connection, null when disconnected
     std::deque<ByteArray> sendQueue;     // main thread only
+    std::size_t sendQueueBytes = 0;      // main thread only: the bytes in sendQueue
+    std::size_t sendQueueLimit = DEFAULT_SEND_QUEUE_BYTES;
     BytesPool bytesPool{MAX_READ};       // main thread only: its clock is the main thread's
     std::thread networkThread;
 };

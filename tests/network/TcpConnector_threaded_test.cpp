@@ -120,6 +120,31 @@ TEST_F(TcpConnectorTest, SendsInOneFrameAreWrittenOneAfterAnotherOnLaterFrames) 
     EXPECT_EQ(received, (Bytes{1, 2, 3, 4, 5, 6}));
 }
 
+// Without ticks nothing is written, so the queue only grows: past its limit a
+// send is refused with an error, and a write that completes makes room again.
+TEST_F(TcpConnectorTest, ASendPastTheQueueLimitIsRefusedUntilWritesMakeRoom) {
+    LoopbackServer server([](Peer& peer) {
+        std::uint8_t chunk[4096];
+        while (peer.ReadSome(chunk, sizeof chunk)) {
+        }
+    });
+    ConnectTo(server);
+    connector.SetSendQueueLimit(4u << 20);
+    const Bytes mebibyte = Pattern(1u << 20, 3);
+    for (int k = 0; k < 4; ++k) connector.Send(mebibyte);
+    try {
+        connector.Send({1});
+        ADD_FAILURE() << "one byte past the limit was queued";
+    } catch (const std::runtime_error& e) {
+        EXPECT_NE(std::string(e.what()).find("4194304 bytes already wait to be written (at most 4194304)"),
+                  std::string::npos)
+            << e.what();
+    }
+    EXPECT_EQ(connector.PendingSends(), 4u);
+    ASSERT_TRUE(TickUntil([&] { return connector.PendingSends() < 4; }));
+    EXPECT_NO_THROW(connector.Send(mebibyte));
+}
+
 TEST_F(TcpConnectorTest, MisuseWithoutAConnectionIsQuietOrLogged) {
     struct Case {
         const char* name;
