@@ -307,6 +307,7 @@ TEST_F(TcpConnectorTest, WritingToAResetPeerClosesTheConnection) {
         if (peer.ReadExactly(&byte, 1)) peer.Reset();
     });
     ConnectTo(server);
+    connector.SetSendQueueLimit(16u << 20);  // the large write below is past the default
     connector.Send({1});
     connector.Send(Pattern(8u << 20, 5));
     connector.Send({2});
