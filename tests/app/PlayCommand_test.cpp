@@ -141,11 +141,12 @@ TEST(PlayCommand, TheWindowShowsFallbackFontsAndEmojiAsTheHeadlessRunDoes) {
     ExpectTheWindowShowsTheHeadlessPicture(tmp, 240, 60, 200);
 }
 
-// Three pictures drawn at other sizes than their own: a 6x6 one stretched to
+// Four pictures drawn at other sizes than their own: a 6x6 one stretched to
 // 48x48, 1-texel stripes shrunk to a little under an eighth (so no sample
-// point falls between two stripes by luck), and a 6x6 one turned by 30 degrees.
+// point falls between two stripes by luck), a 6x6 one turned by 30 degrees, and
+// a sprite from the middle of an atlas stretched 10 times, its neighbours magenta.
 void WritePicturesGame(TempDir& tmp) {
-    tmp.Write("game/game.json", R"({"screen": [160, 80]})");
+    tmp.Write("game/game.json", R"({"screen": [210, 80]})");
     tmp.Write("game/streaming/userData.db", "");
     tmp.Write("game/streaming/levelsData.db", "");
     auto picture = [&](const char* name, int side, bool stripes) {
@@ -164,6 +165,21 @@ void WritePicturesGame(TempDir& tmp) {
     };
     picture("small", 6, false);
     picture("stripes", 256, true);
+    // A 12x12 atlas, magenta around a 4x4 middle of the small picture's colours, and the middle as a sprite.
+    {
+        platform::RgbaImage atlas{12, 12, {}};
+        const auto& small = platform::ReadPng((tmp / "game/resources/UI/small.png").string());
+        for (int y = 0; y < 12; ++y)
+            for (int x = 0; x < 12; ++x) {
+                const bool middle = x >= 4 && x < 8 && y >= 4 && y < 8;
+                const std::uint8_t* c = &small.pixels[(static_cast<size_t>(y % 6) * 6 + x % 6) * 4];
+                if (middle) atlas.pixels.insert(atlas.pixels.end(), {c[0], c[1], c[2], 255});
+                else atlas.pixels.insert(atlas.pixels.end(), {255, 0, 255, 255});
+            }
+        tmp.Write("game/resources/UI/atlas.png", "");
+        platform::WritePng((tmp / "game/resources/UI/atlas.png").string(), atlas);
+        tmp.Write("game/resources/UI/middle.sprite", R"({"texture": "UI/atlas", "rect": [4, 4, 4, 4]})");
+    }
     auto at = [](int x, int y, int side, int angle) {
         return R"("rectTransform": {"rotation": [0, 0, )" + std::to_string(angle) +
                R"(], "anchorMin": [0, 0], "anchorMax": [0, 0], "sizeDelta": [)" + std::to_string(side) + ", " +
@@ -174,7 +190,8 @@ void WritePicturesGame(TempDir& tmp) {
       "children": [
         {"name": "Stretched", )" + at(30, 40, 48, 0) + R"(, "components": [{"kind": "Image", "sprite": "UI/small"}]},
         {"name": "Shrunk", )" + at(80, 40, 30, 0) + R"(, "components": [{"kind": "Image", "sprite": "UI/stripes"}]},
-        {"name": "Turned", )" + at(128, 40, 36, 30) + R"(, "components": [{"kind": "Image", "sprite": "UI/small"}]}]})");
+        {"name": "Turned", )" + at(128, 40, 36, 30) + R"(, "components": [{"kind": "Image", "sprite": "UI/small"}]},
+        {"name": "Cut", )" + at(182, 40, 40, 0) + R"(, "components": [{"kind": "Image", "sprite": "UI/middle"}]}]})");
     tmp.Write("game/scripts/Main.lua", R"(Main = {}
 function Main:Init()
   Modules.resourceManager:InstantiateSceneObjectWithCallback("Screen", function(object) end)
@@ -189,19 +206,19 @@ TEST(PlayCommand, TheWindowFiltersStretchedShrunkAndTurnedPicturesAsTheHeadlessR
     WritePicturesGame(tmp);
     auto [window, headless, error] = WindowAndHeadless(tmp);
     ASSERT_EQ(error, "");
-    ASSERT_EQ(window.width, 160);
+    ASSERT_EQ(window.width, 210);
     ASSERT_EQ(window.pixels.size(), headless.pixels.size());
     // Each picture's part of the screen: left stretched, middle shrunk (its stripes
     // averaged to grey, never aliased into bands), right turned.
     const struct {
         const char* what;
         int x0, x1;
-    } parts[] = {{"stretched", 0, 56}, {"shrunk", 62, 98}, {"turned", 104, 160}};
+    } parts[] = {{"stretched", 0, 56}, {"shrunk", 62, 98}, {"turned", 104, 156}, {"atlas sprite", 158, 210}};
     for (const auto& part : parts) {
         int differing = 0, pixels = 0;
         for (int y = 0; y < 80; ++y)
             for (int x = part.x0; x < part.x1; ++x) {
-                const size_t i = (static_cast<size_t>(y) * 160 + x) * 4;
+                const size_t i = (static_cast<size_t>(y) * 210 + x) * 4;
                 int d = 0;
                 for (int c = 0; c < 3; ++c) d = std::max(d, std::abs(int(window.pixels[i + c]) - int(headless.pixels[i + c])));
                 differing += d > 8;
@@ -210,7 +227,7 @@ TEST(PlayCommand, TheWindowFiltersStretchedShrunkAndTurnedPicturesAsTheHeadlessR
         EXPECT_LE(differing * 100, pixels * 2) << part.what << ": " << differing << " of " << pixels << " pixels differ";
     }
     for (int x = 68; x < 92; ++x) {
-        const size_t i = (static_cast<size_t>(40) * 160 + x) * 4;
+        const size_t i = (static_cast<size_t>(40) * 210 + x) * 4;
         EXPECT_NEAR(headless.pixels[i], 128, 3) << "the shrunk stripes at " << x;
     }
 }

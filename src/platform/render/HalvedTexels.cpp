@@ -70,4 +70,17 @@ double TexelsPerPixel(const glm::vec2 positions[3], const glm::vec2 uvs[3], int 
     return std::max(std::hypot(ux, vx), std::hypot(uy, vy));
 }
 
+glm::ivec4 AreaTexels(glm::vec4 area, int width, int height) {
+    auto edge = [](float at, int size) {
+        const float whole = std::round(at * static_cast<float>(size));
+        return !(whole > 0) ? 0 : whole >= static_cast<float>(size) ? size : static_cast<int>(whole);  // NaN reads as 0
+    };
+    glm::ivec4 t;
+    t.x = std::min(edge(area.x, width), width - 1);
+    t.y = std::min(edge(area.y, height), height - 1);
+    t.z = std::max(edge(area.z, width), t.x + 1);
+    t.w = std::max(edge(area.w, height), t.y + 1);
+    return t;
+}
+
 }  // namespace slidekit::platform

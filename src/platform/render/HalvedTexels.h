@@ -1,9 +1,11 @@
 #pragma once
-// Pictures at half size for filtered draws below half size (both painters).
+// What both painters share about reading a picture at another size: halved
+// copies for filtered draws below half size, and the area a draw reads.
 #include <cstdint>
 #include <vector>
 
 #include <glm/vec2.hpp>
+#include <glm/vec4.hpp>
 
 namespace slidekit::platform {
 
@@ -23,5 +25,9 @@ int HalvingsFor(double rho, int width, int height);
 // two directions, under the affine map of a triangle (positions in pixels,
 // texture coordinates 0..1); 0 for a triangle without area.
 double TexelsPerPixel(const glm::vec2 positions[3], const glm::vec2 uvs[3], int width, int height);
+
+// A draw's area (texture coordinates u0, v0, u1, v1) in whole texels of a
+// width x height texture: x0, y0, x1, y1, at least one texel each way.
+glm::ivec4 AreaTexels(glm::vec4 area, int width, int height);
 
 }  // namespace slidekit::platform

@@ -769,12 +769,8 @@ void SoftwarePainter::DrawTriangles(const Texture* texture, std::span<const Pain
     Impl::TextureEntry* entry = impl->TexelsFor(*texture);
     if (!entry) return;  // a texture with no pixels shows nothing
     Texels texels{entry->words.data(), entry->width, entry->height, 0, 0, entry->width, entry->height};
-    // The area in whole texels, at least one.
-    auto edge = [](float at, int size) { return static_cast<int>(std::clamp(std::lround(at * size), 0l, long(size))); };
-    texels.areaX0 = std::min(edge(sampling.area.x, entry->width), entry->width - 1);
-    texels.areaY0 = std::min(edge(sampling.area.y, entry->height), entry->height - 1);
-    texels.areaX1 = std::max(edge(sampling.area.z, entry->width), texels.areaX0 + 1);
-    texels.areaY1 = std::max(edge(sampling.area.w, entry->height), texels.areaY0 + 1);
+    const glm::ivec4 area = AreaTexels(sampling.area, entry->width, entry->height);
+    texels.areaX0 = area.x, texels.areaY0 = area.y, texels.areaX1 = area.z, texels.areaY1 = area.w;
     texels.bilinear = sampling.filter == FilterMode::Bilinear;
     impl->drawing = entry;
     impl->Draw(&texels, vertices, color);

@@ -4,8 +4,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <map>
 #include <stdexcept>
+#include <tuple>
 #include <unordered_map>
+
+#include <glm/common.hpp>
 
 #include "platform/render/HalvedTexels.h"
 #include "platform/render/TextLayout.h"
@@ -44,6 +49,15 @@ struct SdlPainter::Impl {
         int halvedWidth = 0, halvedHeight = 0;
     };
     std::unordered_map<const Texture*, TextureEntry> textures;
+    // A filtered sprite's rectangle of a texture as a texture of its own, since
+    // SDL filters up to a texture's edges only: its neighbours in an atlas stay out.
+    struct AreaEntry {
+        TextureEntry copy;
+        std::vector<std::uint8_t> pixels;  // the rectangle's RGBA
+        std::uint64_t baseUploadedFrame = 0;  // the whole texture's upload it was cut from
+    };
+    std::map<std::tuple<const Texture*, int, int, int, int>, AreaEntry> areas;
+    std::vector<PaintVertex> areaVertices;  // scratch: texture coordinates across the rectangle
     SDL_Texture* frameTexture = nullptr;  // in a window: the frame at the screen's size, shown scaled
 
     struct TextEntry {
@@ -71,6 +85,11 @@ struct SdlPainter::Impl {
             DropHalved(e);
         }
         textures.clear();
+        for (auto& [_, a] : areas) {
+            SDL_DestroyTexture(a.copy.texture);
+            DropHalved(a.copy);
+        }
+        areas.clear();
         for (auto& [_, e] : laidOut) e.Destroy();
         laidOut.clear();
         if (frameTexture) SDL_DestroyTexture(frameTexture);
@@ -139,20 +158,40 @@ struct SdlPainter::Impl {
         return e.texture;
     }
 
-    // The texture of `entry` halved `level` times (level 1 and up), as the headless painter halves it.
-    SDL_Texture* HalvedFor(const Texture& texture, TextureEntry& e, int level) {
+    // The rectangle x0, y0 .. x1, y1 of `texture` (already uploaded as `base`) as its own texture.
+    AreaEntry& AreaFor(const Texture& texture, const TextureEntry& base, glm::ivec4 r) {
+        AreaEntry& a = areas[{&texture, r.x, r.y, r.z, r.w}];
+        if (a.copy.texture && a.baseUploadedFrame == base.uploadedFrame && !a.copy.owner.owner_before(base.owner) &&
+            !base.owner.owner_before(a.copy.owner))
+            return a;
+        const int w = r.z - r.x, h = r.w - r.y;
+        a.pixels.resize(static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
+        for (int y = 0; y < h; ++y)
+            std::memcpy(&a.pixels[static_cast<size_t>(y) * w * 4],
+                        &texture.pixels[(static_cast<size_t>(r.y + y) * texture.width + r.x) * 4], static_cast<size_t>(w) * 4);
+        if (a.copy.texture) SDL_DestroyTexture(a.copy.texture);
+        DropHalved(a.copy);
+        a.copy.texture = MakeTexture(w, h, a.pixels.data(), w * 4, SDL_TEXTUREACCESS_STATIC);
+        a.copy.owner = base.owner;
+        a.baseUploadedFrame = base.uploadedFrame;
+        return a;
+    }
+
+    // The picture of `e` (RGBA `pixels`, width x height) halved `level` times
+    // (level 1 and up), as the headless painter halves it.
+    SDL_Texture* HalvedFor(const std::uint8_t* pixels, int width, int height, TextureEntry& e, int level) {
         while (static_cast<int>(e.halved.size()) < level) {
             if (e.halved.empty()) {
-                const size_t n = static_cast<size_t>(texture.width) * static_cast<size_t>(texture.height);
+                const size_t n = static_cast<size_t>(width) * static_cast<size_t>(height);
                 e.halvedWords.resize(n);
-                const std::uint8_t* p = texture.pixels.data();
+                const std::uint8_t* p = pixels;
                 for (size_t i = 0; i < n; ++i, p += 4) {
                     const std::uint32_t a = p[3];
                     auto k = [&](int c) { return (p[c] * a + 127) / 255; };
                     e.halvedWords[i] = k(0) | (k(1) << 8) | (k(2) << 16) | (a << 24);
                 }
-                e.halvedWidth = texture.width;
-                e.halvedHeight = texture.height;
+                e.halvedWidth = width;
+                e.halvedHeight = height;
             }
             e.halvedWords = HalveTexels(e.halvedWords.data(), e.halvedWidth, e.halvedHeight);
             e.halvedWidth = (e.halvedWidth + 1) / 2;
@@ -250,12 +289,29 @@ void SdlPainter::DrawTriangles(const Texture* texture, std::span<const PaintVert
     if (texture && !t) return;  // a texture with no pixels shows nothing
     const bool filtered = sampling.filter == FilterMode::Bilinear;
     if (t && filtered && vertices.size() >= 3) {
+        Impl::TextureEntry* entry = &impl->textures[texture];
+        const std::uint8_t* pixels = texture->pixels.data();
+        int w = texture->width, h = texture->height;
+        const glm::ivec4 area = AreaTexels(sampling.area, w, h);
+        if (area != glm::ivec4(0, 0, w, h)) {
+            // A part of the texture: drawn from its own copy, coordinates across it.
+            Impl::AreaEntry& a = impl->AreaFor(*texture, *entry, area);
+            entry = &a.copy;
+            pixels = a.pixels.data();
+            impl->areaVertices.assign(vertices.begin(), vertices.end());
+            const glm::vec2 origin(area.x, area.y), size(area.z - area.x, area.w - area.y);
+            // Held to 0..1: SDL refuses a coordinate a rounding error outside.
+            for (auto& v : impl->areaVertices)
+                v.uv = glm::clamp((v.uv * glm::vec2(w, h) - origin) / size, glm::vec2(0.0f), glm::vec2(1.0f));
+            vertices = impl->areaVertices;
+            w = area.z - area.x, h = area.w - area.y;
+            t = entry->texture;
+        }
         // Below half size, a halved copy, as the headless painter reads (SDL makes no mipmaps).
         const glm::vec2 positions[3] = {vertices[0].position, vertices[1].position, vertices[2].position};
         const glm::vec2 uvs[3] = {vertices[0].uv, vertices[1].uv, vertices[2].uv};
-        const int level =
-            HalvingsFor(TexelsPerPixel(positions, uvs, texture->width, texture->height), texture->width, texture->height);
-        if (level > 0) t = impl->HalvedFor(*texture, impl->textures[texture], level);
+        const int level = HalvingsFor(TexelsPerPixel(positions, uvs, w, h), w, h);
+        if (level > 0) t = impl->HalvedFor(pixels, w, h, *entry, level);
     }
     // One texture may be drawn both ways (a sprite's own filter over a shared picture).
     if (t) SDL_SetTextureScaleMode(t, filtered ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
