@@ -29,7 +29,7 @@ TEST(DemoProgress, ASecondRunShowsTheProgressOfTheFirst) {
     auto firstLines = ProgressLines(first.out);
     ASSERT_EQ(firstLines.size(), 3u) << first.out;
     EXPECT_EQ(firstLines[0], "progress: first run, no level played yet");
-    EXPECT_EQ(firstLines[1], "progress: now playing level 1 'First steps' (4x4, fewest moves 12)");
+    EXPECT_EQ(firstLines[1], "progress: now playing level 1 (blocks, 6x6, fewest moves 3)");
     EXPECT_EQ(firstLines[2].rfind("progress: saved level 1, score ", 0), 0u) << firstLines[2];
     const std::string score = firstLines[2].substr(std::string("progress: saved level 1, score ").size());
 
@@ -37,8 +37,8 @@ TEST(DemoProgress, ASecondRunShowsTheProgressOfTheFirst) {
     ASSERT_EQ(second.exitCode, 0) << second.err;
     auto secondLines = ProgressLines(second.out);
     ASSERT_EQ(secondLines.size(), 3u) << second.out;
-    EXPECT_EQ(secondLines[0], "progress: level 1 'First steps' played 1 time(s) by Player 'One', best score " + score);
-    EXPECT_EQ(secondLines[1], "progress: now playing level 2 'Warming up' (4x4, fewest moves 20)");
+    EXPECT_EQ(secondLines[0], "progress: level 1 (blocks) played 1 time(s) by Player 'One', best score " + score);
+    EXPECT_EQ(secondLines[1], "progress: now playing level 2 (blocks, 6x6, fewest moves 3)");
     EXPECT_EQ(secondLines[2].rfind("progress: saved level 2, score ", 0), 0u) << secondLines[2];
     // The first run seeded the working copies; the second only checked them.
     EXPECT_NE(first.out.find("writeAllBytes=>"), std::string::npos);

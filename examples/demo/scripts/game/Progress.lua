@@ -12,7 +12,7 @@ end
 -- Every level, in order, as rows of levelsData.
 function Progress:Levels()
     local q = SqliteQuery.New()
-    q:Active():Select({"id", "name", "width", "height", "minMoves"}):From("levels"):Custom("ORDER BY id")
+    q:Active():Select({"id", "kind", "size", "board", "minMoves"}):From("levels"):Custom("ORDER BY id")
     local rows = DataReaderUtility.ReaderToLuaTable(self.databases:ExecuteQuery("levelsData", q))
     q:Dispose()
     return rows or {}
@@ -36,8 +36,8 @@ function Progress:Report()
         local p = played[level.id]
         if p then
             any = true
-            print(string.format("progress: level %d '%s' played %d time(s) by %s, best score %d",
-                                level.id, level.name, p.plays, p.player, p.bestScore))
+            print(string.format("progress: level %d (%s) played %d time(s) by %s, best score %d",
+                                level.id, level.kind, p.plays, p.player, p.bestScore))
         end
     end
     if not any then print("progress: first run, no level played yet") end
@@ -50,8 +50,8 @@ function Progress:Report()
     for _, level in ipairs(levels) do
         if not played[level.id] then current = level break end
     end
-    print(string.format("progress: now playing level %d '%s' (%dx%d, fewest moves %d)",
-                        current.id, current.name, current.width, current.height, current.minMoves))
+    print(string.format("progress: now playing level %d (%s, %dx%d, fewest moves %d)",
+                        current.id, current.kind, current.size, current.size, current.minMoves))
     return current
 end
 
