@@ -41,11 +41,10 @@ TEST(PackCommand, APackedDemoRunsTheSameGameAsItsSourceFolder) {
     auto lines = GameLines(fromSource.out, "demo:");
     EXPECT_GE(lines.size(), 3u) << fromSource.out;
     EXPECT_EQ(lines, GameLines(fromPacked.out, "demo:"));
-    EXPECT_EQ(lines.front(), "demo: Init");
-    EXPECT_EQ(lines.back().rfind("demo: OnTearDown", 0), 0u);
-    // The template's behaviour bound the script's table and indexed its "@" parts.
-    EXPECT_NE(std::find(lines.begin(), lines.end(), "demo: level panel bound, parts Board, Hint, LevelPanel, Title"),
-              lines.end())
+    EXPECT_EQ(lines.front(), "demo: com.slidekit.demo 0.1.0");
+    EXPECT_EQ(lines.back(), "demo: OnTearDown");
+    // The level screen's template bound the script's table, and the seed database gave the level.
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "demo: level 1 (blocks, fewest moves 3) started"), lines.end())
         << fromSource.out;
 
     // The packed folder holds no readable script and no key.
@@ -123,7 +122,7 @@ TEST(PackCommand, AGamePackedWithItsOwnKeyRunsOnlyWithThatKey) {
     std::string data = " --data-dir " + ShellQuote((tmp / "data").string());
     auto withKey = Slidekit("run " + out + " --frames 30 --key 'my own key'" + data);
     EXPECT_EQ(withKey.exitCode, 0) << withKey.err;
-    EXPECT_FALSE(GameLines(withKey.out, "demo: Init").empty());
+    EXPECT_FALSE(GameLines(withKey.out, "demo: com.slidekit.demo").empty());
     auto without = Slidekit("run " + out + " --frames 30" + data);
     EXPECT_EQ(without.exitCode, 1);
     EXPECT_EQ(without.out.find("my own key"), std::string::npos);

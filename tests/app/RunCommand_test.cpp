@@ -63,25 +63,75 @@ TEST_F(DemoRun, RawLogShowsTheStartUpSequenceInOrder) {
     EXPECT_EQ(next, expected.size()) << r.out;
 }
 
-TEST_F(DemoRun, WithoutAFrameCountTheRunLastsUntilTheGameQuits) {
-    auto r = RunProgram(Run("--log-json " + ShellQuote((data.Path() / "log.jsonl").string())));
+// A game that pops its board in with a tween and quits in its 60th frame of play.
+class QuittingGame : public ::testing::Test {
+protected:
+    QuittingGame() {
+        tmp.Write("game/game.json", R"({"name": "quitter", "version": "0.3.0", "identifier": "com.test.quitter"})");
+        tmp.Write("game/streaming/userData.db", "");
+        tmp.Write("game/streaming/levelsData.db", "");
+        tmp.Write("game/resources/UI/Panel.prefab", R"({"name": "Panel", "rectTransform": {},
+          "components": [{"kind": "LuaBehaviour"}], "children": [{"name": "@Board", "rectTransform": {}}]})");
+        tmp.Write("game/scripts/Main.lua", R"lua(Main = {frame = 0}
+View = {}
+function Main:Init()
+  Modules.resourceManager:InstantiateSceneObjectWithCallback("Panel", function(root)
+    local b = root:GetComponent("LuaBehaviour")
+    b:BindScript(View)
+    b:BindSceneObject()
+    b:DOScaleSequence(View.ID.Board, {1.1, 0.2, 1.0, 0.2}, 0.5, 0.5, 1, 1, function(view)
+      print("game: the board popped in (" .. tostring(view == View) .. ")")
+    end)
+  end)
+end
+function Main:OnUpdate()
+  self.frame = self.frame + 1
+  if self.frame == 60 then
+    print("game: " .. Application.identifier .. " " .. Application.version .. " quits")
+    Application.Quit()
+  end
+end
+)lua");
+    }
+    ProgramResult Run(const std::string& args) {
+        return RunProgram(EXE + " run " + ShellQuote((tmp / "game").string()) + " --data-dir " +
+                          ShellQuote((tmp / "data").string()) + " " + args);
+    }
+    TempDir tmp;
+};
+
+TEST_F(QuittingGame, WithoutAFrameCountTheRunLastsUntilTheGameQuits) {
+    auto r = Run("--log-json " + ShellQuote((tmp / "log.jsonl").string()));
     ASSERT_EQ(r.exitCode, 0) << r.err;
-    EXPECT_NE(r.out.find("demo: com.slidekit.demo 0.1.0 quits"), std::string::npos) << r.out;
-    // Start-up takes 26 frames; the demo quits in its 60th frame of play, and
+    EXPECT_NE(r.out.find("game: com.test.quitter 0.3.0 quits"), std::string::npos) << r.out;
+    // Start-up takes 26 frames; the game quits in its 60th frame of play, and
     // the tear-down follows that frame at once.
-    std::ifstream in(data.Path() / "log.jsonl");
+    std::ifstream in(tmp / "log.jsonl");
     std::string last;
     for (std::string line; std::getline(in, line);)
         if (line.find("\"frame\":") != std::string::npos) last = line;
     EXPECT_NE(last.find("\"frame\":86,"), std::string::npos) << last;
 }
 
-TEST_F(DemoRun, TheBoardPopsInWithATweenWhoseCompletionRunsOnce) {
-    auto r = RunProgram(Run("--frames 80 --log-raw"));
+TEST_F(QuittingGame, TheBoardPopsInWithATweenWhoseCompletionRunsOnce) {
+    auto r = Run("--frames 80 --log-raw");
     ASSERT_EQ(r.exitCode, 0) << r.err;
     int completions = 0;
-    for (const auto& line : Lines(r.out)) completions += line == "demo: the board popped in (true)";
+    for (const auto& line : Lines(r.out)) completions += line == "game: the board popped in (true)";
     EXPECT_EQ(completions, 1) << r.out;
+}
+
+// The demo never quits by itself; a headless run without --frames ends at the
+// host's frame limit, with the tear-down.
+TEST_F(DemoRun, WithoutAFrameCountTheDemoEndsAtTheFrameLimit) {
+    auto r = RunProgram(Run("--log-json " + ShellQuote((data.Path() / "log.jsonl").string())));
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_NE(r.out.find("demo: OnTearDown"), std::string::npos) << r.out;
+    std::ifstream in(data.Path() / "log.jsonl");
+    std::string last;
+    for (std::string line; std::getline(in, line);)
+        if (line.find("\"frame\":") != std::string::npos) last = line;
+    EXPECT_NE(last.find("\"frame\":600,"), std::string::npos) << last;
 }
 
 TEST(RunCommand, BadInvocationsExitTwoWithOneClearLine) {
@@ -127,7 +177,11 @@ TEST(RunCommand, BadInvocationsExitTwoWithOneClearLine) {
 TEST_F(DemoRun, AudioOutRecordsTheMusicAndEffectsOneFramesSamplesPerFrame) {
     auto wav = (data.Path() / "out.wav").string();
     auto log = (data.Path() / "audio.jsonl").string();
-    auto r = RunProgram(Run("--frames 40 --fps 50 --audio-out " + ShellQuote(wav) + " --audio-log " + ShellQuote(log)));
+    // a block dragged one cell to the left in frames 30 to 34 slides with a sound
+    auto input = data.Path() / "input.txt";
+    std::ofstream(input) << "30 down 284 210\n31 move 250 210\n32 move 200 210\n33 move 180 210\n34 up 180 210\n";
+    auto r = RunProgram(Run("--frames 40 --fps 50 --audio-out " + ShellQuote(wav) + " --audio-log " + ShellQuote(log) +
+                            " --input " + ShellQuote(input.string())));
     ASSERT_EQ(r.exitCode, 0) << r.err;
     auto out = ReadSound(wav);
     EXPECT_EQ(out.channels, 2);
@@ -140,8 +194,8 @@ TEST_F(DemoRun, AudioOutRecordsTheMusicAndEffectsOneFramesSamplesPerFrame) {
     EXPECT_GT(out.Peak(0, 25 * frame, 26 * frame), 0.1f);
     std::ifstream in(log);
     std::string all((std::istreambuf_iterator<char>(in)), {});
-    EXPECT_NE(all.find(R"({"frame":26,"event":"play","channel":0,"clip":"music","volume":0.8})"), std::string::npos) << all;
-    EXPECT_NE(all.find(R"({"frame":37,"event":"play","channel":12,"clip":"slide","volume":0.8})"), std::string::npos) << all;
+    EXPECT_NE(all.find(R"({"frame":26,"event":"play","channel":0,"clip":"music","volume":1.0})"), std::string::npos) << all;
+    EXPECT_NE(all.find(R"({"frame":35,"event":"play","channel":12,"clip":"slide","volume":1.0})"), std::string::npos) << all;
 }
 
 TEST(RunCommand, AnUnreadableInputLineIsNamedAndNothingRuns) {

@@ -198,12 +198,33 @@ TEST(SolveCommand, TileFilesAreSearchedSideBySideAndAnsweredInInputOrder) {
 namespace slidekit::testing {
 namespace {
 
-TEST(SolveCommand, DemoGameSolvesALevelAndATilePuzzleFromItsScript) {
-    auto run = Slidekit("run examples/demo --frames 30");
+// A game's script reaches both solvers: the sliding-block answer arrives at a later
+// frame, the tile minimum is logged at once.
+TEST(SolveCommand, AGameSolvesALevelAndATilePuzzleFromItsScript) {
+    TempDir tmp;
+    tmp.Write("game/game.json", R"({"name": "solver", "identifier": "com.test.solver"})");
+    tmp.Write("game/streaming/userData.db", "");
+    tmp.Write("game/streaming/levelsData.db", "");
+    tmp.Write("game/scripts/Main.lua", R"lua(Main = {}
+function Main:Init()
+  -- the lead block (row 3) must pass a vertical block in column 4: {occupancy, lead, block}
+  AISystem.GetInstance():Find({3670276, 723, 2204}, 2, 100, self, function(self, steps)
+    print(string.format("game: solved in %d moves", #steps))
+    for k, s in ipairs(steps) do
+      print(string.format("game: move %d (%d,%d) -> (%d,%d)", k, s.nowX, s.nowY, s.nextX, s.nextY))
+    end
+  end)
+  local tiles = NumberBlockAISystem.Instance
+  tiles:SetSeed(2026)
+  tiles:BuildResolvedDataAndFindMinMoves(3)
+end
+)lua");
+    auto run = Slidekit("run " + ShellQuote((tmp / "game").string()) + " --frames 30 --data-dir " +
+                        ShellQuote((tmp / "data").string()));
     ASSERT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_NE(run.out.find("demo: sliding-block level solved in 2 moves\n"
-                           "demo: move 1 (4,2) -> (4,4)\n"
-                           "demo: move 2 (1,3) -> (5,3)\n"),
+    EXPECT_NE(run.out.find("game: solved in 2 moves\n"
+                           "game: move 1 (4,2) -> (4,4)\n"
+                           "game: move 2 (1,3) -> (5,3)\n"),
               std::string::npos)
         << run.out;
     EXPECT_NE(run.out.find(", 找到最小步数"), std::string::npos) << run.out;

@@ -10,14 +10,29 @@ namespace {
 const std::string EXE = SLIDEKIT_EXE;
 
 TEST(TreeCommand, PrintsTheDemoTemplateIndentedWithItsComponents) {
-    auto r = RunProgram(EXE + " tree examples/demo UI/LevelPanel");
+    auto r = RunProgram(EXE + " tree examples/demo UI/BlockLevel");
     EXPECT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(r.out,
-              "LevelPanel  [RectTransform, LuaBehaviour]\n"
-              "  @Title  [RectTransform]\n"
-              "  @Board  [RectTransform]\n"
-              "    Cell  [RectTransform]\n"
-              "  @Hint  (inactive)  [Transform]\n");
+              "BlockLevel  [RectTransform, Canvas, LuaBehaviour]\n"
+              "  Background  [RectTransform, Image]\n"
+              "  @Title  [RectTransform, Text]\n"
+              "  @Moves  [RectTransform, Text]\n"
+              "  @Board  [RectTransform, Image]\n"
+              "    Exit  [RectTransform, Image]\n"
+              "    @Blocks  [RectTransform]\n"
+              "  @Won  (inactive)  [RectTransform, Image]\n"
+              "    @WonText  [RectTransform, Text]\n"
+              "    @Star1  [RectTransform, Image]\n"
+              "    @Star2  [RectTransform, Image]\n"
+              "    @Star3  [RectTransform, Image]\n"
+              "  @Hint  [RectTransform, Image, Button]\n"
+              "    Label  [RectTransform, Text]\n"
+              "  @Restart  [RectTransform, Image, Button]\n"
+              "    Label  [RectTransform, Text]\n"
+              "  @Mute  [RectTransform, Image, Button]\n"
+              "    @MuteLabel  [RectTransform, Text]\n"
+              "  @Next  (inactive)  [RectTransform, Image, Button]\n"
+              "    Label  [RectTransform, Text]\n");
 }
 
 TEST(TreeCommand, ReadsPackedGamesAndReportsBadInput) {

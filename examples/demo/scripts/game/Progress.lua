@@ -1,5 +1,5 @@
 -- The player's progress across runs: levels come from the levelsData database,
--- what was played is kept in userData. Lines start with "progress:".
+-- what was won (and the sound setting) is kept in userData.
 local Progress = {}
 Progress.__index = Progress
 
@@ -9,61 +9,57 @@ function Progress.Open()
     return setmetatable({ databases = databases }, Progress)
 end
 
--- Every level, in order, as rows of levelsData.
-function Progress:Levels()
-    local q = SqliteQuery.New()
-    q:Active():Select({"id", "kind", "size", "board", "minMoves"}):From("levels"):Custom("ORDER BY id")
-    local rows = DataReaderUtility.ReaderToLuaTable(self.databases:ExecuteQuery("levelsData", q))
-    q:Dispose()
-    return rows or {}
+local function rows(reader)
+    return DataReaderUtility.ReaderToLuaTable(reader) or {}
 end
 
--- What was played, by level id.
-function Progress:Played()
-    local rows = DataReaderUtility.ReaderToLuaTable(
-        self.databases:ExecuteString("userData", "SELECT level, plays, bestScore, player FROM progress"))
+-- The levels of one kind ('blocks' or 'tiles'), in play order.
+function Progress:Levels(kind)
+    local q = SqliteQuery.New()
+    q:Active():Select({"id", "kind", "size", "board", "minMoves"}):From("levels"):Where("kind = ?"):Custom(" ORDER BY id")
+    local levels = rows(self.databases:ExecuteQuery("levelsData", q, {kind}))
+    q:Dispose()
+    return levels
+end
+
+-- What was won, by level id: {stars, bestMoves, wins}.
+function Progress:Won()
     local byLevel = {}
-    for _, row in ipairs(rows or {}) do byLevel[row.level] = row end
+    for _, row in ipairs(rows(self.databases:ExecuteString("userData",
+            "SELECT level, stars, bestMoves, wins FROM progress"))) do
+        byLevel[row.level] = row
+    end
     return byLevel
 end
 
--- Prints what earlier runs left and returns the level to play now: the first
--- one not played yet, else the last.
-function Progress:Report()
-    local levels, played = self:Levels(), self:Played()
-    local any = false
+-- The first level of `levels` not won yet, else the last one.
+function Progress:Current(levels)
+    local won = self:Won()
     for _, level in ipairs(levels) do
-        local p = played[level.id]
-        if p then
-            any = true
-            print(string.format("progress: level %d (%s) played %d time(s) by %s, best score %d",
-                                level.id, level.kind, p.plays, p.player, p.bestScore))
-        end
+        if not won[level.id] then return level end
     end
-    if not any then print("progress: first run, no level played yet") end
-    if #levels == 0 then
-        -- A working copy seeded by an older build of the game may lack the table.
-        print("progress: levelsData holds no levels")
-        return nil
-    end
-    local current = levels[#levels]
-    for _, level in ipairs(levels) do
-        if not played[level.id] then current = level break end
-    end
-    print(string.format("progress: now playing level %d (%s, %dx%d, fewest moves %d)",
-                        current.id, current.kind, current.size, current.size, current.minMoves))
-    return current
+    return levels[#levels]
 end
 
--- Saves one play of `level`. The player's name is a bound value, never SQL text.
-function Progress:Record(level, score, player)
-    if not level then return end
+-- Keeps a win: the most stars and the fewest moves of all the wins of the level.
+function Progress:RecordWin(level, moves, stars)
     self.databases:ExecuteString("userData",
-        "INSERT INTO progress (level, plays, bestScore, player) VALUES (?, 1, ?, ?) " ..
-        "ON CONFLICT(level) DO UPDATE SET plays = plays + 1, " ..
-        "bestScore = max(bestScore, excluded.bestScore), player = excluded.player",
-        {level.id, score, player})
-    print(string.format("progress: saved level %d, score %d", level.id, score))
+        "INSERT INTO progress (level, stars, bestMoves, wins) VALUES (?, ?, ?, 1) " ..
+        "ON CONFLICT(level) DO UPDATE SET stars = max(stars, excluded.stars), " ..
+        "bestMoves = min(bestMoves, excluded.bestMoves), wins = wins + 1",
+        {level.id, stars, moves})
+    print(string.format("progress: saved level %d, %d moves, %d star(s)", level.id, moves, stars))
+end
+
+function Progress:Setting(key)
+    local found = rows(self.databases:ExecuteString("userData", "SELECT value FROM settings WHERE key = ?", {key}))
+    return found[1] and found[1].value
+end
+
+function Progress:SetSetting(key, value)
+    self.databases:ExecuteString("userData",
+        "INSERT INTO settings (key, value) VALUES (?, ?) ON CONFLICT(key) DO UPDATE SET value = excluded.value",
+        {key, value})
 end
 
 return Progress
