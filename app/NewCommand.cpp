@@ -21,6 +21,10 @@ local frames = 0
 
 function Main:Init()
     print("Hello from Main:Init")
+    -- resources/UI/Start.prefab, laid out at 1080x1920 and scaled to the screen.
+    Modules.resourceManager:InstantiateSceneObjectWithCallback("Start", function(screen)
+        print(screen.name .. " is on the screen")
+    end)
 end
 
 function Main:OnUpdate()
@@ -33,6 +37,24 @@ end
 function Main:OnTearDown()
     print("Main:OnTearDown after " .. frames .. " frames")
 end
+)";
+
+// The first screen. Its canvas scaler lays it out at the 1080x1920 reference
+// and fits it to whatever screen the game runs on.
+constexpr const char* START_PREFAB = R"({
+  "name": "Start",
+  "rectTransform": {"overlayRoot": true},
+  "components": [{"kind": "Canvas"},
+                 {"kind": "CanvasScaler", "uiScaleMode": "ScaleWithScreenSize", "referenceResolution": [1080, 1920],
+                  "matchWidthOrHeight": 0}],
+  "children": [
+    {"name": "Background", "rectTransform": {"anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]},
+     "components": [{"kind": "Image", "color": [0.12, 0.14, 0.22, 1], "raycastTarget": false}]},
+    {"name": "Title", "rectTransform": {"anchorMin": [0, 0.5], "anchorMax": [1, 0.5], "sizeDelta": [-120, 240]},
+     "components": [{"kind": "Text", "text": "Hello", "fontSize": 120, "alignment": "MiddleCenter",
+                     "color": [1, 0.85, 0.3, 1], "raycastTarget": false}]}
+  ]
+}
 )";
 
 // The Lua language server's settings: slidekit's definitions and Lua 5.4.
@@ -51,7 +73,7 @@ int WriteNewGame(const std::string& dir) {
         return EXIT_USAGE;
     }
     fs::create_directories(fs::path(dir) / "scripts", ec);
-    fs::create_directories(fs::path(dir) / "resources", ec);
+    fs::create_directories(fs::path(dir) / "resources" / "UI", ec);
     fs::create_directories(fs::path(dir) / "streaming", ec);
     fs::create_directories(fs::path(dir) / ".slidekit", ec);
     if (ec) {
@@ -68,8 +90,13 @@ int WriteNewGame(const std::string& dir) {
     } files[] = {
         // Through the JSON writer: a folder name may hold quotes or backslashes.
         {fs::path(dir) / "game.json",
-         nlohmann::ordered_json{{"name", name}, {"version", "0.1.0"}, {"identifier", identifier}}.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n"},
+         // "screen" is only the device size a run gets by default; the layout follows any.
+         nlohmann::ordered_json{{"name", name}, {"version", "0.1.0"}, {"identifier", identifier},
+                                {"screen", {1080, 1920}}}
+                 .dump(2, ' ', false, nlohmann::json::error_handler_t::replace) +
+             "\n"},
         {fs::path(dir) / "scripts" / "Main.lua", MAIN_LUA},
+        {fs::path(dir) / "resources" / "UI" / "Start.prefab", START_PREFAB},
         // The two seed databases the database manager copies on first run; an
         // empty file is an empty SQLite database.
         {fs::path(dir) / "streaming" / "userData.db", ""},

@@ -303,10 +303,12 @@ int Run(const RunArgs& args, CLI::App& cmd, const char* command) {
         options.pacing = recorder ? platform::PacingMode::RealTimeFixedStep : platform::PacingMode::RealTime;
         options.openWindow = [&]() -> platform::IPainter* {
             const auto& screen = platform::Screen();
-            // A restarted game keeps the window where it is.
+            // A restarted game keeps the window where it is, and the size it was given.
             if (!window)
                 window = std::make_unique<platform::SdlWindow>("slidekit " + args.gameDir, screen.width, screen.height,
                                                                static_cast<float>(args.scale));
+            else
+                platform::ResizeScreen(window->ScreenSize().x, window->ScreenSize().y);
             return &window->Painter();
         };
         options.openAudio = [](platform::AudioMixer& mixer) -> std::unique_ptr<platform::IAudioDevice> {
@@ -342,6 +344,8 @@ int Run(const RunArgs& args, CLI::App& cmd, const char* command) {
             if (!window) return;
             auto happened = window->Pump(platform::EventSystem::Instance(), takeInput);
             closed = closed || happened.closed;
+            // A resized window is a new screen: the canvases lay out again at its size.
+            if (happened.resized) platform::ResizeScreen(happened.resized->x, happened.resized->y);
             // A timeline cannot say "paused": while recording, focus changes are left out.
             if (happened.focused && !recorder) host.Pause(!*happened.focused);
             if (recorder)

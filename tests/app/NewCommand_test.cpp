@@ -2,9 +2,12 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <string>
+#include <utility>
 
 #include "Slidekit.h"
+#include "platform/render/PngFile.h"
 #include "support/RunProgram.h"
 #include "support/TempDir.h"
 
@@ -26,6 +29,33 @@ TEST(NewCommand, WritesAGameThatRunsAndRefusesAFullFolder) {
         EXPECT_EQ(r.exitCode, 0) << name << ": " << r.err;
         EXPECT_NE(ReadFile(log).find("Hello from Main:Init"), std::string::npos) << name;  // print reaches the log
         EXPECT_EQ(Slidekit("new " + dir).exitCode, 2);
+    }
+}
+
+TEST(NewCommand, ItsFirstScreenFitsPhonesOfEverySize) {
+    // Laid out at 1080x1920 and matched by width: the title is a third of the
+    // screen's width or so, in the middle of every screen.
+    TempDir tmp;
+    ASSERT_EQ(Slidekit("new " + ShellQuote((tmp / "game").string())).exitCode, 0);
+    for (auto [width, height] : {std::pair{1080, 1920}, {540, 960}, {720, 1600}}) {
+        const std::string size = std::to_string(width) + "x" + std::to_string(height);
+        const auto shot = tmp / (size + ".png");
+        auto r = Slidekit("run " + ShellQuote((tmp / "game").string()) + " --screen " + size + " --frames 30 --data-dir " +
+                          ShellQuote((tmp / "data").string()) + " --screenshot 30:" + ShellQuote(shot.string()));
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        auto image = platform::ReadPng(shot.string());
+        ASSERT_EQ(image.width, width);
+        // The title's yellow glyphs: their box.
+        int x0 = width, x1 = -1, y0 = height, y1 = -1;
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x) {
+                const auto* p = &image.pixels[(static_cast<size_t>(y) * width + x) * 4];
+                if (p[0] > 200 && p[1] > 150 && p[2] < 120) x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
+            }
+        ASSERT_GE(x1, x0) << size << ": the title shows";
+        EXPECT_NEAR((x0 + x1) / 2.0 / width, 0.5, 0.03) << size;
+        EXPECT_NEAR((y0 + y1) / 2.0 / height, 0.5, 0.03) << size;
+        EXPECT_NEAR(static_cast<double>(x1 - x0) / width, 0.3, 0.1) << size << ": the title grows with the screen";
     }
 }
 

@@ -5,6 +5,7 @@
 
 #include <sndfile.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <cstring>
@@ -340,6 +341,51 @@ std::vector<std::string> Heard(const std::string& log) {
     for (std::string line; std::getline(lines, line);)
         if (line.find("heard: ") != std::string::npos) heard.push_back(line);
     return heard;
+}
+
+TEST(PlayCommand, AResizedWindowLaysTheScreenOutAgainInProportion) {
+    std::string why;
+    if (!XvfbAndXdotoolRun(why)) GTEST_SKIP() << why;
+    TempDir tmp;
+    // A red square in the middle and a blue bar along the bottom, designed at 200x200.
+    tmp.Write("game/game.json", R"({"screen": [200, 200]})");
+    tmp.Write("game/streaming/userData.db", "");
+    tmp.Write("game/streaming/levelsData.db", "");
+    tmp.Write("game/resources/UI/Screen.prefab", R"({"name": "Screen",
+      "rectTransform": {"overlayRoot": true},
+      "components": [{"kind": "Canvas"}, {"kind": "CanvasScaler", "uiScaleMode": "ScaleWithScreenSize",
+                      "referenceResolution": [200, 200], "screenMatchMode": "Expand"}],
+      "children": [
+        {"name": "Square", "rectTransform": {"sizeDelta": [80, 80]}, "components": [{"kind": "Image", "color": [1, 0, 0, 1]}]},
+        {"name": "Bar", "rectTransform": {"anchorMin": [0, 0], "anchorMax": [1, 0], "pivot": [0.5, 0], "sizeDelta": [0, 20]},
+         "components": [{"kind": "Image", "color": [0, 0, 1, 1]}]}]})");
+    tmp.Write("game/scripts/Main.lua", R"(Main = {}
+function Main:Init()
+  Modules.resourceManager:InstantiateSceneObjectWithCallback("Screen", function(object) print("resize game ready") end)
+end
+)");
+    const auto q = [&](const char* name) { return ShellQuote((tmp / name).string()); };
+    tmp.Write("session.sh", "set -u\n" + std::string(SLIDEKIT_EXE) + " play " + q("game") + " --data-dir " + q("data") +
+                                " --frames 240 --log-file " + q("log.txt") + " --screenshot 240:" + q("wide.png") +
+                                " &\npid=$!\n" + WaitForLog(q("log.txt"), "resize game ready") + FIND_WINDOW +
+                                "xdotool windowsize $wid 400 200\nwait $pid\n");
+    auto played = RunSession(q("session.sh"));
+    ASSERT_EQ(played.exitCode, 0) << played.err << ReadFile(tmp / "log.txt");
+    auto wide = platform::ReadPng((tmp / "wide.png").string());
+    ASSERT_EQ(wide.width, 400) << "the window's new size is the screen's";
+    ASSERT_EQ(wide.height, 200);
+    // The red square stays a square in the middle; the bar stretches across the new width.
+    int x0 = wide.width, x1 = -1, y0 = wide.height, y1 = -1, bar = 0;
+    for (int y = 0; y < wide.height; ++y)
+        for (int x = 0; x < wide.width; ++x) {
+            const auto* p = &wide.pixels[(static_cast<size_t>(y) * wide.width + x) * 4];
+            if (p[0] > 200 && p[2] < 50) x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
+            bar += y >= 185 && p[2] > 200 && p[0] < 50;
+        }
+    EXPECT_NEAR(x1 - x0 + 1, 80, 1);
+    EXPECT_NEAR(y1 - y0 + 1, 80, 1);
+    EXPECT_NEAR((x0 + x1) / 2.0, 200, 1.5);
+    EXPECT_GT(bar, 390 * 14) << "the bar spans the whole new width";
 }
 
 TEST(PlayCommand, RecordedClicksReplayHeadlessToTheSameHandlerCalls) {

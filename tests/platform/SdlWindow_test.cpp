@@ -43,6 +43,14 @@ protected:
         e.button.y = y;
         return e;
     }
+    static SDL_Event WindowEvent(Uint8 event, int data1 = 0, int data2 = 0) {
+        SDL_Event e{};
+        e.type = SDL_WINDOWEVENT;
+        e.window.event = event;
+        e.window.data1 = data1;
+        e.window.data2 = data2;
+        return e;
+    }
     testing::UiScene ui;
 };
 
@@ -73,10 +81,7 @@ TEST_F(Window, TheMouseIsPointerZeroInScreenPixelsFromTheBottomLeft) {
 TEST_F(Window, CloseAndFocusChangesAreReported) {
     SdlWindow window("test", 20, 20, 1.0f);
     auto& events = EventSystem::Instance();
-    SDL_Event focus{};
-    focus.type = SDL_WINDOWEVENT;
-    focus.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
-    Push(focus);
+    Push(WindowEvent(SDL_WINDOWEVENT_FOCUS_LOST));
     auto happened = window.Pump(events);
     EXPECT_FALSE(happened.closed);
     ASSERT_TRUE(happened.focused.has_value());
@@ -87,6 +92,24 @@ TEST_F(Window, CloseAndFocusChangesAreReported) {
     quit.type = SDL_QUIT;
     Push(quit);
     EXPECT_TRUE(window.Pump(events).closed);
+}
+
+TEST_F(Window, AResizedWindowIsANewScreenSizeAndThePointerFollowsIt) {
+    SdlWindow window("test", 40, 30, 2.0f);
+    auto& events = EventSystem::Instance();
+    const SDL_Event resize = WindowEvent(SDL_WINDOWEVENT_SIZE_CHANGED, 200, 60);
+    Push(resize);
+    Push(Button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 180, 10));
+    auto happened = window.Pump(events);
+    ASSERT_TRUE(happened.resized.has_value());
+    EXPECT_EQ(*happened.resized, glm::ivec2(100, 30)) << "window pixels divided by the scale";
+    EXPECT_EQ(window.ScreenSize(), glm::ivec2(100, 30));
+    events.Process();
+    ASSERT_NE(events.Pointer(0), nullptr);
+    EXPECT_FLOAT_EQ(events.Pointer(0)->position.x, 90.0f);
+    EXPECT_FLOAT_EQ(events.Pointer(0)->position.y, 25.0f);
+    Push(resize);  // the same size again is no change
+    EXPECT_FALSE(window.Pump(events).resized.has_value());
 }
 
 TEST_F(Window, WithoutADisplayTheWindowRefusesToOpenUnlessAskedForOffscreen) {

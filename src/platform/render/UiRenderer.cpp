@@ -206,6 +206,7 @@ void UiRenderer::Visit(SceneObject& object, Context context, const glm::mat4& pa
     const glm::mat4& toWorld = placed.toWorld;
     const auto& components = object.Components();
     const Camera* outerCamera = camera;
+    if (rect && rect->OverlayRoot() && !object.Parent()) context.pixelScale = rect->OverlayScale();
     bool masks = false, hideGraphics = false;
     // What this object starts for itself and its subtree, before its own graphics.
     for (size_t i = 1; i < components.size(); ++i) {  // [0] is the transform
@@ -437,13 +438,16 @@ void UiRenderer::AddText(const Text& text, const Context& context, const glm::ma
     }
     if (color.a <= 0.0f || t.text.empty()) return;
     t.font = text.font.Get(text.GetSceneObject()->Name());
-    t.size = text.fontSize;
+    const float scale = context.pixelScale;
+    auto scaled = [scale](int size) { return std::max(1, static_cast<int>(std::lround(static_cast<float>(size) * scale))); };
+    t.size = scaled(text.fontSize);
+    for (TextRun& run : t.runs) run.size = scaled(run.size);
     const int a = static_cast<int>(text.alignment);
     t.hAlign = static_cast<PaintText::HAlign>(a % 3);
     t.vAlign = static_cast<PaintText::VAlign>(a / 3);
     t.lineSpacing = text.lineSpacing;
-    t.width = static_cast<int>(std::ceil(r.width));
-    t.height = static_cast<int>(std::ceil(r.height));
+    t.width = static_cast<int>(std::ceil(r.width * scale));
+    t.height = static_cast<int>(std::ceil(r.height * scale));
     t.corners[0] = ToScreen(toWorld, {r.x, r.y + r.height});
     t.corners[1] = ToScreen(toWorld, {r.x + r.width, r.y + r.height});
     t.corners[2] = ToScreen(toWorld, {r.x + r.width, r.y});

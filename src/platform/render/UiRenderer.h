@@ -13,6 +13,8 @@
 // without borders, or either without a sprite, draws as Simple. Raw images
 // show their texture's uvRect; texts are wrapped inside their rectangle and
 // cut at its edges, a rich text's tags styling its runs (see RichText.h).
+// Under a scaled overlay root (a canvas scaler) texts are laid out at their
+// size times the scale, so they are rasterised sharp rather than stretched.
 // Alpha is the colour's alpha times the enabled canvas groups' above (a group
 // that ignores its parents starts again). Rotation and scale of the rectangles
 // come from their transforms; a camera canvas is seen through its world camera.
@@ -69,6 +71,7 @@ private:
         int group = -1;    // index into groups
         float alpha = 1.0f;
         int clip = -1;     // index into clips, -1: none
+        float pixelScale = 1.0f;  // screen pixels per unit of the overlay root above
     };
     struct Item {
         const Texture* texture;  // triangles; null: plain colour

@@ -1,5 +1,6 @@
 #include "platform/scene/Transform.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include <glm/gtc/matrix_transform.hpp>
@@ -37,7 +38,7 @@ Transform* Transform::Parent() const {
 glm::mat4 Transform::LocalMatrix() const {
     glm::mat4 m = glm::translate(glm::mat4(1.0f), LocalPosition());
     m *= glm::mat4_cast(localRotation);
-    return glm::scale(m, localScale);
+    return glm::scale(m, LocalScale());
 }
 
 glm::mat4 Transform::LocalToWorldMatrix() const {
@@ -77,7 +78,7 @@ void Transform::SetRotation(glm::quat world) {
 
 glm::vec3 Transform::LossyScale() const {
     auto* p = Parent();
-    return p ? p->LossyScale() * localScale : localScale;
+    return p ? p->LossyScale() * LocalScale() : LocalScale();
 }
 
 glm::quat Transform::EulerToQuat(glm::vec3 degrees) {
@@ -142,9 +143,20 @@ RectTransform::Rect RectTransform::RectWithin(const Rect* parent) const {
     if (parent) {
         size = (anchorMax - anchorMin) * glm::vec2(parent->width, parent->height) + sizeDelta;
     } else if (overlayRoot && !Parent()) {
-        size = {static_cast<float>(Screen().width), static_cast<float>(Screen().height)};
+        size = glm::vec2(static_cast<float>(Screen().width), static_cast<float>(Screen().height)) / OverlayScale();
     }
     return {-pivot.x * size.x, -pivot.y * size.y, size.x, size.y};
+}
+
+float RectTransform::OverlayScale() const {
+    auto* object = GetSceneObject();
+    if (!overlayRoot || !object || object->Parent()) return 1.0f;
+    for (auto& c : object->Components()) {
+        auto* source = dynamic_cast<const ScreenScaleSource*>(c.get());
+        auto* behaviour = dynamic_cast<const Behaviour*>(c.get());
+        if (source && !c->IsDestroyed() && (!behaviour || behaviour->Enabled())) return source->ScreenScale();
+    }
+    return 1.0f;
 }
 
 glm::vec2 RectTransform::AnchorReference() const {
@@ -226,6 +238,18 @@ ScreenInfo& Screen() {
     return screen;
 }
 
+void ResizeScreen(int width, int height) {
+    ScreenInfo& screen = Screen();
+    const float right = static_cast<float>(screen.width) - screen.safeX - screen.safeWidth;
+    const float top = static_cast<float>(screen.height) - screen.safeY - screen.safeHeight;
+    screen.width = width;
+    screen.height = height;
+    screen.safeX = std::clamp(screen.safeX, 0.0f, static_cast<float>(width));
+    screen.safeY = std::clamp(screen.safeY, 0.0f, static_cast<float>(height));
+    screen.safeWidth = std::max(0.0f, static_cast<float>(width) - screen.safeX - std::max(0.0f, right));
+    screen.safeHeight = std::max(0.0f, static_cast<float>(height) - screen.safeY - std::max(0.0f, top));
+}
+
 TreePlacement PlaceWithin(const Transform& transform, const glm::mat4& parentToWorld,
                           const RectTransform::Rect* parentRect) {
     auto* rect = dynamic_cast<const RectTransform*>(&transform);
@@ -235,7 +259,7 @@ TreePlacement PlaceWithin(const Transform& transform, const glm::mat4& parentToW
 
 glm::mat4 RectTransform::LocalMatrixWithin(const Rect* parent) const {
     glm::mat4 local = glm::translate(glm::mat4(1.0f), LocalPositionWithin(parent)) * glm::mat4_cast(localRotation);
-    return glm::scale(local, localScale);
+    return glm::scale(local, LocalScale());
 }
 
 }  // namespace slidekit::platform

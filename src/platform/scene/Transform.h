@@ -13,13 +13,23 @@
 
 namespace slidekit::platform {
 
+// A component on an overlay root that says how many screen pixels one unit of
+// that root covers (a canvas scaler). The root's rectangle is the screen divided
+// by it, so what is laid out inside follows the screen's aspect ratio.
+class ScreenScaleSource {
+public:
+    virtual ~ScreenScaleSource() = default;
+    // Positive and finite.
+    virtual float ScreenScale() const = 0;
+};
+
 class Transform : public ComponentOf<Transform> {
 public:
     virtual glm::vec3 LocalPosition() const { return localPosition; }
     virtual void SetLocalPosition(glm::vec3 value) { localPosition = value; }
     glm::quat LocalRotation() const { return localRotation; }
     void SetLocalRotation(glm::quat value);
-    glm::vec3 LocalScale() const { return localScale; }
+    virtual glm::vec3 LocalScale() const { return localScale; }
     void SetLocalScale(glm::vec3 value) { localScale = value; }
     glm::vec3 LocalEulerAngles() const { return QuatToEuler(localRotation); }
     void SetLocalEulerAngles(glm::vec3 degrees) { SetLocalRotation(EulerToQuat(degrees)); }
@@ -59,8 +69,10 @@ protected:
 //   size      = (anchorMax - anchorMin) * parentSize + sizeDelta
 //   local x,y = lerp(anchorMin corner, anchorMax corner, pivot) + anchoredPosition
 // A root marked overlayRoot (the root of an overlay canvas) covers the screen
-// and sits at its centre; any other root without a rectangle parent measures
-// sizeDelta and sits at anchoredPosition.
+// and sits at its centre; with an enabled ScreenScaleSource on it, its rectangle
+// is the screen's size divided by that scale and its own scale is multiplied by
+// it, so world units stay screen pixels. Any other root without a rectangle
+// parent measures sizeDelta and sits at anchoredPosition.
 class RectTransform : public ComponentOf<RectTransform, Transform> {
 public:
     // x, y: lower-left corner relative to the pivot, in local units.
@@ -80,6 +92,9 @@ public:
     void SetAnchoredPosition(glm::vec2 v) { anchoredPosition = v; }
     bool OverlayRoot() const { return overlayRoot; }
     void SetOverlayRoot(bool v) { overlayRoot = v; }
+    // Screen pixels per unit of an overlay root (1 for any other rectangle).
+    float OverlayScale() const;
+    glm::vec3 LocalScale() const override { return localScale * OverlayScale(); }
 
     Rect GetRect() const;
     glm::vec3 LocalPosition() const override;
@@ -127,5 +142,8 @@ struct ScreenInfo {
     float safeX = 0, safeY = 0, safeWidth = 1080, safeHeight = 1920;
 };
 ScreenInfo& Screen();
+// Gives the screen a new size (a resized window); the safe area keeps its
+// distances from the screen's edges, clamped to the new size.
+void ResizeScreen(int width, int height);
 
 }  // namespace slidekit::platform

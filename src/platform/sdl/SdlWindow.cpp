@@ -78,7 +78,7 @@ SdlWindow::SdlWindow(const std::string& title, int screenWidth, int screenHeight
         throw std::runtime_error("cannot open a window: no display (set DISPLAY, or SDL_VIDEODRIVER=offscreen for a window nobody sees)");
     const int w = std::max(1, static_cast<int>(std::lround(screenWidth * scale)));
     const int h = std::max(1, static_cast<int>(std::lround(screenHeight * scale)));
-    impl->window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, 0);
+    impl->window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, SDL_WINDOW_RESIZABLE);
     if (!impl->window) throw std::runtime_error(std::string("cannot open a window: ") + SDL_GetError());
     // Accelerated where there is one; SDL falls back to its software renderer.
     impl->renderer = SDL_CreateRenderer(impl->window, -1, SDL_RENDERER_TARGETTEXTURE);
@@ -90,6 +90,8 @@ SdlWindow::SdlWindow(const std::string& title, int screenWidth, int screenHeight
 SdlWindow::~SdlWindow() = default;
 
 IPainter& SdlWindow::Painter() { return *impl->painter; }
+
+glm::ivec2 SdlWindow::ScreenSize() const { return {impl->screenWidth, impl->screenHeight}; }
 
 void SdlWindow::ShowPanel(const std::string& text) {
     const int w = impl->screenWidth, h = impl->screenHeight;
@@ -127,6 +129,15 @@ SdlWindow::Happened SdlWindow::Pump(EventSystem& events, const std::function<boo
             if (e.window.event == SDL_WINDOWEVENT_CLOSE) happened.closed = true;
             else if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) happened.focused = false;
             else if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) happened.focused = true;
+            else if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+                const int w = std::max(1, static_cast<int>(std::lround(e.window.data1 / impl->scale)));
+                const int h = std::max(1, static_cast<int>(std::lround(e.window.data2 / impl->scale)));
+                if (w != impl->screenWidth || h != impl->screenHeight) {
+                    impl->screenWidth = w;
+                    impl->screenHeight = h;
+                    happened.resized = glm::ivec2(w, h);
+                }
+            }
             break;
         case SDL_MOUSEBUTTONDOWN:
             if (e.button.button == SDL_BUTTON_LEFT) queue({Kind::Down, 0, impl->ToScreen(e.button.x, e.button.y), {}});

@@ -3,10 +3,12 @@
 #include "platform/ui/Animation.h"
 #include "platform/ui/Camera.h"
 #include "platform/ui/Canvas.h"
+#include "platform/ui/CanvasScaler.h"
 #include "platform/ui/Dropdown.h"
 #include "platform/ui/Graphic.h"
 #include "platform/ui/InputField.h"
 #include "platform/ui/Mask.h"
+#include "platform/ui/SafeArea.h"
 #include "platform/ui/ScrollRect.h"
 #include "platform/ui/Selectable.h"
 #include "platform/ui/Slider.h"
@@ -16,6 +18,8 @@ namespace slidekit::platform {
 void AddUiKinds(const std::function<void(ComponentRegistry::Kind)>& add) {
     add(ComponentRegistry::MakeKind<Canvas>("Canvas"));
     add(ComponentRegistry::MakeKind<CanvasGroup>("CanvasGroup"));
+    add(ComponentRegistry::MakeKind<CanvasScaler>("CanvasScaler"));
+    add(ComponentRegistry::MakeKind<SafeArea>("SafeArea"));
     add(ComponentRegistry::MakeKind<RectMask2D>("RectMask2D"));
     add(ComponentRegistry::MakeKind<Mask>("Mask"));
     add(ComponentRegistry::MakeKind<Image>("Image"));
