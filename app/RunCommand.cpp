@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -207,7 +208,12 @@ int Run(const RunArgs& args, CLI::App& cmd, const char* command) {
     }
 
     options.gameDir = args.gameDir;
-    if (cmd.count("--frames")) options.frames = args.frames;
+    if (cmd.count("--frames"))
+        options.frames = args.frames;
+    else if (args.window)
+        // A player plays until the window is closed or the game quits; the frame
+        // limit only keeps headless runs from going on for ever.
+        options.frames = std::numeric_limits<std::uint64_t>::max();
     if (cmd.count("--seed")) options.seed = args.seed;
     if (cmd.count("--fps")) options.fps = args.fps;
     if (args.realtime) options.pacing = platform::PacingMode::RealTime;

@@ -635,5 +635,28 @@ TEST(PlayCommand, WithoutADisplayPlayRefusesWithOneLine) {
     EXPECT_NE(r.err.find("slidekit play: error in creation: cannot open a window: no display"), std::string::npos) << r.err;
 }
 
+// Headless runs stop at a frame limit; a window plays on until it is closed or
+// the game quits: here the game quits itself past that limit, at a high frame rate.
+TEST(PlayCommand, WithoutAFrameCountTheWindowPlaysUntilTheGameQuits) {
+    std::string why;
+    if (!XvfbRuns(why)) GTEST_SKIP() << why;
+    TempDir tmp;
+    tmp.Write("game/game.json", R"({"screen": [40, 30]})");
+    tmp.Write("game/streaming/userData.db", "");
+    tmp.Write("game/streaming/levelsData.db", "");
+    tmp.Write("game/scripts/Main.lua", R"(Main = {frame = 0}
+function Main:Init() end
+function Main:OnUpdate()
+  self.frame = self.frame + 1
+  if self.frame == 700 then print("game: quits in frame 700 of play") Application.Quit() end
+end
+)");
+    auto played = RunProgram("ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0\" xvfb-run -a " +
+                             std::string(SLIDEKIT_EXE) + " play " + ShellQuote((tmp / "game").string()) +
+                             " --fps 1000 --data-dir " + ShellQuote((tmp / "data").string()));
+    EXPECT_EQ(played.exitCode, 0) << played.err;
+    EXPECT_NE(played.out.find("game: quits in frame 700 of play"), std::string::npos) << played.out;
+}
+
 }  // namespace
 }  // namespace slidekit::testing
