@@ -1,5 +1,6 @@
 #include "resources/ResourcesManager.h"
 
+#include "core/containers/ClosestNames.h"
 #include "core/data/AssetsNameMapping.h"
 #include "core/async/Waits.h"
 #include "platform/LogConsole.h"
@@ -79,7 +80,11 @@ std::string ResourcesManager::RemoveEx(std::string path) const {
 
 std::string ResourcesManager::StorePathOf(const std::string& assetName) const {
     if (!mapping) throw NullReferenceError("ResourcesManager: the name mapping is not loaded yet");
-    std::string path = RemoveEx(mapping->At(assetName));
+    const std::string* mapped = mapping->Find(assetName);
+    if (!mapped)
+        throw core::KeyNotFoundError("no asset named '" + assetName + "' in the name mapping" +
+                                     core::ClosestNamesText(assetName, mapping->Keys()));
+    std::string path = RemoveEx(*mapped);
     ReplaceAll(path, "Assets/Resources/", "");
     return path;
 }
@@ -98,18 +103,25 @@ core::Task<std::shared_ptr<IAsset>> ResourcesManager::LoadAsync(std::string asse
 }
 
 void ResourcesManager::InstantiateSceneObjectWithCallback(const std::string& assetName,
-                                                          core::Callback<void(platform::SceneObject*)> onInstantiated) {
+                                                          core::Callback<void(platform::SceneObject*)> onInstantiated,
+                                                          std::string callSite) {
     if (assetName.empty()) {
         platform::Log::Warning("尝试实例化一个名字为空的sceneObject！！！");
         return;
     }
     // Nobody awaits it: a failure is logged when the task ends.
-    StartRoutine(Instantiate(assetName, std::move(onInstantiated)));
+    StartRoutine(Instantiate(assetName, std::move(onInstantiated), std::move(callSite)));
 }
 
 core::Task<void> ResourcesManager::Instantiate(std::string assetName,
-                                               core::Callback<void(platform::SceneObject*)> onInstantiated) {
-    auto path = StorePathOf(assetName);
+                                               core::Callback<void(platform::SceneObject*)> onInstantiated,
+                                               std::string callSite) {
+    std::string path;
+    try {
+        path = StorePathOf(assetName);
+    } catch (const core::KeyNotFoundError& e) {
+        throw core::KeyNotFoundError(callSite + e.what());
+    }
     auto request = Store().LoadAsync(path, platform::AssetType::Any());
     co_await WaitFor(request);
     if (!request->Error().empty()) throw std::runtime_error(request->Error());

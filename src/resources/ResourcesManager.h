@@ -47,8 +47,11 @@ public:
 
     // Loads the template asynchronously, copies it and hands the copy's root to the
     // callback. Returns at once; failures are logged as unhandled asynchronous errors.
+    // `callSite` ("scripts/Main.lua:4: ") leads the message of an unmapped name, so
+    // the log says which line asked.
     void InstantiateSceneObjectWithCallback(const std::string& assetName,
-                                            core::Callback<void(platform::SceneObject*)> onInstantiated);
+                                            core::Callback<void(platform::SceneObject*)> onInstantiated,
+                                            std::string callSite = "");
 
     // The store it reads (the running game's by default).
     void SetStore(platform::ResourceStore* store);
@@ -58,7 +61,8 @@ public:
 private:
     std::string RemoveEx(std::string path) const;
     platform::ResourceStore& Store() const;
-    core::Task<void> Instantiate(std::string assetName, core::Callback<void(platform::SceneObject*)> onInstantiated);
+    core::Task<void> Instantiate(std::string assetName, core::Callback<void(platform::SceneObject*)> onInstantiated,
+                                 std::string callSite);
 
     std::shared_ptr<core::DataAsset> mappingAsset;  // owns mapping
     const core::KVData_string_string* mapping = nullptr;

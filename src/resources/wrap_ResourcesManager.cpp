@@ -27,7 +27,10 @@ int InstantiateSceneObjectWithCallback(lua_State* L) {
                                            std::static_pointer_cast<platform::SceneObject>(object->shared_from_this())};
                 callback->Call({value});
             });
-    self.InstantiateSceneObjectWithCallback(name, onInstantiated);
+    luaL_where(L, 1);
+    std::string callSite = lua_tostring(L, -1);
+    lua_pop(L, 1);
+    self.InstantiateSceneObjectWithCallback(name, onInstantiated, std::move(callSite));
     return 0;
 }
 

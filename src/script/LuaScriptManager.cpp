@@ -1,5 +1,6 @@
 #include "script/LuaScriptManager.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "core/containers/OrderedDictionary.h"
@@ -43,15 +44,30 @@ void LuaScriptManager::SetScriptKey(std::string key) { KeySetting() = std::move(
 const std::string& LuaScriptManager::ScriptKey() { return KeySetting(); }
 void LuaScriptManager::SetTextAssetLoader(TextAssetLoader loader) { LoaderSetting() = std::move(loader); }
 
+std::string LuaScriptManager::SourcePathOf(const std::string& module) {
+    std::string path = module;
+    std::replace(path.begin(), path.end(), '.', '/');
+    return "scripts/" + path + ".lua";
+}
+
 std::optional<std::string> LuaScriptManager::MyLoader(std::string& fileName) {
+    std::optional<std::string> bytes = LoadScript(fileName);
+    // The chunk is named after the file the developer wrote, so errors and
+    // tracebacks point into the source folder.
+    if (bytes) fileName = SourcePathOf(fileName);
+    return bytes;
+}
+
+std::optional<std::string> LuaScriptManager::LoadScript(const std::string& fileName) {
     if (auto cached = cachedScripts.find(fileName); cached != cachedScripts.end()) return cached->second;
     const std::string assetName = EncryptionUtility::ScriptAssetName(fileName, ScriptKey());
     std::optional<std::string> text;
     try {
         text = LoadTextAsset(assetName);
-    } catch (const core::KeyNotFoundError& e) {
-        // The mapping's own error, told in the developer's terms.
-        throw core::KeyNotFoundError("script module '" + fileName + "' has no asset: " + e.what());
+    } catch (const core::KeyNotFoundError&) {
+        // The mapping knows the script only by its encrypted name: say which file is missing.
+        throw core::KeyNotFoundError("module '" + fileName + "' not found: no file '" + SourcePathOf(fileName) +
+                                     "' in the game");
     }
     if (!text) {
         platform::Log::ErrorFormat("不存在这个Lua脚本！！！{0}", {fileName});
@@ -61,7 +77,7 @@ std::optional<std::string> LuaScriptManager::MyLoader(std::string& fileName) {
     try {
         bytes = EncryptionUtility::AESDecryptToBytes(*text, ScriptKey());
     } catch (const std::runtime_error& e) {
-        throw std::runtime_error("script module '" + fileName + "': " + e.what());
+        throw std::runtime_error("script module '" + fileName + "' (" + SourcePathOf(fileName) + "): " + e.what());
     }
     cachedScripts.emplace(fileName, bytes);
     return bytes;

@@ -34,8 +34,12 @@ public:
     void CallLuaFunction(const std::string& functionName, const ScriptValues& args) override;
     std::optional<ScriptTable> GetLuaTable(const std::string& tableName) override;
 
-    // The loader `require` consults; public so tools and tests can drive it.
+    // The loader `require` consults; public so tools and tests can drive it. A
+    // module it loads gets its source path as chunk name ("game.Board" becomes
+    // "scripts/game/Board.lua").
     std::optional<std::string> MyLoader(std::string& fileName);
+    // Where a module's file is in the game's source folder.
+    static std::string SourcePathOf(const std::string& module);
 
     // The build's script key for every host created from now on (the default key
     // when never set). Never logged.
@@ -57,6 +61,7 @@ private:
     std::optional<ScriptFunction> luaTearDown;
 
     void CallMain(const std::optional<ScriptFunction>& function);
+    std::optional<std::string> LoadScript(const std::string& fileName);
     std::optional<std::string> LoadTextAsset(const std::string& assetName);
 };
 

@@ -6,6 +6,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "platform/LogConsole.h"
 #include "script/LuaBind.h"
@@ -17,6 +18,8 @@ namespace slidekit::script {
 namespace {
 // Registry slot where the message handler leaves the traceback of the last error.
 constexpr const char* TRACEBACK_KEY = "slidekit.traceback";
+// The chunk name DoString gives by default, the host's "require 'Main'" among them.
+constexpr const char* HOST_CHUNK = "chunk";
 }  // namespace
 
 // The environment's state, shared by the environment; handles watch it weakly.
@@ -90,6 +93,76 @@ void WatchdogHook(lua_State* L, lua_Debug*) {
     lua_error(L);
 }
 
+// Replaces the function on top by the name it has in a loaded module
+// ("game.Board.Check", or "Outer" for a global) and returns true; false, and
+// the stack as it was, when it has none.
+bool PushGlobalName(lua_State* L) {
+    int function = lua_gettop(L);
+    lua_getfield(L, LUA_REGISTRYINDEX, LUA_LOADED_TABLE);
+    int loaded = lua_gettop(L);
+    lua_pushnil(L);
+    while (lua_next(L, loaded)) {
+        if (lua_type(L, -2) == LUA_TSTRING && lua_type(L, -1) == LUA_TTABLE) {
+            int module = lua_gettop(L);
+            lua_pushnil(L);
+            while (lua_next(L, module)) {
+                if (lua_type(L, -2) == LUA_TSTRING && lua_rawequal(L, -1, function)) {
+                    const char* moduleName = lua_tostring(L, -4);
+                    if (std::strcmp(moduleName, LUA_GNAME) == 0)
+                        lua_pushstring(L, lua_tostring(L, -2));
+                    else
+                        lua_pushfstring(L, "%s.%s", moduleName, lua_tostring(L, -2));
+                    lua_replace(L, function + 1);
+                    lua_settop(L, function + 1);
+                    return true;
+                }
+                lua_pop(L, 1);
+            }
+        }
+        lua_pop(L, 1);
+    }
+    lua_settop(L, function);
+    return false;
+}
+
+// The script frames of the stack from `level` on, in luaL_traceback's form. The
+// engine's own frames say nothing to a game's developer and are left out: C
+// functions (the glue, `require`) and the host's one-line start-up chunk.
+void PushScriptTraceback(lua_State* L, int level) {
+    constexpr int MOST_FRAMES = 22;
+    luaL_Buffer b;
+    luaL_buffinit(L, &b);
+    luaL_addstring(&b, "stack traceback:");
+    int shown = 0;
+    lua_Debug ar;
+    for (; lua_getstack(L, level, &ar); ++level) {
+        if (!lua_getinfo(L, "Slnt", &ar) || *ar.what == 'C') continue;
+        if (*ar.what == 'm' && std::strcmp(ar.source, HOST_CHUNK) == 0) continue;
+        if (++shown > MOST_FRAMES) {
+            luaL_addstring(&b, "\n\t...");
+            break;
+        }
+        if (ar.currentline > 0)
+            lua_pushfstring(L, "\n\t%s:%d: ", ar.short_src, ar.currentline);
+        else
+            lua_pushfstring(L, "\n\t%s: ", ar.short_src);
+        luaL_addvalue(&b);
+        lua_getinfo(L, "f", &ar);
+        if (PushGlobalName(L))
+            lua_pushfstring(L, "in function '%s'", lua_tostring(L, -1)), lua_remove(L, -2);
+        else if (*ar.namewhat)
+            lua_pushfstring(L, "in %s '%s'", ar.namewhat, ar.name);
+        else if (*ar.what == 'm')
+            lua_pushliteral(L, "in main chunk");
+        else
+            lua_pushfstring(L, "in function <%s:%d>", ar.short_src, ar.linedefined);
+        lua_remove(L, -2);  // the function
+        luaL_addvalue(&b);
+        if (ar.istailcall) luaL_addstring(&b, "\n\t(...tail calls...)");
+    }
+    luaL_pushresult(&b);
+}
+
 // Message handler of every protected call: keeps the message as it is and files
 // the traceback beside it.
 int TracebackHandler(lua_State* L) {
@@ -100,7 +173,7 @@ int TracebackHandler(lua_State* L) {
             lua_pushfstring(L, "(error object is a %s value)", luaL_typename(L, 1)), lua_replace(L, 1);
     }
     lua_settop(L, 1);
-    luaL_traceback(L, L, nullptr, 1);
+    PushScriptTraceback(L, 1);
     lua_setfield(L, LUA_REGISTRYINDEX, TRACEBACK_KEY);
     return 1;
 }
@@ -141,7 +214,8 @@ int Print(lua_State* L) {
 }
 
 // The part of the searcher that runs C++ (the loaders); errors come back as -1
-// with the message pushed, so the caller raises them with no C++ frame alive.
+// with the message pushed, so the caller raises them with no C++ frame alive. A
+// module that does not compile is -2: its message already names its file and line.
 int SearchLoaders(lua_State* L) {
     LuaState* state = StateOf(L);
     std::string name = lua_tostring(L, 1);
@@ -149,8 +223,7 @@ int SearchLoaders(lua_State* L) {
         std::optional<std::string> bytes = loader(name);
         if (!bytes) continue;
         std::string chunkName = "@" + name;
-        if (luaL_loadbuffer(L, bytes->data(), bytes->size(), chunkName.c_str()) != LUA_OK)
-            throw ArgumentError(lua_tostring(L, -1));  // the syntax error names the module and line
+        if (luaL_loadbuffer(L, bytes->data(), bytes->size(), chunkName.c_str()) != LUA_OK) return -2;
         lua_pushstring(L, name.c_str());
         return 2;
     }
@@ -161,6 +234,12 @@ int SearchLoaders(lua_State* L) {
 int Searcher(lua_State* L) {
     luaL_checkstring(L, 1);
     int n = detail::Guarded(L, SearchLoaders);
+    if (n == -1) {
+        // At the line of the `require` (level 1 is `require` itself).
+        luaL_where(L, 2);
+        lua_insert(L, -2);
+        lua_concat(L, 2);
+    }
     if (n < 0) return lua_error(L);
     return n;
 }

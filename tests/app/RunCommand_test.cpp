@@ -358,7 +358,7 @@ TEST(RunCommand, WatchdogsEndALoopingAndARunawayScriptNamingTheFrame) {
         std::vector<std::string> mentions;
     } cases[] = {
         {"function Main:Init() end\nfunction Main:OnUpdate()\n  local n = 0\n  while true do n = n + 1 end\nend",
-         "--frame-timeout 0.3", {"error in frame 27: ", "Main:5: scripts ran longer than 0.3 s"}},
+         "--frame-timeout 0.3", {"error in frame 27: ", "scripts/Main.lua:5: scripts ran longer than 0.3 s"}},
         // Catching the error does not keep the frame alive.
         {"function Main:Init()\n  while true do pcall(function() while true do end end) end\nend",
          "--frame-timeout 0.3", {"error in frame 25: ", "scripts ran longer than 0.3 s"}},
@@ -383,7 +383,7 @@ TEST(RunCommand, WatchdogsEndALoopingAndARunawayScriptNamingTheFrame) {
     ScratchGame looping("function Main:Init() while true do end end");
     auto r = RunProgram("SLIDEKIT_FRAME_TIMEOUT=0.3 " + looping.Run(""));
     EXPECT_EQ(r.exitCode, 1) << r.err;
-    EXPECT_NE(r.err.find("Main:2: scripts ran longer than 0.3 s"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("scripts/Main.lua:2: scripts ran longer than 0.3 s"), std::string::npos) << r.err;
     // A script that keeps to its bounds runs as before.
     ScratchGame calm("local n = 0\nfunction Main:Init() end\nfunction Main:OnUpdate() n = n + 1 end");
     EXPECT_EQ(RunProgram(calm.Run("--frames 40 --frame-timeout 5 --script-memory 64")).exitCode, 0);
@@ -445,11 +445,11 @@ TEST(RunCommand, ScriptErrorsReportTheModuleLineAndTraceback) {
         std::vector<std::string> mentions;
     } cases[] = {
         {"init", "Main = {}\nfunction Main:Init()\n  local t = nil\n  return t.x\nend\n",
-         {"Main:4:", "stack traceback:"}},
-        {"syntax", "Main = {}\nfunction Main:Init(\n", {"Main:3:"}},
+         {"scripts/Main.lua:4:", "stack traceback:"}},
+        {"syntax", "Main = {}\nfunction Main:Init(\n", {"scripts/Main.lua:3:"}},
         {"update", "Main = {}\nfunction Main:Init() end\nfunction Main:OnUpdate() error('tick failed') end\n"
                    "function Main:OnTearDown() print('torn down') end\n",
-         {"Main:3: tick failed", "stack traceback:"}},
+         {"scripts/Main.lua:3: tick failed", "stack traceback:"}},
         {"module", "require 'game.Missing'\nMain = {}\nfunction Main:Init() end\n", {"game.Missing"}},
     };
     for (const auto& c : cases) {
@@ -492,7 +492,7 @@ end
     EXPECT_EQ(r.exitCode, 0) << r.err;
     const std::string all = r.out + r.err;
     EXPECT_NE(all.find("Unhandled asynchronous error: "), std::string::npos) << all;
-    EXPECT_NE(all.find("Main:5: callback failed on Panel"), std::string::npos) << all;
+    EXPECT_NE(all.find("scripts/Main.lua:5: callback failed on Panel"), std::string::npos) << all;
     EXPECT_NE(all.find("stack traceback:"), std::string::npos) << all;
     EXPECT_NE(r.out.find("still running at 20"), std::string::npos) << r.out;
 }

@@ -261,7 +261,7 @@ TEST_F(Audio, ANameThatGivesNoClipLogsOneErrorAndPlaysNothing) {
         const char* name;
         const char* reason;
     } cases[] = {
-        {"nosuch", "the key 'nosuch' is not in the dictionary"},
+        {"nosuch", "no asset named 'nosuch' in the name mapping"},
         {"readme", "no sound at its path"},
         {"broken", "not a readable sound"},
     };

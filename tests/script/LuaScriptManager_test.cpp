@@ -124,7 +124,9 @@ TEST_F(LuaScriptManagerTest, MissingAndBrokenScriptAssets) {
         env.DoString("require 'unmapped'");
         ADD_FAILURE() << "no error";
     } catch (const ScriptError& e) {
-        EXPECT_NE(std::string(e.what()).find("script module 'unmapped' has no asset"), std::string::npos) << e.what();
+        EXPECT_NE(std::string(e.what()).find("module 'unmapped' not found: no file 'scripts/unmapped.lua'"),
+                  std::string::npos)
+            << e.what();
     }
     EXPECT_FALSE(log->Contains("不存在这个Lua脚本！！！wrongkey"));
 }
@@ -136,8 +138,8 @@ TEST_F(LuaScriptManagerTest, StartUpFailures) {
     } cases[] = {
         {"Game = {}", "Main"},
         {"Main = {}", "Init"},
-        {"Main = {} function Main:Init() local t = nil; return t.x end", "Main:1:"},
-        {"Main = {} function Main:Init(", "Main:1:"},
+        {"Main = {} function Main:Init() local t = nil; return t.x end", "scripts/Main.lua:1:"},
+        {"Main = {} function Main:Init(", "scripts/Main.lua:1:"},
     };
     for (const auto& c : cases) {
         store.AddModule("Main", c.main);
@@ -157,7 +159,7 @@ TEST_F(LuaScriptManagerTest, StartUpFailures) {
         FAIL();
     } catch (const ScriptError& e) {
         EXPECT_NE(std::string(e.what()).find("no level data"), std::string::npos);
-        EXPECT_NE(e.Traceback().find("Main:1:"), std::string::npos) << e.Traceback();
+        EXPECT_NE(e.Traceback().find("scripts/Main.lua:1:"), std::string::npos) << e.Traceback();
     }
 }
 
