@@ -65,6 +65,16 @@ constexpr const char* LUARC_JSON = R"({
 }
 )";
 
+// How to run the game, from its own folder.
+std::string ReadmeText(const std::string& name) {
+    return "# " + name + "\n\n"
+           "```sh\n"
+           "slidekit run .                        # run it headless\n"
+           "slidekit play . --watch               # play it in a window, restarted on every edit\n"
+           "slidekit run . --strict --frames 600  # for CI: fails when the run logged any error\n"
+           "```\n";
+}
+
 int WriteNewGame(const std::string& dir) {
     namespace fs = std::filesystem;
     std::error_code ec;
@@ -97,6 +107,7 @@ int WriteNewGame(const std::string& dir) {
              "\n"},
         {fs::path(dir) / "scripts" / "Main.lua", MAIN_LUA},
         {fs::path(dir) / "resources" / "UI" / "Start.prefab", START_PREFAB},
+        {fs::path(dir) / "README.md", ReadmeText(name)},
         // The two seed databases the database manager copies on first run; an
         // empty file is an empty SQLite database.
         {fs::path(dir) / "streaming" / "userData.db", ""},
@@ -114,7 +125,7 @@ int WriteNewGame(const std::string& dir) {
             return EXIT_FAILED;
         }
     }
-    std::printf("created %s; run it with: slidekit run %s\n", dir.c_str(), dir.c_str());
+    std::printf("created %s; run it with: slidekit run %s --strict\n", dir.c_str(), dir.c_str());
     return EXIT_OK;
 }
 

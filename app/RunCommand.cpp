@@ -48,6 +48,8 @@ struct RunArgs {
     std::string logFile;
     std::string logJson;
     bool noLog = false;
+    std::string logLevel = "debug";
+    bool strict = false;
     std::uint64_t pauseAt = 0;
     std::uint64_t resumeAt = 0;
     double frameTimeout = 0;
@@ -185,9 +187,28 @@ int Run(const RunArgs& args, CLI::App& cmd, const char* command) {
         options.screenshots.push_back(std::move(shot));
     }
 
+    if (args.strict && args.noLog) {
+        std::fprintf(stderr, "slidekit %s: --strict cannot go with --no-log: no error would be logged to count\n",
+                     command);
+        return EXIT_USAGE;
+    }
+    const platform::LogDetail detail = args.logLevel == "error"     ? platform::LogDetail::Error
+                                       : args.logLevel == "warning" ? platform::LogDetail::Warning
+                                       : args.logLevel == "info"    ? platform::LogDetail::Info
+                                                                    : platform::LogDetail::Debug;
     auto& console = platform::LogConsole::Instance();
     console.ClearSinks();
-    console.AddSink(std::make_shared<platform::TerminalSink>(stdout, args.logRaw, isatty(fileno(stdout)) != 0));
+    // The terminal shows the engine's lines down to --log-level and the game's
+    // own always; warnings and errors go to standard error, the rest to standard output.
+    for (std::FILE* stream : {stdout, stderr}) {
+        const bool problems = stream == stderr;
+        auto terminal = std::make_shared<platform::TerminalSink>(stream, args.logRaw, isatty(fileno(stream)) != 0);
+        console.AddSink(std::make_shared<platform::FilteredSink>(terminal, [problems, detail](const platform::LogRecord& r) {
+            return (r.level != platform::LogLevel::Info) == problems && (r.fromGame || platform::DetailOf(r) >= detail);
+        }));
+    }
+    auto errorTally = std::make_shared<platform::ErrorTally>();
+    console.AddSink(errorTally);
     std::shared_ptr<platform::FileSink> logFile;
     std::shared_ptr<platform::JsonLinesSink> logJson;
     if (!args.logFile.empty()) {
@@ -430,6 +451,12 @@ int Run(const RunArgs& args, CLI::App& cmd, const char* command) {
                      r.error.c_str());
         if (result.exitCode == 0) result.exitCode = EXIT_FAILED;
     }
+    // --strict: a run that logged an error fails at its end, whatever became of the frame.
+    if (args.strict && errorTally->Count() > 0) {
+        std::fprintf(stderr, "slidekit %s: %zu error%s logged; the first: %s\n", command, errorTally->Count(),
+                     errorTally->Count() == 1 ? "" : "s", errorTally->First().substr(0, errorTally->First().find('\n')).c_str());
+        if (result.exitCode == 0) result.exitCode = EXIT_FAILED;
+    }
     if (int signal = SignalQuit::Received()) return 128 + signal;
     return result.exitCode;
 }
@@ -446,6 +473,12 @@ void AddRunOptions(CLI::App* cmd, RunArgs* args) {
     cmd->add_option("--log-file", args->logFile, "Also write the log to this file");
     cmd->add_option("--log-json", args->logJson, "Also write the log as JSON lines to this file");
     cmd->add_flag("--no-log", args->noLog, "Turn the log console off after start-up (isLogEnableOnDevice = false)");
+    cmd->add_option("--log-level", args->logLevel,
+                    "The engine's lines the terminal shows: debug (all, the default), info (no start-up progress), "
+                    "warning or error; the game's own print lines always show")
+        ->check(CLI::IsMember({"debug", "info", "warning", "error"}));
+    cmd->add_flag("--strict", args->strict,
+                  "Exit 1 at the end of a run that logged any error line (\"N errors logged; the first: ...\")");
     cmd->add_option("--ads-sim", args->adsSim, "Settings of the simulated ad network (JSON, see docs/ads.md)");
     cmd->add_option("--sdk-log", args->sdkLog, "Write every simulated SDK call and event as JSON lines to this file");
     cmd->add_option("--pause-at", args->pauseAt, "Pause the application before this frame")

@@ -131,10 +131,10 @@ void LogConsole::Info(std::string_view message) { Write(LogLevel::Info, message)
 void LogConsole::Warning(std::string_view message) { Write(LogLevel::Warning, message); }
 void LogConsole::Error(std::string_view message) { Write(LogLevel::Error, message); }
 
-void LogConsole::Write(LogLevel level, std::string_view message) {
+void LogConsole::Write(LogLevel level, std::string_view message, bool fromGame) {
     if (!enabled.load()) return;
     std::vector<std::shared_ptr<ILogSink>> targets;
-    LogRecord record{level, 0, std::string(message)};
+    LogRecord record{level, 0, std::string(message), fromGame};
     {
         std::lock_guard lock(sinksLock);
         targets = sinks;

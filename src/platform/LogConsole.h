@@ -21,6 +21,7 @@ struct LogRecord {
     LogLevel level;
     std::uint64_t frame;  // engine frame counter when the line was written
     std::string message;  // exactly as the system wrote it, colour tags included
+    bool fromGame = false;  // written by the game's own scripts (print), not the engine
 };
 
 class ILogSink {
@@ -88,7 +89,7 @@ public:
     void ErrorFormat(std::string_view format, std::initializer_list<LogArg> args) {
         Error(FormatText(format, args));
     }
-    void Write(LogLevel level, std::string_view message);
+    void Write(LogLevel level, std::string_view message, bool fromGame = false);
 
     void AddSink(std::shared_ptr<ILogSink> sink);
     void RemoveSink(const std::shared_ptr<ILogSink>& sink);

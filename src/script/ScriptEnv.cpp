@@ -189,7 +189,7 @@ std::string TakeTraceback(lua_State* L) {
 
 bool LogLine(const char* text, std::size_t length) noexcept {
     try {
-        platform::Log::Info(std::string_view(text, length));
+        platform::LogConsole::Instance().Write(platform::LogLevel::Info, std::string_view(text, length), true);
         return true;
     } catch (...) {
         return false;

@@ -57,7 +57,8 @@ class DemoGame : public ::testing::Test {
 protected:
     ProgramResult Play(const std::string& timeline, int frames, const std::string& extra = "") {
         std::ofstream(tmp / "input.txt") << timeline;
-        return Slidekit("run examples/demo --data-dir " + ShellQuote((tmp / "data").string()) + " --frames " +
+        // --strict: the demo logs no error on the way, as a game's CI would check.
+        return Slidekit("run examples/demo --strict --data-dir " + ShellQuote((tmp / "data").string()) + " --frames " +
                         std::to_string(frames) + " --input " + ShellQuote((tmp / "input.txt").string()) + " " + extra);
     }
     TempDir tmp;

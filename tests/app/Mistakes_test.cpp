@@ -14,6 +14,8 @@
 namespace slidekit::testing {
 namespace {
 
+using Files = std::map<std::string, std::string>;
+
 // A source folder of the given files (below the game folder) beside its data folder.
 struct MistakeGame {
     explicit MistakeGame(const std::map<std::string, std::string>& files) {
@@ -85,6 +87,94 @@ end
         EXPECT_FALSE(std::regex_search(all, std::regex(R"(\[C\]|\[string "chunk"\]|(Main|game\.Board):[0-9])")))
             << c.name << ": " << all;
     }
+}
+
+// Half a screen that set itself up in callbacks: every failure there is logged and
+// the run goes on, so only --strict makes its CI fail.
+TEST(Mistakes, StrictFailsARunThatLoggedAnErrorNamingTheFirst) {
+    const std::map<std::string, std::string> resources = {
+        {"resources/UI/Menu.prefab",
+         R"({"name": "Menu", "rectTransform": {"overlayRoot": true}, "components": [{"kind": "Canvas"}],
+             "children": [{"name": "Icon", "rectTransform": {"sizeDelta": [20, 20]},
+                           "components": [{"kind": "Image", "sprite": "UI/Nope"}]}]})"},
+        {"resources/UI/Plain.prefab", R"({"name": "Plain"})"},
+    };
+    struct Case {
+        std::string name;
+        std::string init;
+        std::string first;  // "" for a run that logs no error
+        int errors = 1;
+    } cases[] = {
+        {"unhandled asynchronous error",
+         "Modules.resourceManager:InstantiateSceneObjectWithCallback('Plain', function() error('not ready') end)",
+         "Unhandled asynchronous error: scripts/Main.lua:3: not ready"},
+        {"missing sound, then a missing sprite when drawn",
+         "Modules.resourceManager:InstantiateSceneObjectWithCallback('Menu', function()\n"
+         "    Modules.audioManager:PlayAudio(1, 'clik')\n  end)",
+         "AudioManager: clip 'clik' plays nothing: no asset named 'clik' in the name mapping", 2},
+        {"a clean run", "print('all set')", ""},
+    };
+    for (const auto& c : cases) {
+        std::map<std::string, std::string> files = resources;
+        files["scripts/Main.lua"] = "Main = {}\nfunction Main:Init()\n  " + c.init + "\nend\n";
+        MistakeGame game(files);
+        // A picture is looked for when the screen is drawn.
+        const std::string drawn = "--frames 40 --screenshot 30:" + ShellQuote((game.tmp / "shot.png").string());
+        EXPECT_EQ(game.Run(drawn).exitCode, 0) << c.name << ": the default stays lenient";
+        auto r = game.Run(drawn + " --strict");
+        if (c.first.empty()) {
+            EXPECT_EQ(r.exitCode, 0) << c.name << ": " << r.err;
+            EXPECT_EQ(r.err.find("logged"), std::string::npos) << r.err;
+            continue;
+        }
+        EXPECT_EQ(r.exitCode, 1) << c.name << ": " << r.err;
+        const std::string summary = "slidekit run: " + std::to_string(c.errors) + (c.errors == 1 ? " error" : " errors") +
+                                    " logged; the first: " + c.first + "\n";
+        EXPECT_NE(r.err.find(summary), std::string::npos) << c.name << ": " << r.err;
+    }
+    // Nothing is logged to count without the log.
+    MistakeGame quiet(Files{{"scripts/Main.lua", "Main = {}\nfunction Main:Init() end\n"}});
+    auto r = quiet.Run("--strict --no-log");
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_NE(r.err.find("--strict cannot go with --no-log"), std::string::npos) << r.err;
+}
+
+// A run with one line of each kind from the engine and from the game.
+TEST(Mistakes, LogLevelFiltersTheEnginesLinesButNeverTheGamesPrints) {
+    MistakeGame game(Files{{"scripts/Main.lua", R"(Main = {}
+function Main:Init()
+  print("game says hello")
+  Modules.resourceManager:InstantiateSceneObjectWithCallback("", print)
+  Modules.resourceManager:InstantiateSceneObjectWithCallback("Nothing", print)
+end
+)"}});
+    const std::string warning = "warning: 尝试实例化一个名字为空的sceneObject！！！\n";
+    const std::string error = "error: Unhandled asynchronous error: scripts/Main.lua:5: no asset named 'Nothing'";
+    const std::string progress = "InitModule=>LuaScriptManager\n";
+    const std::string info = "Disconnection  URI = file:";
+    struct Case {
+        std::string level;
+        std::vector<std::string> out, err, hidden;
+    } cases[] = {
+        {"", {"game says hello\n", progress, info}, {warning, error}, {}},
+        {"debug", {"game says hello\n", progress, info}, {warning, error}, {}},
+        {"info", {"game says hello\n", info}, {warning, error}, {progress}},
+        {"warning", {"game says hello\n"}, {warning, error}, {progress, info}},
+        {"error", {"game says hello\n"}, {error}, {progress, info, warning}},
+    };
+    for (const auto& c : cases) {
+        auto r = game.Run("--frames 30" + (c.level.empty() ? "" : " --log-level " + c.level));
+        ASSERT_EQ(r.exitCode, 0) << c.level << ": " << r.err;
+        for (const auto& line : c.out) EXPECT_NE(r.out.find(line), std::string::npos) << c.level << ": " << r.out;
+        for (const auto& line : c.err) EXPECT_NE(r.err.find(line), std::string::npos) << c.level << ": " << r.err;
+        for (const auto& line : c.hidden)
+            EXPECT_EQ((r.out + r.err).find(line), std::string::npos) << c.level << ": " << line;
+        // Warnings and errors never reach standard output.
+        EXPECT_EQ(r.out.find("warning: "), std::string::npos) << c.level << ": " << r.out;
+        EXPECT_EQ(r.out.find("error: "), std::string::npos) << c.level << ": " << r.out;
+    }
+    auto r = game.Run("--log-level verbose");
+    EXPECT_EQ(r.exitCode, 2) << r.err;
 }
 
 }  // namespace

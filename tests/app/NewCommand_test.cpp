@@ -28,6 +28,11 @@ TEST(NewCommand, WritesAGameThatRunsAndRefusesAFullFolder) {
                           ShellQuote((tmp / (name + "-data")).string()));
         EXPECT_EQ(r.exitCode, 0) << name << ": " << r.err;
         EXPECT_NE(ReadFile(log).find("Hello from Main:Init"), std::string::npos) << name;  // print reaches the log
+        // The CI line its README gives passes on the game as written.
+        EXPECT_NE(ReadFile(tmp / name / "README.md").find("slidekit run . --strict --frames 600"), std::string::npos);
+        auto ci = RunProgram("cd " + dir + " && " + std::string(SLIDEKIT_EXE) + " run . --strict --frames 600 --data-dir " +
+                             ShellQuote((tmp / (name + "-ci")).string()));
+        EXPECT_EQ(ci.exitCode, 0) << name << ": " << ci.err;
         EXPECT_EQ(Slidekit("new " + dir).exitCode, 2);
     }
 }

@@ -81,6 +81,32 @@ void TerminalSink::Write(const LogRecord& record) {
     std::fflush(stream);
 }
 
+LogDetail DetailOf(const LogRecord& record) {
+    switch (record.level) {
+        case LogLevel::Warning: return LogDetail::Warning;
+        case LogLevel::Error: return LogDetail::Error;
+        default:
+            return !record.fromGame && record.message.find("<color=blue>") != std::string::npos ? LogDetail::Debug
+                                                                                              : LogDetail::Info;
+    }
+}
+
+void ErrorTally::Write(const LogRecord& record) {
+    if (record.level != LogLevel::Error) return;
+    std::lock_guard lock(tallyLock);
+    if (count++ == 0) first = StripColorTags(record.message);
+}
+
+std::size_t ErrorTally::Count() const {
+    std::lock_guard lock(tallyLock);
+    return count;
+}
+
+std::string ErrorTally::First() const {
+    std::lock_guard lock(tallyLock);
+    return first;
+}
+
 FileSink::FileSink(const std::string& path, bool r) : out(path, std::ios::out | std::ios::trunc), raw(r) {}
 
 void FileSink::Write(const LogRecord& record) {

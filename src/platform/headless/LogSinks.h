@@ -2,6 +2,8 @@
 // Destinations for log records: a terminal, a plain file, JSON lines, memory.
 #include <cstdio>
 #include <fstream>
+#include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -53,6 +55,41 @@ public:
 private:
     mutable std::mutex fileLock;
     std::ofstream out;
+};
+
+// How much of the engine's log a person asked to see; the game's own lines show
+// at every level.
+enum class LogDetail { Debug, Info, Warning, Error };
+
+// The detail a record belongs to: the engine's start-up progress (its blue info
+// lines) is debug, its other lines their level.
+LogDetail DetailOf(const LogRecord& record);
+
+// Passes on the records `keep` accepts.
+class FilteredSink : public ILogSink {
+public:
+    FilteredSink(std::shared_ptr<ILogSink> inner, std::function<bool(const LogRecord&)> keep)
+        : inner(std::move(inner)), keep(std::move(keep)) {}
+    void Write(const LogRecord& record) override {
+        if (keep(record)) inner->Write(record);
+    }
+
+private:
+    std::shared_ptr<ILogSink> inner;
+    std::function<bool(const LogRecord&)> keep;
+};
+
+// Counts the error records and keeps the first (colour tags stripped).
+class ErrorTally : public ILogSink {
+public:
+    void Write(const LogRecord& record) override;
+    std::size_t Count() const;
+    std::string First() const;
+
+private:
+    mutable std::mutex tallyLock;  // guards count and first
+    std::size_t count = 0;
+    std::string first;
 };
 
 // Keeps every record; for tests.
