@@ -4,9 +4,11 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <stdexcept>
 #include <string>
 
 #include "Commands.h"
+#include "ContentChecks.h"
 #include "persistence/SeedDatabases.h"
 #include "script/GamePacker.h"
 
@@ -30,6 +32,8 @@ void AddPackCommand(CLI::App& app, int& exitCode) {
         std::optional<std::string> key;
         if (cmd->count("--key")) key = args->key;
         try {
+            // Every template and sprite description reads, or the pack fails naming the first that does not.
+            CheckTemplatesAndSprites(std::filesystem::path(args->source) / "resources");
             script::PackSummary summary = script::PackGame(args->source, args->output, key);
             persistence::BuildSeedDatabases(args->source, std::filesystem::path(args->output) / "StreamingAssets");
             std::string bundles = summary.bundles ? ", " + std::to_string(summary.bundles) + " bundles" : "";
@@ -37,10 +41,8 @@ void AddPackCommand(CLI::App& app, int& exitCode) {
                         summary.settings.version.c_str(), summary.modules, summary.resources, bundles.c_str(),
                         args->output.c_str());
             exitCode = EXIT_OK;
-        } catch (const script::PackError& e) {
-            std::fprintf(stderr, "slidekit pack: %s\n", e.what());
-            exitCode = EXIT_FAILED;
-        } catch (const persistence::SeedDatabaseError& e) {
+        } catch (const std::runtime_error& e) {
+            // The source's faults: a pack error, a seed database, a template or sprite that does not read.
             std::fprintf(stderr, "slidekit pack: %s\n", e.what());
             exitCode = EXIT_FAILED;
         }

@@ -2,17 +2,18 @@
 // components, so a template can be checked without running the game.
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "Commands.h"
+#include "ContentChecks.h"
+#include "core/containers/ClosestNames.h"
 #include "platform/scene/SceneObject.h"
 #include "platform/scene/TemplateReader.h"
 #include "platform/scene/TemplateWriter.h"
-#include "script/LuaBehaviour.h"
-#include "ui/EventHandler.h"
-#include "ui/InfiniteScroll.h"
 
 namespace slidekit::app {
 
@@ -57,13 +58,23 @@ int Tree(const TreeArgs& args) {
     if (!relative.ends_with(platform::TEMPLATE_EXTENSION)) relative += platform::TEMPLATE_EXTENSION;
     fs::path file = store / relative;
     if (!fs::is_regular_file(file, ec)) {
-        std::fprintf(stderr, "slidekit tree: no template '%s' in '%s'\n", relative.c_str(), store.string().c_str());
-        return EXIT_USAGE;
+        // A logical name, as scripts give it: the template of that file name anywhere in the store.
+        std::vector<std::string> names;
+        for (auto it = fs::recursive_directory_iterator(store, ec); !ec && it != fs::recursive_directory_iterator();
+             it.increment(ec)) {
+            if (!it->is_regular_file(ec) || it->path().extension() != platform::TEMPLATE_EXTENSION) continue;
+            if (it->path().stem() == args.templatePath) file = it->path();
+            names.push_back(it->path().stem().string());
+        }
+        if (!fs::is_regular_file(file, ec)) {
+            std::sort(names.begin(), names.end());
+            const std::string asked = fs::path(args.templatePath).stem().string();
+            std::fprintf(stderr, "slidekit tree: no template '%s' in '%s'%s\n", relative.c_str(), store.string().c_str(),
+                         core::ClosestNamesText(asked, names).c_str());
+            return EXIT_USAGE;
+        }
     }
-    // The component kinds the program knows.
-    script::LuaBehaviour::RegisterKind();
-    ui::EventHandler::RegisterKind();
-    ui::InfiniteScroll::RegisterKind();
+    RegisterComponentKinds();
     try {
         auto root = platform::ReadTemplateFile(file.string());
         if (args.json) std::fputs(platform::WriteTemplate(*root).c_str(), stdout);
@@ -81,7 +92,7 @@ void AddTreeCommand(CLI::App& app, int& exitCode) {
     auto args = std::make_shared<TreeArgs>();
     auto* cmd = app.add_subcommand("tree", "Print the object tree of a template (.prefab) with its components");
     cmd->add_option("GAME_DIR", args->gameDir, "Game folder (packed, or a game source)")->required();
-    cmd->add_option("TEMPLATE", args->templatePath, "Template path in the resource store, e.g. UI/LevelPanel")->required();
+    cmd->add_option("TEMPLATE", args->templatePath, "Template path in the resource store (UI/LevelPanel) or its logical name (LevelPanel)")->required();
     cmd->add_flag("--json", args->json, "Print the template as read, with every field of every component");
     cmd->callback([args, &exitCode] { exitCode = Tree(*args); });
 }

@@ -74,6 +74,11 @@ TEST(PackCommand, PackingErrorsNameTheFileAtFault) {
          "\"fontFallbacks\" names 'Extra', which is no .ttf, .otf or .ttc file in resources/"},
         {"fallback unknown", {{"scripts/Main.lua", ""}, {"game.json", R"({"fontFallbacks": ["Nowhere"]})"}},
          "names 'Nowhere'"},
+        // Templates and sprite descriptions are read: a broken one fails the pack, not a later run.
+        {"broken template", {{"scripts/Main.lua", ""}, {"resources/UI/Typo.prefab", R"({"name": "Typo", "components": [{"kind": "Imgae"}]})"}},
+         "broken template/resources/UI/Typo.prefab': 'Typo'.components[0]: unknown component kind 'Imgae'"},
+        {"broken sprite", {{"scripts/Main.lua", ""}, {"resources/UI/panel.sprite", R"({"texture": "UI/none"})"}},
+         "resource 'UI/panel.sprite': sprite: texture 'UI/none' is not a picture of the store"},
     };
     for (const auto& c : cases) {
         fs::path src = tmp / c.name;
@@ -83,6 +88,13 @@ TEST(PackCommand, PackingErrorsNameTheFileAtFault) {
         EXPECT_EQ(r.exitCode, 1) << c.name;
         EXPECT_NE(r.err.find(c.mentions), std::string::npos) << c.name << ": " << r.err;
     }
+
+    // A broken template reads as `tree` says.
+    auto tree = Slidekit("tree " + ShellQuote((tmp / "broken template").string()) + " UI/Typo");
+    auto pack = Slidekit("pack " + ShellQuote((tmp / "broken template").string()) + " " + ShellQuote((tmp / "bt-out").string()));
+    ASSERT_EQ(tree.err.rfind("slidekit tree: ", 0), 0u) << tree.err;
+    EXPECT_EQ(pack.err, "slidekit pack: " + tree.err.substr(std::string("slidekit tree: ").size()));
+    EXPECT_FALSE(fs::exists(tmp / "bt-out")) << "nothing is written for a broken source";
 
     // An unreadable script.
     tmp.Write("locked/game.json", "{}");

@@ -48,6 +48,9 @@ TEST(TreeCommand, ReadsPackedGamesAndReportsBadInput) {
         {ShellQuote(game.Path().string()) + " UI/Ok.prefab", 0, "Ok  [Transform]\n  Child  [Transform]\n", ""},
         {ShellQuote(game.Path().string()) + " UI/Typo", 1, "", "'Typo'.components[0]: unknown component kind 'Imgae'"},
         {ShellQuote(game.Path().string()) + " UI/Missing", 2, "", "no template 'UI/Missing.prefab'"},
+        // The logical name scripts use finds the template wherever it is; a misspelt one offers the closest.
+        {ShellQuote(game.Path().string()) + " Ok", 0, "Ok  [Transform]\n  Child  [Transform]\n", ""},
+        {ShellQuote(game.Path().string()) + " Okk", 2, "", "no template 'Okk.prefab' in '" + (game.Path() / "Resources").string() + "' (closest: 'Ok')"},
         {ShellQuote((game.Path() / "nowhere").string()) + " UI/Ok", 2, "", "does not exist"},
     };
     for (const auto& c : cases) {
