@@ -100,6 +100,27 @@ TEST_F(ObjectFunctionsTest, TheRenderCameraIsTheMainCameraWhateverTheId) {
     EXPECT_EQ(canvas->WorldCamera(), camera->GetComponent<platform::Camera>());
 }
 
+TEST_F(ObjectFunctionsTest, AScreenPointLandsInTheRectanglesOwnPlane) {
+    struct Case {
+        const char* place;  // moves, turns or scales @A, whose pivot is then at screen (200, 100)
+        float x, y;         // the local point under screen (250, 130)
+    } cases[] = {
+        {"b:SetLocalRotationEuler(View.ID.A, 0, 0, 0) b:SetScale(View.ID.A, 1, 1, 1)", 50, 30},
+        {"b:SetLocalRotationEuler(View.ID.A, 0, 0, 90) b:SetScale(View.ID.A, 1, 1, 1)", 30, -50},
+        {"b:SetLocalRotationEuler(View.ID.A, 0, 0, 0) b:SetScale(View.ID.A, 2, 2, 1)", 25, 15},
+    };
+    for (const auto& c : cases) {
+        Run(std::string(c.place) + " b:SetPosition(View.ID.A, 200, 100, 0)");
+        auto r = Run("return b:ScreenPointToLocalPointInRectangle(View.ID.A, 250, 130)");
+        ASSERT_EQ(r.size(), 2u) << c.place;
+        EXPECT_NEAR(std::get<double>(r[0]), c.x, 1e-3) << c.place;
+        EXPECT_NEAR(std::get<double>(r[1]), c.y, 1e-3) << c.place;
+    }
+    auto none = Run("return b:ScreenPointToLocalPointInRectangle(123456, 250, 130)");
+    EXPECT_EQ(std::get<double>(none.at(0)), 0.0) << "an id not indexed gives zeros";
+    EXPECT_EQ(std::get<double>(none.at(1)), 0.0);
+}
+
 TEST_F(ObjectFunctionsTest, SiblingIndexesOutOfRangeAreClamped) {
     auto names = [&] {
         std::string order;
