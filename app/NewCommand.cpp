@@ -84,7 +84,7 @@ int WriteNewGame(const std::string& dir) {
     }
     fs::create_directories(fs::path(dir) / "scripts", ec);
     fs::create_directories(fs::path(dir) / "resources" / "UI", ec);
-    fs::create_directories(fs::path(dir) / "streaming", ec);
+    fs::create_directories(fs::path(dir) / "databases", ec);
     fs::create_directories(fs::path(dir) / ".slidekit", ec);
     if (ec) {
         std::fprintf(stderr, "slidekit new: cannot create '%s': %s\n", dir.c_str(), ec.message().c_str());
@@ -108,10 +108,15 @@ int WriteNewGame(const std::string& dir) {
         {fs::path(dir) / "scripts" / "Main.lua", MAIN_LUA},
         {fs::path(dir) / "resources" / "UI" / "Start.prefab", START_PREFAB},
         {fs::path(dir) / "README.md", ReadmeText(name)},
-        // The two seed databases the database manager copies on first run; an
-        // empty file is an empty SQLite database.
-        {fs::path(dir) / "streaming" / "userData.db", ""},
-        {fs::path(dir) / "streaming" / "levelsData.db", ""},
+        // The two seed databases as SQL, built at pack time into the files the
+        // database manager copies on a player's first run.
+        {fs::path(dir) / "databases" / "userData.sql",
+         "-- The player's data as a new player starts with it, e.g.:\n"
+         "-- CREATE TABLE Progress (level INTEGER PRIMARY KEY, stars INTEGER NOT NULL);\n"},
+        {fs::path(dir) / "databases" / "levelsData.sql",
+         "-- The game's level data, e.g.:\n"
+         "-- CREATE TABLE Level (id INTEGER PRIMARY KEY, name TEXT NOT NULL);\n"
+         "-- INSERT INTO Level VALUES (1, 'First steps');\n"},
         // Completion and checks for an editor with the Lua language server; packing leaves both out.
         {fs::path(dir) / ".slidekit" / "api.lua", ScriptApiDefinitions()},
         {fs::path(dir) / ".luarc.json", LUARC_JSON},

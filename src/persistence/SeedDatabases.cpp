@@ -49,8 +49,9 @@ std::vector<fs::path> BuildSeedDatabases(const fs::path& sourceFolder, const fs:
         const std::string what = "databases/" + file.filename().string();
         const fs::path output = streamingFolder / (file.stem().string() + ".db");
         if (fs::exists(output, ec))
-            throw SeedDatabaseError(what + ": '" + output.string() +
-                                    "' is provided already (by streaming/); keep only one of the two");
+            // Named as the developer has it: the output may be a temporary copy.
+            throw SeedDatabaseError(what + ": 'streaming/" + output.filename().string() +
+                                    "' provides the same database already; keep only one of the two");
         std::ifstream in(file, std::ios::binary);
         if (!in) throw SeedDatabaseError(what + ": cannot read the file");
         std::string sql((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
 #include <utility>
 
@@ -62,6 +63,36 @@ TEST(NewCommand, ItsFirstScreenFitsPhonesOfEverySize) {
         EXPECT_NEAR((y0 + y1) / 2.0 / height, 0.5, 0.03) << size;
         EXPECT_NEAR(static_cast<double>(x1 - x0) / width, 0.3, 0.1) << size << ": the title grows with the screen";
     }
+}
+
+// The seed of a new game is SQL in its source folder: a table added there is in
+// the game's database, and a seed given twice names both files as the developer has them.
+TEST(NewCommand, ANewGamesSeedIsSqlThatGrowsWithTheGame) {
+    TempDir tmp;
+    const std::string dir = ShellQuote((tmp / "g").string());
+    ASSERT_EQ(Slidekit("new " + dir).exitCode, 0);
+    EXPECT_FALSE(std::filesystem::exists(tmp / "g" / "streaming")) << "no binary seed files";
+    tmp.Write("g/databases/levelsData.sql", "CREATE TABLE Level (id INTEGER PRIMARY KEY, name TEXT);\n"
+                                            "INSERT INTO Level VALUES (1, 'First steps');\n");
+    tmp.Write("g/scripts/Main.lua", R"(Main = {}
+function Main:Init()
+  local databases = Modules.databaseManager
+  databases:Connect()
+  local rows = DataReaderUtility.ReaderToLuaTable(databases:ExecuteString("levelsData", "SELECT name FROM Level"))
+  print("level: " .. tostring(rows[1] and rows[1].name))
+end
+)");
+    auto r = Slidekit("run " + dir + " --strict --frames 30 --data-dir " + ShellQuote((tmp / "data").string()));
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_NE(r.out.find("level: First steps"), std::string::npos) << r.out << r.err;
+
+    tmp.Write("g/streaming/levelsData.db", "");
+    r = Slidekit("run " + dir + " --frames 30 --data-dir " + ShellQuote((tmp / "data2").string()));
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_NE(r.err.find("databases/levelsData.sql: 'streaming/levelsData.db' provides the same database already"),
+              std::string::npos)
+        << r.err;
+    EXPECT_EQ(r.err.find("slidekit-run-"), std::string::npos) << "a temporary path: " << r.err;
 }
 
 }  // namespace
