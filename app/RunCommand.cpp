@@ -14,12 +14,14 @@
 #include <thread>
 #include <utility>
 #include <vector>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include "CliChecks.h"
 #include "Commands.h"
 #include "SignalQuit.h"
 #include "platform/FolderWatcher.h"
+#include "platform/FrameProfiler.h"
 #include "platform/LogConsole.h"
 #include "platform/SdkCallLog.h"
 #include "platform/ads/AdOverlay.h"
@@ -67,6 +69,8 @@ struct RunArgs {
     double scale = 1.0;
     std::string record;
     bool watch = false;
+    std::string trace;
+    bool stats = false;
 };
 
 // "FRAME:PATH" with FRAME a whole number from 1 and a path whose folder exists,
@@ -132,6 +136,29 @@ double DefaultFrameTimeout() {
     char* end = nullptr;
     double seconds = std::strtod(text, &end);
     return *end == '\0' ? seconds : std::nan("");
+}
+
+// --stats: the run's cost in a few lines, after the run.
+void PrintStatistics(const char* command, const platform::RunStatistics& stats) {
+    const auto ms = [](std::int64_t ns) { return static_cast<double>(ns) / 1e6; };
+    std::printf("slidekit %s: %llu frames, mean engine time %.3f ms per frame\n", command,
+                static_cast<unsigned long long>(stats.frames),
+                stats.frames ? ms(stats.totalNanoseconds) / static_cast<double>(stats.frames) : 0.0);
+    if (!stats.slowest.empty()) {
+        std::printf("slowest frames (ms):\n%8s %9s", "frame", "total");
+        for (std::size_t p = 0; p < platform::PROFILED_PHASE_COUNT; ++p)
+            std::printf(" %13s", platform::ProfiledPhaseName(static_cast<platform::ProfiledPhase>(p)));
+        std::printf("\n");
+        for (const auto& frame : stats.slowest) {
+            std::printf("%8llu %9.3f", static_cast<unsigned long long>(frame.frame), ms(frame.nanoseconds));
+            for (std::int64_t phase : frame.phases) std::printf(" %13.3f", ms(phase));
+            std::printf("\n");
+        }
+    }
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);  // ru_maxrss is in kilobytes on Linux
+    std::printf("peak Lua memory %.2f MB, peak resident memory %.1f MB\n",
+                static_cast<double>(stats.peakLuaBytes) / 1048576.0, static_cast<double>(usage.ru_maxrss) / 1024.0);
 }
 
 int Run(const RunArgs& args, CLI::App& cmd, const char* command) {
@@ -287,6 +314,15 @@ int Run(const RunArgs& args, CLI::App& cmd, const char* command) {
         }
         options.sdkLog = args.sdkLog;
     }
+
+    if (!args.trace.empty()) {
+        if (!std::ofstream(args.trace)) {
+            std::fprintf(stderr, "slidekit %s: cannot write the trace file '%s'\n", command, args.trace.c_str());
+            return EXIT_USAGE;
+        }
+        options.tracePath = args.trace;
+    }
+    options.stats = args.stats;
 
     std::unique_ptr<platform::InputRecorder> recorder;
     if (!args.record.empty()) {
@@ -444,6 +480,7 @@ int Run(const RunArgs& args, CLI::App& cmd, const char* command) {
         {"JSON log", args.logJson, logJson ? logJson->WriteError() : std::string()},
         {"recording", args.record, recorder ? recorder->WriteError() : std::string()},
         {"SDK log", args.sdkLog, args.sdkLog.empty() ? std::string() : platform::SdkCallLog::Instance().WriteError()},
+        {"trace file", args.trace, result.traceError},
     };
     for (const auto& r : recordings) {
         if (r.error.empty()) continue;
@@ -457,6 +494,7 @@ int Run(const RunArgs& args, CLI::App& cmd, const char* command) {
                      errorTally->Count() == 1 ? "" : "s", errorTally->First().substr(0, errorTally->First().find('\n')).c_str());
         if (result.exitCode == 0) result.exitCode = EXIT_FAILED;
     }
+    if (args.stats) PrintStatistics(command, result.statistics);
     if (int signal = SignalQuit::Received()) return 128 + signal;
     return result.exitCode;
 }
@@ -502,6 +540,11 @@ void AddRunOptions(CLI::App* cmd, RunArgs* args) {
     cmd->add_option("--screenshot", args->screenshots,
                     "After frame FRAME has run, write the screen as a PNG, FRAME:PATH.png (repeatable; see docs/observation.md)")
         ->allow_extra_args(false);
+    cmd->add_option("--trace", args->trace,
+                    "Write the run's frames, phases and script calls to this file in the Trace Event format (for Perfetto or "
+                    "chrome://tracing; see docs/player.md)");
+    cmd->add_flag("--stats", args->stats,
+                  "At the end, print the frames, the slowest five with their phases, the mean engine time and peak memory");
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/FrameProfiler.h"
 #include "platform/WebRequest.h"
 #include "platform/headless/FramePacers.h"
 #include "platform/scene/SceneManager.h"
@@ -54,7 +55,11 @@ void EngineHost::SetTargetFrameRate(int fps) {
 }
 
 EngineHost::HandlerId EngineHost::AddPhaseHandler(FramePhase phase, int order, Handler handler) {
-    Entry e{nextId++, phase, order, std::move(handler)};
+    return AddPhaseHandler(phase, order, "Phase handler", std::move(handler));
+}
+
+EngineHost::HandlerId EngineHost::AddPhaseHandler(FramePhase phase, int order, const char* name, Handler handler) {
+    Entry e{nextId++, phase, order, std::move(handler), name};
     auto pos = std::upper_bound(entries.begin(), entries.end(), e, [](const Entry& a, const Entry& b) {
         if (a.phase != b.phase) return a.phase < b.phase;
         return a.order < b.order;
@@ -94,6 +99,7 @@ void EngineHost::RunPhase(FramePhase phase) {
         auto it = std::find_if(entries.begin(), entries.end(), [id](const Entry& e) { return e.id == id; });
         if (it == entries.end() || it->removed) continue;
         Handler h = it->handler;  // the entry may move while it runs
+        ProfileScope profiled(it->name, "handler");
         h();
     }
 }
@@ -119,20 +125,40 @@ void EngineHost::Start() {
 void EngineHost::RunFrame() {
     if (!started) Start();
     AdvanceClock();
+    // The pacer's wait is not the frame's cost.
+    FrameProfiler::Instance().BeginFrame(clock.frameCount);
 
     fixedAccumulator += clock.deltaTime;
-    while (clock.fixedDeltaTime > 0 && fixedAccumulator + 1e-9 >= clock.fixedDeltaTime) {
-        fixedAccumulator -= clock.fixedDeltaTime;
-        clock.fixedTime += clock.fixedDeltaTime;
-        if (application) application->OnPhysicsStep();
-        RunPhase(FramePhase::PhysicsStep);
+    if (clock.fixedDeltaTime > 0 && fixedAccumulator + 1e-9 >= clock.fixedDeltaTime) {
+        PhaseScope profiled(ProfiledPhase::Physics);
+        while (clock.fixedDeltaTime > 0 && fixedAccumulator + 1e-9 >= clock.fixedDeltaTime) {
+            fixedAccumulator -= clock.fixedDeltaTime;
+            clock.fixedTime += clock.fixedDeltaTime;
+            if (application) application->OnPhysicsStep();
+            RunPhase(FramePhase::PhysicsStep);
+        }
     }
-
-    if (application) application->OnFrame();
-    RunPhase(FramePhase::FrameTick);
-    RunPhase(FramePhase::Continuations);
-    if (application) application->OnAfterFrame();
-    RunPhase(FramePhase::AfterFrameTick);
+    {
+        PhaseScope profiled(ProfiledPhase::FrameTick);
+        if (application) {
+            ProfileScope modules("Modules", "handler");
+            application->OnFrame();
+        }
+        RunPhase(FramePhase::FrameTick);
+    }
+    {
+        PhaseScope profiled(ProfiledPhase::Continuations);
+        RunPhase(FramePhase::Continuations);
+    }
+    {
+        PhaseScope profiled(ProfiledPhase::AfterFrame);
+        if (application) {
+            ProfileScope modules("Modules", "handler");
+            application->OnAfterFrame();
+        }
+        RunPhase(FramePhase::AfterFrameTick);
+    }
+    PhaseScope profiled(ProfiledPhase::EndOfFrame);
     RunPhase(FramePhase::EndOfFrame);
 }
 

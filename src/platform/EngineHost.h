@@ -65,7 +65,9 @@ public:
     void SetApplication(IApplication* app) { application = app; }
 
     // Handlers are kept until removed; removing one during a phase is safe.
+    // `name` (a literal) names the handler's slice in a profiled run.
     HandlerId AddPhaseHandler(FramePhase phase, int order, Handler handler);
+    HandlerId AddPhaseHandler(FramePhase phase, int order, const char* name, Handler handler);
     void RemovePhaseHandler(HandlerId id);
 
     void Start();          // application OnCreate
@@ -85,6 +87,7 @@ private:
         FramePhase phase;
         int order;
         Handler handler;
+        const char* name;
         bool removed = false;
     };
     void RunPhase(FramePhase phase);

@@ -496,7 +496,7 @@ void WebRequest::PollAll() { Transfers::Instance().Poll(); }
 std::size_t WebRequest::RunningCount() { return Transfers::Instance().Count(); }
 
 void WebRequest::AttachTo(EngineHost& host) {
-    host.AddPhaseHandler(FramePhase::Continuations, -200, [] { PollAll(); });
+    host.AddPhaseHandler(FramePhase::Continuations, -200, "Web requests", [] { PollAll(); });
 }
 
 }  // namespace slidekit::platform

@@ -25,7 +25,9 @@
 #include "platform/render/UiRenderer.h"
 #include "platform/render/SoftwarePainter.h"
 #include "platform/sdl/TtfFonts.h"
+#include "platform/scene/EngineObject.h"
 #include "platform/scene/SceneManager.h"
+#include "platform/tween/TweenEngine.h"
 #include "runtime/InstallGlue.h"
 #include "runtime/ProcessState.h"
 #include "runtime/SystemRegistry.h"
@@ -165,6 +167,7 @@ public:
         }
         if (!renderer)  // render textures are drawn in memory, in a window too: they are read back
             renderer = std::make_unique<platform::UiRenderer>(*painter, [] { return MakeMemoryPainter(); });
+        platform::PhaseScope profiled(platform::ProfiledPhase::Drawing);
         renderer->Draw();
         if (wantedNow) {
             platform::RgbaImage image;
@@ -222,6 +225,16 @@ RunResult RunGame(const RunOptions& options) {
     else InstallSystemRegistry();
     InstallScriptGlue();
 
+    auto& profiler = platform::FrameProfiler::Instance();
+    if (!options.tracePath.empty() || options.stats) {
+        profiler.Start(options.tracePath, options.stats);
+        profiler.AddCounter(platform::FrameProfiler::LUA_MEMORY_COUNTER,
+                            [] { return static_cast<double>(script::ScriptEnv::MemoryInUse()); });
+        profiler.AddCounter("Live objects", [] { return static_cast<double>(platform::EngineObject::LiveCount()); });
+        profiler.AddCounter("Live tweens",
+                            [] { return static_cast<double>(platform::TweenEngine::Instance().ActiveCount()); });
+    }
+
     platform::HostSettings settings;
     settings.pacing = options.pacing;
     platform::EngineHost host(settings);
@@ -246,7 +259,7 @@ RunResult RunGame(const RunOptions& options) {
     }
     core::GameLauncher::SetAppOpenAdShower(&ads::AppOpenAdManager::Instance());
     // The ad SDK delivers what is due, then its callbacks reach the ad units.
-    host.AddPhaseHandler(platform::FramePhase::FrameTick, 100, [] {
+    host.AddPhaseHandler(platform::FramePhase::FrameTick, 100, "Ad SDK", [] {
         platform::ads::MobileAds().OnFrame();
         ads::MainThreadCall::Update();
     });
@@ -277,6 +290,7 @@ RunResult RunGame(const RunOptions& options) {
                 });
                 ++result.framesRun;
                 screenshots.AfterFrame(host.Clock().frameCount);
+                profiler.EndFrame();
             }
         });
     result.screenshotsMissed = screenshots.Missed(host.Clock().frameCount);
@@ -292,6 +306,10 @@ RunResult RunGame(const RunOptions& options) {
     platform::LogConsole::Instance().SetFrameSource(nullptr);
     platform::SdkCallLog::Instance().Close();
     platform::LogConsole::Instance().SetEnabled(true);
+    if (platform::FrameProfiler::On()) {
+        result.traceError = profiler.Stop();
+        result.statistics = profiler.Statistics();
+    }
     return result;
 }
 

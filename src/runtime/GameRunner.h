@@ -15,6 +15,7 @@
 
 #include "core/modules/InstanceFactory.h"
 #include "platform/EngineHost.h"
+#include "platform/FrameProfiler.h"
 #include "platform/ui/InputTimeline.h"
 #include "platform/ads/SimulatedMobileAds.h"
 
@@ -63,6 +64,8 @@ struct RunOptions {
     std::function<void(platform::IPainter&)> overlay;
     // The audio device to play the mix on; none, or a null result: the headless one.
     std::function<std::unique_ptr<platform::IAudioDevice>(platform::AudioMixer&)> openAudio;
+    std::string tracePath;  // the run's frames, phases and script calls as a trace file; empty: none
+    bool stats = false;     // collect RunResult::statistics
 };
 
 struct RunResult {
@@ -72,6 +75,8 @@ struct RunResult {
     std::string origin;         // where it left: "creation", "frame N" or "tear-down"
     std::string traceback;      // its script traceback, when it has one
     std::vector<std::uint64_t> screenshotsMissed;  // frames asked for that the run did not reach
+    std::string traceError;     // why the trace file is incomplete; empty when whole (or none asked)
+    platform::RunStatistics statistics;  // with RunOptions::stats
 };
 
 constexpr std::uint64_t MAX_DEFAULT_FRAMES = 600;

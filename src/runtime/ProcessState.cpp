@@ -10,6 +10,7 @@
 #include "persistence/StringBuilderPool.h"
 #include "platform/ApplicationInfo.h"
 #include "platform/ContentLimits.h"
+#include "platform/FrameProfiler.h"
 #include "platform/LogConsole.h"
 #include "platform/bundles/AssetBundleWebRequest.h"
 #include "platform/SdkCallLog.h"
@@ -41,6 +42,7 @@ void ResetProcessState() {
     // One line per piece of process-wide state; add a new singleton's here.
     core::ModuleManager::Reset();
     platform::TweenEngine::Instance().Reset();
+    platform::FrameProfiler::Instance().Reset();
     platform::SceneManager::Instance().Reset();
     platform::AudioMixer::Instance().Reset();
     platform::EventSystem::Instance().Reset();

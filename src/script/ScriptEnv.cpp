@@ -7,7 +7,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 
+#include "platform/FrameProfiler.h"
 #include "platform/LogConsole.h"
 #include "script/LuaBind.h"
 #include "script/GlueList.h"
@@ -29,7 +31,17 @@ struct MemoryBudget {
     std::size_t limit = 0;  // 0: none
 };
 
+namespace {
+// The budgets of the live environments, for the memory figures of a run.
+std::mutex budgetsLock;  // guards budgets
+std::vector<const MemoryBudget*> budgets;
+}  // namespace
+
 struct LuaState {
+    LuaState() {
+        std::lock_guard guard(budgetsLock);
+        budgets.push_back(&memory);
+    }
     MemoryBudget memory;  // declared first: lua_close still frees through it
     lua_State* L = nullptr;
     bool watchdogExpired = false;  // the watchdog hook runs at every instruction
@@ -37,6 +49,8 @@ struct LuaState {
     std::vector<ScriptEnv::ModuleLoader> loaders;
     ~LuaState() {
         if (L) lua_close(L);
+        std::lock_guard guard(budgetsLock);
+        std::erase(budgets, &memory);
     }
 };
 
@@ -384,8 +398,10 @@ std::optional<ScriptTable> ScriptTable::GetTable(const std::string& key) const {
 
 std::optional<ScriptFunction> ScriptTable::GetFunction(const std::string& key) const {
     ScriptValue v = Get(key);
-    if (auto* f = std::get_if<ScriptFunction>(&v)) return *f;
-    return std::nullopt;
+    auto* f = std::get_if<ScriptFunction>(&v);
+    if (!f) return std::nullopt;
+    if (platform::FrameProfiler::On()) f->traceKey = platform::FrameProfiler::Instance().Intern(key);
+    return *f;
 }
 
 float ScriptTable::GetFloat(std::int64_t key) const {
@@ -455,8 +471,19 @@ void ScriptTable::ForEach(const std::function<void(std::int64_t, std::int64_t)>&
         for (auto& [k, v] : strings) onString(k, v);
 }
 
+const char* ScriptFunction::TraceName(lua_State* L) const {
+    if (traceName) return traceName;
+    lua_Debug info;
+    lua_pushvalue(L, -1);
+    lua_getinfo(L, ">S", &info);
+    std::string name = std::string(info.short_src) + ":" + (traceKey ? traceKey : std::to_string(info.linedefined));
+    traceName = platform::FrameProfiler::Instance().Intern(name);
+    return traceName;
+}
+
 ScriptValues ScriptFunction::Call(const ScriptValues& args) const {
     lua_State* L = Push();
+    platform::ProfileScope profiled(platform::FrameProfiler::On() ? TraceName(L) : nullptr, "lua");
     int base = lua_gettop(L) - 1;
     try {
         // lua_checkstack, not luaL_checkstack: no protected call is running here to catch a Lua error.
@@ -507,6 +534,13 @@ ScriptEnv::ScriptEnv() : state(std::make_shared<LuaState>()) {
 }
 
 ScriptEnv::~ScriptEnv() = default;
+
+std::size_t ScriptEnv::MemoryInUse() {
+    std::lock_guard guard(budgetsLock);
+    std::size_t total = 0;
+    for (const auto* budget : budgets) total += budget->used;
+    return total;
+}
 
 void ScriptEnv::AddLoader(ModuleLoader loader) { state->loaders.push_back(std::move(loader)); }
 

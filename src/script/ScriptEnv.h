@@ -116,6 +116,11 @@ public:
 
 private:
     using ScriptHandle::ScriptHandle;
+    // The profiler's name of the function ("file:key", or "file:line" when not
+    // taken from a table), made on the first profiled call.
+    const char* TraceName(lua_State* L) const;
+    const char* traceKey = nullptr;  // the table key it was read from, while profiling
+    mutable const char* traceName = nullptr;
     friend class ScriptEnv;
     friend class ScriptTable;
 };
@@ -144,6 +149,9 @@ public:
     ScriptTable NewTable() const;
 
     lua_State* State() const;
+
+    // Bytes the allocators of all live environments hold (main thread).
+    static std::size_t MemoryInUse();
 
 private:
     std::shared_ptr<LuaState> state;

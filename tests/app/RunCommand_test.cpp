@@ -309,6 +309,7 @@ TEST(RunCommand, ARecordingOrLogCutShortFailsTheRun) {
         {"--audio-out", "out.wav", "audio file"},
         {"--log-file", "log.txt", "log file"},
         {"--log-json", "log.jsonl", "JSON log"},
+        {"--trace", "trace.json", "trace file"},
     };
     for (const auto& c : cases) {
         const std::string path = (game.dir / c.file).string();

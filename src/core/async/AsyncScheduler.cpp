@@ -64,7 +64,7 @@ void detail::ReportUnobserved(const std::exception_ptr& error) noexcept {
 }
 
 AsyncScheduler::AsyncScheduler(platform::EngineHost& h, int phaseOrder) : host(h) {
-    handlerId = host.AddPhaseHandler(platform::FramePhase::Continuations, phaseOrder, [this] { RunContinuations(); });
+    handlerId = host.AddPhaseHandler(platform::FramePhase::Continuations, phaseOrder, "Async continuations", [this] { RunContinuations(); });
     previous = currentScheduler;
     currentScheduler = this;
 }

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/EngineHost.h"
+#include "platform/FrameProfiler.h"
 #include "platform/LogConsole.h"
 
 namespace slidekit::core {
@@ -12,6 +13,12 @@ namespace {
 const TypeInfo& IModuleType() {
     static const TypeInfo type = AbstractTypeOf<IModule>(true);
     return type;
+}
+
+// Interned: the slice outlives a module that is removed in the frame.
+template <typename Slot>
+const char* ModuleSliceName(const Slot& slot) {
+    return platform::FrameProfiler::On() ? platform::FrameProfiler::Instance().Intern(slot.type->name) : nullptr;
 }
 }  // namespace
 
@@ -85,19 +92,28 @@ void ModuleManager::UpdateModules() {
         InitStep();
         return;
     }
-    for (auto& slot : *s.modules) slot.module->OnUpdate();
+    for (auto& slot : *s.modules) {
+        platform::ProfileScope profiled(ModuleSliceName(slot), "module");
+        slot.module->OnUpdate();
+    }
 }
 
 void ModuleManager::LateUpdateModules() {
     auto& s = State();
     if (!s.initComplete) return;
-    for (auto& slot : *s.modules) slot.module->OnLateUpdate();
+    for (auto& slot : *s.modules) {
+        platform::ProfileScope profiled(ModuleSliceName(slot), "module");
+        slot.module->OnLateUpdate();
+    }
 }
 
 void ModuleManager::FixedUpdateModules() {
     auto& s = State();
     if (!s.initComplete) return;
-    for (auto& slot : *s.modules) slot.module->OnFixedUpdate();
+    for (auto& slot : *s.modules) {
+        platform::ProfileScope profiled(ModuleSliceName(slot), "module");
+        slot.module->OnFixedUpdate();
+    }
 }
 
 void ModuleManager::TearDown() {

@@ -5,6 +5,7 @@
 #include <asio/thread_pool.hpp>
 #include <chrono>
 
+#include "platform/FrameProfiler.h"
 #include "platform/GameClock.h"
 
 namespace slidekit::core {
@@ -40,6 +41,7 @@ std::thread* ThreadManager::RunAsync(Action a) {
 }
 
 void ThreadManager::RunAction(Action action) {
+    platform::ProfileScope profiled("Worker action", "worker");
     try {
         action();
     } catch (...) {

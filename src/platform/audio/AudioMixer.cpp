@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/FrameProfiler.h"
 #include "platform/GameClock.h"
 #include "platform/audio/AudioSource.h"
 
@@ -65,6 +66,7 @@ bool AudioMixer::MixSource(AudioSource& source, float* out, std::size_t frames) 
 }
 
 void AudioMixer::Mix(float* out, std::size_t frames, float timeScale) {
+    PhaseScope profiled(ProfiledPhase::AudioMix);
     std::fill(out, out + frames * CHANNELS, 0.0f);
     // Taken first: a stop reported to the sink must not meet a list in change.
     std::vector<std::shared_ptr<AudioSource>> playing;

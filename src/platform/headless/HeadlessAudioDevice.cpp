@@ -15,7 +15,7 @@ void HeadlessAudioDevice::AttachTo(EngineHost& value) {
     Detach();
     host = &value;
     // Last in the frame: the mix holds every play and volume change of the frame.
-    handler = host->AddPhaseHandler(FramePhase::EndOfFrame, INT_MAX, [this] { MixFrame(); });
+    handler = host->AddPhaseHandler(FramePhase::EndOfFrame, INT_MAX, "Audio device", [this] { MixFrame(); });
 }
 
 void HeadlessAudioDevice::Detach() {

@@ -48,6 +48,12 @@ EngineObject::~EngineObject() {
     ids.live.erase(instanceId);
 }
 
+std::size_t EngineObject::LiveCount() {
+    auto& ids = Ids();
+    std::lock_guard guard(ids.lock);
+    return ids.live.size();
+}
+
 EngineObject* EngineObject::FindById(std::int32_t id) {
     auto& ids = Ids();
     std::lock_guard guard(ids.lock);

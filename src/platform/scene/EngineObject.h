@@ -26,6 +26,8 @@ public:
 
     // The live object with that id, or null.
     static EngineObject* FindById(std::int32_t id);
+    // Engine objects alive now (any thread).
+    static std::size_t LiveCount();
 
 protected:
     void MarkDestroyed() { destroyed = true; }

@@ -6,6 +6,7 @@
 
 #include "platform/ApplicationInfo.h"
 #include "platform/EngineHost.h"
+#include "platform/FrameProfiler.h"
 #include "platform/LogConsole.h"
 #include "platform/scene/TemplateReader.h"
 
@@ -172,9 +173,9 @@ bool SceneManager::UnloadScene(std::string_view name) {
 }
 
 void SceneManager::AttachTo(EngineHost& host) {
-    host.AddPhaseHandler(FramePhase::FrameTick, 0, [this] { RunFrameTick(); });
-    host.AddPhaseHandler(FramePhase::AfterFrameTick, 0, [this] { RunAfterFrameTick(); });
-    host.AddPhaseHandler(FramePhase::EndOfFrame, 0, [this] { RunEndOfFrame(); });
+    host.AddPhaseHandler(FramePhase::FrameTick, 0, "Behaviours", [this] { RunFrameTick(); });
+    host.AddPhaseHandler(FramePhase::AfterFrameTick, 0, "Behaviours", [this] { RunAfterFrameTick(); });
+    host.AddPhaseHandler(FramePhase::EndOfFrame, 0, "Late destruction", [this] { RunEndOfFrame(); });
 }
 
 void SceneManager::Track(Behaviour& behaviour) {
@@ -210,16 +211,21 @@ std::vector<std::shared_ptr<Behaviour>> Snapshot(std::vector<std::weak_ptr<Behav
 void SceneManager::RunFrameTick() {
     PumpAsyncLoads();
     auto live = Snapshot(behaviours);
-    for (auto& b : live)
-        if (!b->started && b->IsActiveAndEnabled()) {
-            b->started = true;
-            Notify(*b, &Behaviour::OnStart, "OnStart");
-        }
+    {
+        ProfileScope profiled("Behaviour start", "behaviours");
+        for (auto& b : live)
+            if (!b->started && b->IsActiveAndEnabled()) {
+                b->started = true;
+                Notify(*b, &Behaviour::OnStart, "OnStart");
+            }
+    }
+    ProfileScope profiled("Behaviour frame tick", "behaviours");
     for (auto& b : live)
         if (b->started && b->IsActiveAndEnabled()) Notify(*b, &Behaviour::OnFrame, "OnFrame");
 }
 
 void SceneManager::RunAfterFrameTick() {
+    ProfileScope profiled("Behaviour after-frame tick", "behaviours");
     for (auto& b : Snapshot(behaviours))
         if (b->started && b->IsActiveAndEnabled()) Notify(*b, &Behaviour::OnAfterFrame, "OnAfterFrame");
 }

@@ -1,5 +1,7 @@
 #include "platform/store/ResourceStore.h"
 
+#include "platform/FrameProfiler.h"
+
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -463,6 +465,7 @@ std::shared_ptr<StoreRequest> ResourceStore::LoadAsync(std::string path, const A
         else files.emplace_back();
     // The worker only reads files; decoding makes engine objects and stays on the main thread.
     p.contents = std::async(std::launch::async, [files = std::move(files)] {
+        ProfileScope profiled("Read asset files", "worker");
         std::vector<std::string> contents;
         for (auto& f : files) {
             try {
@@ -506,7 +509,7 @@ void ResourceStore::PumpRequests() {
 }
 
 void ResourceStore::AttachTo(EngineHost& host) {
-    host.AddPhaseHandler(FramePhase::Continuations, -100, [this] { PumpRequests(); });
+    host.AddPhaseHandler(FramePhase::Continuations, -100, "Resource loads", [this] { PumpRequests(); });
 }
 
 }  // namespace slidekit::platform

@@ -92,7 +92,7 @@ void TweenEngine::Reset() {
 }
 
 void TweenEngine::AttachTo(EngineHost& host) {
-    host.AddPhaseHandler(FramePhase::FrameTick, TWEEN_PHASE_ORDER, [this, &host] { Update(host.Clock().deltaTime); });
+    host.AddPhaseHandler(FramePhase::FrameTick, TWEEN_PHASE_ORDER, "Tweens", [this, &host] { Update(host.Clock().deltaTime); });
 }
 
 }  // namespace slidekit::platform

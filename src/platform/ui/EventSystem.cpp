@@ -67,7 +67,7 @@ void EventSystem::Queue(Input input) { queue.push_back(std::move(input)); }
 
 void EventSystem::AttachTo(EngineHost& host) {
     // Before the behaviours' frame tick (order 0), so they see this frame's input.
-    host.AddPhaseHandler(FramePhase::FrameTick, -100, [this] { Process(); });
+    host.AddPhaseHandler(FramePhase::FrameTick, -100, "Input events", [this] { Process(); });
 }
 
 void EventSystem::Process() {

@@ -35,7 +35,7 @@ void ImmediateGui::RunFrame() {
 
 void ImmediateGui::AttachTo(EngineHost& host) {
     // After the behaviours' after-frame tick (order 0): drawing comes last.
-    host.AddPhaseHandler(FramePhase::AfterFrameTick, 100, [this] { RunFrame(); });
+    host.AddPhaseHandler(FramePhase::AfterFrameTick, 100, "Immediate GUI", [this] { RunFrame(); });
 }
 
 void ImmediateGui::Reset() {

@@ -174,7 +174,7 @@ void InputRecorder::Close() {
 
 void InputReplay::AttachTo(EngineHost& host) {
     // Before the event system's processing (order -100) in the same phase.
-    host.AddPhaseHandler(FramePhase::FrameTick, -200, [this, &host] { QueueFrame(host.Clock().frameCount); });
+    host.AddPhaseHandler(FramePhase::FrameTick, -200, "Input timeline", [this, &host] { QueueFrame(host.Clock().frameCount); });
 }
 
 void InputReplay::QueueFrame(std::uint64_t frame) {

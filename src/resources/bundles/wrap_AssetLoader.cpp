@@ -42,7 +42,7 @@ void DriveEachFrame(const std::shared_ptr<ScriptAssetLoader>& loader) {
     if (!host) throw std::runtime_error("AssetLoader.New: no engine host runs frames to update it");
     auto id = std::make_shared<platform::EngineHost::HandlerId>(0);
     std::weak_ptr<ScriptAssetLoader> weak = loader;
-    *id = host->AddPhaseHandler(platform::FramePhase::Continuations, -140, [weak, id, host] {
+    *id = host->AddPhaseHandler(platform::FramePhase::Continuations, -140, "Asset loads", [weak, id, host] {
         auto alive = weak.lock();
         if (!alive) {
             host->RemovePhaseHandler(*id);

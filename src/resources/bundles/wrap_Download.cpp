@@ -46,7 +46,7 @@ void DriveEachFrame(const std::shared_ptr<Download>& download) {
     driver->key = download.get();
     drivers[download.get()] = driver.get();
     auto id = std::make_shared<platform::EngineHost::HandlerId>(0);
-    *id = host->AddPhaseHandler(platform::FramePhase::Continuations, -150, [download, driver, id, host] {
+    *id = host->AddPhaseHandler(platform::FramePhase::Continuations, -150, "Downloads", [download, driver, id, host] {
         if (!driver->active) return;
         download->Update();
         if (!download->isDone() || !driver->active) return;
