@@ -1,7 +1,5 @@
 #include "platform/store/ResourceStore.h"
 
-#include "platform/FrameProfiler.h"
-
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -12,6 +10,7 @@
 
 #include "platform/ApplicationInfo.h"
 #include "platform/EngineHost.h"
+#include "platform/FrameProfiler.h"
 #include "platform/audio/AudioDecoder.h"
 #include "platform/render/PngFile.h"
 #include "platform/scene/SceneObject.h"
