@@ -48,7 +48,7 @@ TEST_F(DemoProfile, TraceShowsFramesPhasesScriptCallsByFileAndFunctionAndCounter
                              "Audio mix", "Modules", "Behaviour frame tick", "Tweens"})
         EXPECT_TRUE(names.contains(name)) << name;
     // The main script's frame callback, by its file and function name.
-    EXPECT_TRUE(names.contains("Main:OnUpdate")) << ::testing::PrintToString(names);
+    EXPECT_TRUE(names.contains("scripts/Main.lua:OnUpdate")) << ::testing::PrintToString(names);
     EXPECT_GT(lastCounter["Lua memory (bytes)"], 10000);
     EXPECT_GT(lastCounter["Live objects"], 0);
     EXPECT_TRUE(lastCounter.contains("Live tweens"));
