@@ -58,7 +58,7 @@ bool AppOpenAdManager::IsAdAvailable() const { return appOpenAd && appOpenAd->Ca
 
 void AppOpenAdManager::LoadAd() {
     if (appOpenAd) {
-        appOpenAd->Destroy();
+        if (appOpenAd != adOnScreen) appOpenAd->Destroy();
         appOpenAd = nullptr;
     }
     isShowingAd = false;
@@ -73,16 +73,19 @@ void AppOpenAdManager::OnLoaded(std::shared_ptr<IFullScreenAd> ad,
     if (ad && !error) {
         loadOpenFailTimes = 0;
         expireTime = Now() + EXPIRY;
-        // Each completed load replaces the held ad; the one it replaces is released.
-        if (appOpenAd && appOpenAd != ad) appOpenAd->Destroy();
+        // Each completed load replaces the held ad; the one it replaces is released,
+        // or, when it was shown, once it has left the screen.
+        if (appOpenAd && appOpenAd != ad && appOpenAd != adOnScreen) appOpenAd->Destroy();
         appOpenAd = ad;
         ad->onOpened = OnMain(alive, [](AppOpenAdManager& m) { m.isShowingAd = true; });
         ad->onClosed = OnMain(alive, [](AppOpenAdManager& m) {
             Log::Info("Closed app open ad");
+            m.ReleaseAdOnScreen();
             m.LoadAd();
         });
         ad->onFailedToOpen = OnMain(alive, [](AppOpenAdManager& m, const AdError& e) {
             Log::Error("App open ad failed to open full screen content with error : " + e.ToString());
+            m.ReleaseAdOnScreen();
             m.LoadAd();
         });
         Log::InfoFormat("<color=red> 开屏加载成功 :{0}  _expireTime:{1} loadOpenFailTimes:{2}</color>",
@@ -105,6 +108,13 @@ void AppOpenAdManager::OnLoaded(std::shared_ptr<IFullScreenAd> ad,
                                   RETRY_SECONDS);
 }
 
+void AppOpenAdManager::ReleaseAdOnScreen() {
+    if (!adOnScreen) return;
+    if (appOpenAd == adOnScreen) appOpenAd = nullptr;
+    adOnScreen->Destroy();
+    adOnScreen = nullptr;
+}
+
 bool AppOpenAdManager::ShowAdIfAvailable() {
     // Asked while the ad is on screen (a resume during the show): nothing is
     // reloaded, or the ad being shown would be destroyed under the player.
@@ -116,6 +126,8 @@ bool AppOpenAdManager::ShowAdIfAvailable() {
         LoadAd();
         return false;
     }
+    ReleaseAdOnScreen();
+    adOnScreen = appOpenAd;
     appOpenAd->Show();
     return true;
 }

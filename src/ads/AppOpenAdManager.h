@@ -50,9 +50,13 @@ private:
     void OnLoaded(std::shared_ptr<platform::ads::IFullScreenAd> ad,
                   const std::optional<platform::ads::AdError>& error);
     TimePoint Now() const;
+    void ReleaseAdOnScreen();
 
     std::string adOpenId = DEFAULT_AD_OPEN_ID;
     std::shared_ptr<platform::ads::IFullScreenAd> appOpenAd;
+    // The ad shown last, kept until it closes or fails to open, whatever later loads
+    // replace, so its close still comes.
+    std::shared_ptr<platform::ads::IFullScreenAd> adOnScreen;
     TimePoint expireTime{};
     bool isShowingAd = false;
     std::int32_t loadOpenFailTimes = 0;

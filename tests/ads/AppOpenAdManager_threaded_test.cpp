@@ -73,6 +73,25 @@ TEST_F(AppOpenAds, TwoLoadsInFlightKeepTheLaterAdAndReleaseTheOther) {
     EXPECT_TRUE(manager.IsAdAvailable());
 }
 
+TEST_F(AppOpenAds, AnAdOnScreenThatALaterLoadReplacesStillClosesAndTheNextAdShows) {
+    manager.LoadAd();
+    RunFrame();
+    manager.LoadAd();  // a second load in flight, as a start screen's tries make
+    RunFrames(29);
+    ASSERT_EQ(Calls("appOpen.loaded").size(), 1u);
+    ASSERT_TRUE(manager.ShowAdIfAvailable());
+    RunFrames(2);
+    ASSERT_TRUE(manager.IsShowingAd());
+    ASSERT_EQ(Calls("appOpen.loaded").size(), 2u);
+    EXPECT_TRUE(Calls("appOpen.destroy").empty()) << "the ad on screen is not released under the player";
+    RunFrames(60);
+    EXPECT_EQ(Calls("appOpen.closed").size(), 1u);
+    EXPECT_EQ(Logged(LogLevel::Info, "Closed app open ad"), (Lines{"Closed app open ad"}));
+    EXPECT_FALSE(manager.IsShowingAd());
+    RunFrames(31);
+    EXPECT_TRUE(manager.ShowAdIfAvailable()) << "app-open ads go on after it";
+}
+
 platform::ads::SimulatedSettings NoFill() {
     platform::ads::SimulatedSettings settings;
     platform::ads::UnitBehaviour b;
