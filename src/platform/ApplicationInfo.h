@@ -17,6 +17,7 @@ struct ApplicationInfo {
     std::string systemLanguage = "English";
     // Fonts (logical names) a text's characters are looked for in when its own font lacks them, in order.
     std::vector<std::string> fontFallbacks;
+    std::string storeAddress = "https://play.google.com";  // scheme and host of the store's web pages
 
     static ApplicationInfo& Current();
     // Fills the folders from a game folder (persistentDataPath only when empty).

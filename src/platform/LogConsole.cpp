@@ -139,8 +139,20 @@ void LogConsole::Write(LogLevel level, std::string_view message, bool fromGame) 
         std::lock_guard lock(sinksLock);
         targets = sinks;
         if (frameSource) record.frame = frameSource();
+        recent.push_back(record);
+        if (recent.size() > RECENT_LINES) recent.pop_front();
     }
     for (auto& sink : targets) sink->Write(record);
+}
+
+std::vector<LogRecord> LogConsole::Recent() const {
+    std::lock_guard lock(sinksLock);
+    return {recent.begin(), recent.end()};
+}
+
+void LogConsole::ClearRecent() {
+    std::lock_guard lock(sinksLock);
+    recent.clear();
 }
 
 void LogConsole::AddSink(std::shared_ptr<ILogSink> sink) {

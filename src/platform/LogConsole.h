@@ -2,6 +2,7 @@
 // The engine's log console: three levels, each plain and with numbered
 // placeholders, a global enable switch, and pluggable sinks.
 #include <atomic>
+#include <deque>
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
@@ -97,10 +98,16 @@ public:
     // The frame number stamped on records; the engine host installs it.
     void SetFrameSource(std::function<std::uint64_t()> source);
 
+    // The latest lines written, oldest first (what a log viewer shows).
+    static constexpr std::size_t RECENT_LINES = 100;
+    std::vector<LogRecord> Recent() const;
+    void ClearRecent();
+
 private:
     LogConsole() = default;
-    mutable std::mutex sinksLock;  // guards sinks and frameSource
+    mutable std::mutex sinksLock;  // guards sinks, frameSource and recent
     std::vector<std::shared_ptr<ILogSink>> sinks;
+    std::deque<LogRecord> recent;
     std::function<std::uint64_t()> frameSource;
     std::atomic<bool> enabled{true};
 };

@@ -157,6 +157,27 @@ TEST_F(Pointer, ATapSendsEnterDownUpClickExitInOrder) {
     EXPECT_EQ(lines, expected);
 }
 
+TEST_F(Pointer, WithoutMultiTouchASecondFingerCountsOnlyOnceTheFirstIsUp) {
+    for (bool multiTouch : {true, false}) {
+        ui.Reset();
+        lines.clear();
+        EventSystem::Instance().multiTouchEnabled = multiTouch;
+        auto& canvas = ui.Canvas();
+        for (const char* name : {"A", "B"}) {
+            auto* clicks = UiScene::Rect(canvas, name, {name[0] == 'A' ? 100.0f : 400.0f, 100}, {100, 100})
+                               .AddComponent<Clicks>();
+            clicks->lines = &lines;
+        }
+        // Finger 1 presses B while finger 0 holds A, then again once A is released.
+        ui.Drive("1 down 100 100 0\n2 down 400 100 1\n3 up 400 100 1\n4 up 100 100 0\n5 down 400 100 1\n6 up 400 100 1\n");
+        std::vector<std::string> expected =
+            multiTouch ? std::vector<std::string>{"A:down", "B:down", "B:up", "B:click", "A:up", "A:click",
+                                                  "B:down", "B:up", "B:click"}
+                       : std::vector<std::string>{"A:down", "A:up", "A:click", "B:down", "B:up", "B:click"};
+        EXPECT_EQ(lines, expected) << "multi-touch " << multiTouch;
+    }
+}
+
 TEST_F(Pointer, EventsBubbleToTheFirstObjectThatHandlesThem) {
     auto& canvas = ui.Canvas();
     auto& card = UiScene::Rect(canvas, "Card", {100, 100}, {200, 200});

@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <thread>
 
+#include "platform/JsonSettings.h"
 #include "platform/SdkCallLog.h"
 
 namespace slidekit::platform::ads {
@@ -39,42 +40,15 @@ const char* AnchorName(BannerLayout::Anchor anchor) {
 
 AdError ErrorOf(const UnitBehaviour& b) { return AdError{b.errorCode, b.error}; }
 
-using Json = nlohmann::json;
-
-// Reads `key` of `object` into `out` when present; a wrong type names the key.
-template <typename T>
-void Read(const Json& object, const char* key, T& out, const std::string& where) {
-    auto it = object.find(key);
-    if (it == object.end()) return;
-    try {
-        out = it->template get<T>();
-    } catch (const Json::exception&) {
-        throw std::runtime_error(where + ": '" + key + "' has the wrong type (" + it->type_name() + ")");
-    }
-}
-template <typename T>
-void ReadOptional(const Json& object, const char* key, std::optional<T>& out, const std::string& where) {
-    auto it = object.find(key);
-    if (it == object.end()) return;
-    if (it->is_null()) {
-        out.reset();
-        return;
-    }
-    T value{};
-    Read(object, key, value, where);
-    out = value;
-}
-void NonNegative(int value, const char* key, const std::string& where) {
-    if (value < 0) throw std::runtime_error(where + ": '" + std::string(key) + "' must not be negative");
-}
+using settings::Json;
+using settings::NonNegative;
+using settings::Read;
+using settings::ReadOptional;
 
 UnitBehaviour ReadUnit(const Json& object, UnitBehaviour unit, const std::string& where) {
-    if (!object.is_object()) throw std::runtime_error(where + " must be an object");
-    static const char* const KNOWN[] = {"fill", "errorCode", "error", "latencyFrames", "canShow", "showError",
-                                        "openFrames", "rewardFrames", "rewardAmount", "rewardType", "closeFrames"};
-    for (const auto& [key, value] : object.items())
-        if (std::find(std::begin(KNOWN), std::end(KNOWN), key) == std::end(KNOWN))
-            throw std::runtime_error(where + ": unknown setting '" + key + "'");
+    settings::OnlyKeys(object, {"fill", "errorCode", "error", "latencyFrames", "canShow", "showError", "openFrames",
+                                "rewardFrames", "rewardAmount", "rewardType", "closeFrames"},
+                       where);
     Read(object, "fill", unit.fill, where);
     Read(object, "errorCode", unit.errorCode, where);
     Read(object, "error", unit.error, where);
@@ -254,17 +228,9 @@ SimulatedSettings SimulatedSettings::FromFile(const std::string& path) {
 }
 
 SimulatedSettings SimulatedSettings::FromJson(const std::string& text, const std::string& origin) {
-    Json root;
-    try {
-        root = Json::parse(text);
-    } catch (const Json::parse_error& e) {
-        throw std::runtime_error(origin + ": not valid JSON: " + e.what());
-    }
-    if (!root.is_object()) throw std::runtime_error(origin + ": the settings must be a JSON object");
+    Json root = settings::ParseObject(text, origin);
+    settings::OnlyKeys(root, {"deviceScale", "adapters", "initFrames", "defaults", "units"}, origin);
     SimulatedSettings settings;
-    for (const auto& [key, value] : root.items())
-        if (key != "deviceScale" && key != "adapters" && key != "initFrames" && key != "defaults" && key != "units")
-            throw std::runtime_error(origin + ": unknown setting '" + key + "'");
     Read(root, "deviceScale", settings.deviceScale, origin);
     if (!(settings.deviceScale > 0)) throw std::runtime_error(origin + ": 'deviceScale' must be positive");
     Read(root, "initFrames", settings.initFrames, origin);

@@ -99,6 +99,8 @@ void EventSystem::Reset() {
     queue.clear();
     keysDown.clear();
     pointers.clear();
+    ignoredPointers.clear();
+    multiTouchEnabled = true;
     selected = nullptr;
     canvases.clear();
     targetsValid = false;
@@ -119,6 +121,17 @@ void EventSystem::SetSelected(SceneObject* object) {
 }
 
 void EventSystem::Handle(const Input& input) {
+    if (input.kind == InputKind::Down || input.kind == InputKind::Move || input.kind == InputKind::Up) {
+        if (input.kind == InputKind::Down && !multiTouchEnabled) {
+            bool otherDown = false;
+            for (const auto& [id, state] : pointers) otherDown = otherDown || (id != input.pointerId && state.pressed);
+            if (otherDown) ignoredPointers.insert(input.pointerId);
+        }
+        if (ignoredPointers.count(input.pointerId)) {
+            if (input.kind == InputKind::Up) ignoredPointers.erase(input.pointerId);
+            return;
+        }
+    }
     switch (input.kind) {
         case InputKind::Down: {
             auto& p = pointers[input.pointerId];

@@ -26,6 +26,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -83,6 +84,9 @@ public:
 
     // Pixels the pointer must move from its press before a drag begins.
     float dragThreshold = 10.0f;
+    // False: while one pointer is down, a press of another is ignored, with
+    // its moves and its release.
+    bool multiTouchEnabled = true;
 
     // The state of a pointer that is down or has been seen, or null.
     const PointerEventData* Pointer(int pointerId) const;
@@ -130,6 +134,7 @@ private:
         int order;  // the canvas's place in the tree walk
         std::vector<Target> targets;
     };
+    std::set<int> ignoredPointers;  // pressed while another was down, multi-touch off
     struct PointerState {
         PointerEventData data;
         bool pressed = false;
