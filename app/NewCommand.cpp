@@ -75,6 +75,26 @@ std::string ReadmeText(const std::string& name) {
            "```\n";
 }
 
+// The start screen: loading texts for 6.6 s over the game while it starts, and
+// the app-open ad when one is ready (docs/platform-services.md).
+constexpr const char* START_SCREEN = R"({
+  "name": "OpenPanel",
+  "rectTransform": {"overlayRoot": true},
+  "components": [
+    {"kind": "Canvas", "sortingOrder": 100},
+    {"kind": "CanvasScaler", "uiScaleMode": "ScaleWithScreenSize", "referenceResolution": [1080, 1920],
+     "matchWidthOrHeight": 0},
+    {"kind": "Image", "color": [0.08, 0.1, 0.16, 1]},
+    {"kind": "OpenPanel", "showTxt": "ShowTxt", "waitTime": 6.6}
+  ],
+  "children": [
+    {"name": "ShowTxt",
+     "rectTransform": {"anchorMin": [0, 0], "anchorMax": [1, 0], "pivot": [0.5, 0], "sizeDelta": [0, 160], "anchoredPosition": [0, 240]},
+     "components": [{"kind": "Text", "fontSize": 64, "alignment": "MiddleCenter", "color": [1, 1, 1, 1], "raycastTarget": false}]}
+  ]
+}
+)";
+
 int WriteNewGame(const std::string& dir) {
     namespace fs = std::filesystem;
     std::error_code ec;
@@ -102,7 +122,7 @@ int WriteNewGame(const std::string& dir) {
         {fs::path(dir) / "game.json",
          // "screen" is only the device size a run gets by default; the layout follows any.
          nlohmann::ordered_json{{"name", name}, {"version", "0.1.0"}, {"identifier", identifier},
-                                {"screen", {1080, 1920}}}
+                                {"screen", {1080, 1920}}, {"startScreen", "UI/OpenPanel"}}
                  .dump(2, ' ', false, nlohmann::json::error_handler_t::replace) +
              "\n"},
         {fs::path(dir) / "scripts" / "Main.lua", MAIN_LUA},
@@ -117,6 +137,12 @@ int WriteNewGame(const std::string& dir) {
          "-- The game's level data, e.g.:\n"
          "-- CREATE TABLE Level (id INTEGER PRIMARY KEY, name TEXT NOT NULL);\n"
          "-- INSERT INTO Level VALUES (1, 'First steps');\n"},
+
+        {fs::path(dir) / "resources" / "UI" / "OpenPanel.prefab", START_SCREEN},
+        // The two seed databases the database manager copies on first run; an
+        // empty file is an empty SQLite database.
+        {fs::path(dir) / "streaming" / "userData.db", ""},
+        {fs::path(dir) / "streaming" / "levelsData.db", ""},
         // Completion and checks for an editor with the Lua language server; packing leaves both out.
         {fs::path(dir) / ".slidekit" / "api.lua", ScriptApiDefinitions()},
         {fs::path(dir) / ".luarc.json", LUARC_JSON},

@@ -25,6 +25,7 @@
 #include "platform/LogConsole.h"
 #include "platform/SdkCallLog.h"
 #include "platform/ads/AdOverlay.h"
+#include "platform/services/SimulatedSdks.h"
 #include "platform/audio/AudioLogFile.h"
 #include "platform/audio/WavFileWriter.h"
 #include "platform/headless/LogSinks.h"
@@ -63,6 +64,7 @@ struct RunArgs {
     std::uint32_t seed = 0;
     std::string input;
     std::string adsSim;
+    std::string sdkSim;
     std::string sdkLog;
     std::vector<std::string> screenshots;
     bool window = false;  // slidekit play
@@ -299,13 +301,17 @@ int Run(const RunArgs& args, CLI::App& cmd, const char* command) {
 
     if (cmd.count("--key")) options.scriptKey = args.key;
     if (cmd.count("--data-dir")) options.dataDir = std::filesystem::absolute(args.dataDir).string();
-    if (!args.adsSim.empty()) {
-        try {
-            options.adsSim = platform::ads::SimulatedSettings::FromFile(args.adsSim);
-        } catch (const std::runtime_error& e) {
-            std::fprintf(stderr, "slidekit %s: %s\n", command, e.what());
-            return EXIT_USAGE;
+    try {
+        if (!args.sdkSim.empty()) {
+            auto simulation = platform::services::SdkSimulation::FromFile(args.sdkSim);
+            options.adsSim = simulation.ads;
+            options.services = simulation.services;
         }
+        // A file of ads settings alone; it replaces the ads section of --sdk-sim.
+        if (!args.adsSim.empty()) options.adsSim = platform::ads::SimulatedSettings::FromFile(args.adsSim);
+    } catch (const std::runtime_error& e) {
+        std::fprintf(stderr, "slidekit %s: %s\n", command, e.what());
+        return EXIT_USAGE;
     }
     if (!args.sdkLog.empty()) {
         if (!std::ofstream(args.sdkLog)) {
@@ -360,6 +366,7 @@ int Run(const RunArgs& args, CLI::App& cmd, const char* command) {
     std::unique_ptr<platform::SdlWindow> window;
     std::function<bool(const platform::EventSystem::Input&)> takeInput;
     bool closed = false;
+    options.openUrls = args.window;
     if (args.window) {
         // A recording replays headless with simulated frame times: the window
         // keeps them too, so the game sees the same frames either way.
@@ -517,7 +524,9 @@ void AddRunOptions(CLI::App* cmd, RunArgs* args) {
         ->check(CLI::IsMember({"debug", "info", "warning", "error"}));
     cmd->add_flag("--strict", args->strict,
                   "Exit 1 at the end of a run that logged any error line (\"N errors logged; the first: ...\")");
-    cmd->add_option("--ads-sim", args->adsSim, "Settings of the simulated ad network (JSON, see docs/ads.md)");
+    cmd->add_option("--sdk-sim", args->sdkSim,
+                    "Settings of every simulated SDK, the device and the clock (JSON, see docs/platform-services.md)");
+    cmd->add_option("--ads-sim", args->adsSim, "Settings of the simulated ad network alone (JSON, see docs/ads.md)");
     cmd->add_option("--sdk-log", args->sdkLog, "Write every simulated SDK call and event as JSON lines to this file");
     cmd->add_option("--pause-at", args->pauseAt, "Pause the application before this frame")
         ->check(AtLeast(1));

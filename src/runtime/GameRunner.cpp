@@ -21,6 +21,8 @@
 #include "platform/audio/WavFileWriter.h"
 #include "platform/headless/HeadlessAudioDevice.h"
 #include "platform/SdkCallLog.h"
+#include "platform/services/PlatformSdks.h"
+#include "platform/store/ResourceStore.h"
 #include "platform/render/PngFile.h"
 #include "platform/render/UiRenderer.h"
 #include "platform/render/SoftwarePainter.h"
@@ -34,6 +36,7 @@
 #include "script/GamePacker.h"
 #include "script/LuaScriptManager.h"
 #include "script/ScriptLimits.h"
+#include "services/OpenPanel.h"
 #include "solvers/TileSearch.h"
 
 namespace slidekit::runtime {
@@ -107,6 +110,33 @@ std::optional<std::array<int, 2>> ApplyBuildSettings(const std::string& gameDir)
     if (settings.appOpenAdUnitId) ads::AppOpenAdManager::Instance().SetUnitId(*settings.appOpenAdUnitId);
     platform::ContentLimits::Current() = settings.limits.value_or(platform::ContentLimits{});
     return settings.screen;
+}
+
+// The start screen template named by the build settings, if any.
+std::optional<std::string> StartScreenOf(const std::string& gameDir) {
+    const auto file = std::filesystem::path(gameDir) / script::PACKED_SETTINGS_FILE;
+    std::error_code ec;
+    if (!std::filesystem::exists(file, ec)) return std::nullopt;
+    return script::ReadBuildSettings(file).startScreen;
+}
+
+// What the simulated device says replaces the game's own values.
+void ApplyDevice(const platform::services::ServicesSettings& services) {
+    auto& info = platform::ApplicationInfo::Current();
+    const auto& device = services.device;
+    if (device.version) info.version = *device.version;
+    if (device.identifier) info.identifier = *device.identifier;
+    if (device.platform) info.platform = *device.platform;
+    if (device.systemLanguage) info.systemLanguage = *device.systemLanguage;
+    info.storeAddress = services.store.address;
+}
+
+// Puts a copy of the start screen's template into the first scene.
+void OpenStartScreen(const std::string& path) {
+    auto tree = platform::ResourceStore::Instance().Load(path, platform::AssetType::Of<platform::SceneObject>());
+    auto* original = dynamic_cast<platform::SceneObject*>(tree.get());
+    if (!original) throw std::runtime_error("the start screen '" + path + "' (startScreen of the build settings) is no template in Resources");
+    platform::SceneObject::Instantiate(*original);
 }
 
 void ApplyScreen(const RunOptions& options, std::optional<std::array<int, 2>> gameScreen) {
@@ -216,6 +246,8 @@ RunResult RunGame(const RunOptions& options) {
     }
     platform::ApplicationInfo::SetGameFolder(gameDir);
     ApplyScreen(options, ApplyBuildSettings(gameDir));
+    ApplyDevice(options.services);
+    const std::optional<std::string> startScreen = StartScreenOf(gameDir);
     // Empty means the per-game default, found from the identifier when first used.
     platform::ApplicationInfo::Current().persistentDataPath = options.dataDir.value_or("");
     // Tile searches of order 4 read their pattern databases from there after the first run.
@@ -257,11 +289,25 @@ RunResult RunGame(const RunOptions& options) {
         sdk->SetFrameSource([&host] { return host.FrameNumber(); });
         platform::ads::SetMobileAds(std::move(sdk));
     }
+    {
+        auto sdks = platform::services::MakeSimulatedSdks(
+            options.services, [&host] { return host.FrameNumber(); },
+            [&host] { return static_cast<double>(host.Clock().unscaledTime); });
+        if (options.openUrls) sdks->urlOpener = std::make_shared<platform::services::SystemUrlOpener>();
+        platform::services::SetSdks(std::move(sdks));
+    }
+    ads::AppOpenAdManager::Instance().SetClock([] { return platform::services::Sdks().clock->Now(); });
     core::GameLauncher::SetAppOpenAdShower(&ads::AppOpenAdManager::Instance());
-    // The ad SDK delivers what is due, then its callbacks reach the ad units.
-    host.AddPhaseHandler(platform::FramePhase::FrameTick, 100, "Ad SDK", [] {
+    // The ad SDK delivers what is due, then its callbacks reach the ad units;
+    // the other SDKs deliver theirs, and the store publishes its version when set.
+    host.AddPhaseHandler(platform::FramePhase::FrameTick, 100, "Platform SDKs", [&host, &store = options.services.store] {
         platform::ads::MobileAds().OnFrame();
         ads::MainThreadCall::Update();
+        platform::services::Sdks().onFrame();
+        if (store.publishedVersion && host.FrameNumber() == store.versionFrame) {
+            platform::SdkCallLog::Instance().Write("store", "publishedVersion", "", {{"version", *store.publishedVersion}});
+            services::OpenPanel::OnGotVersion(*store.publishedVersion);
+        }
     });
     core::GameLauncher launcher(options.logEnabled);
     host.SetApplication(&launcher);
@@ -273,7 +319,10 @@ RunResult RunGame(const RunOptions& options) {
     const auto tearDown = [] { return std::string("tear-down"); };
     RunStage(result, [] { return std::string("creation"); }, [&] {
         if (options.openWindow) screenshots.UseWindow(options.openWindow(), options.overlay);
-        Watched([&] { host.Start(); });
+        Watched([&] {
+            host.Start();
+            if (startScreen) OpenStartScreen(*startScreen);
+        });
     });
     RunStage(
         result, [&] { return "frame " + std::to_string(host.Clock().frameCount); },

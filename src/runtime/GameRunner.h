@@ -18,6 +18,7 @@
 #include "platform/FrameProfiler.h"
 #include "platform/ui/InputTimeline.h"
 #include "platform/ads/SimulatedMobileAds.h"
+#include "platform/services/SimulatedSdks.h"
 
 namespace slidekit::platform {
 class AudioLogFile;
@@ -52,6 +53,8 @@ struct RunOptions {
     std::vector<platform::TimedInput> input;      // replayed into the event system
     std::optional<platform::ads::SimulatedSettings> adsSim;  // none: the simulated ad network's defaults
     std::optional<std::string> sdkLog;    // file for the JSON lines of every simulated SDK call and event
+    platform::services::ServicesSettings services;  // the other simulated SDKs, the device and the clock
+    bool openUrls = false;  // OpenUrl opens http(s) addresses with the system's opener (a window); else only recorded
     // After each frame named here has run, the screen as a PNG at its path;
     // with none, nothing is drawn at all.
     std::vector<std::pair<std::uint64_t, std::string>> screenshots;

@@ -10,6 +10,9 @@
 #include "script/GlueList.h"
 #include "script/LuaBehaviour.h"
 #include "script/wrap_Script.h"
+#include "services/LogViewer.h"
+#include "services/OpenPanel.h"
+#include "services/wrap_Services.h"
 #include "solvers/wrap_Solvers.h"
 #include "ui/EffectCameraController.h"
 #include "ui/EventHandler.h"
@@ -49,6 +52,8 @@ void InstallScriptGlue() {
     ui::FPSMonitor::RegisterKind();
     ui::Test::RegisterKind();
     ui::InfiniteScroll::RegisterKind();
+    services::OpenPanel::RegisterKind();
+    services::LogViewer::RegisterKind();
     // One line per subsystem glue entry point goes below (see docs/scripting.md).
     script::AddScriptGlue(persistence::OpenPersistence);
     script::AddScriptGlue(solvers::OpenSolvers);
@@ -60,6 +65,7 @@ void InstallScriptGlue() {
     script::AddScriptGlue(ui::OpenMathfUtility);
     script::AddScriptGlue(ui::OpenUI3DUtility);
     script::AddScriptGlue(ui::OpenGetSafeArea);
+    script::AddScriptGlue(services::OpenServices);
 }
 
 }  // namespace slidekit::runtime

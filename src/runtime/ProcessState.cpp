@@ -15,6 +15,7 @@
 #include "platform/bundles/AssetBundleWebRequest.h"
 #include "platform/SdkCallLog.h"
 #include "platform/ads/MobileAds.h"
+#include "platform/services/PlatformSdks.h"
 #include "platform/Random.h"
 #include "platform/audio/AudioMixer.h"
 #include "platform/render/TextLayout.h"
@@ -78,6 +79,8 @@ void ResetProcessState() {
     core::GameLauncher::SetAppOpenAdShower(nullptr);
     ads::AppOpenAdManager::Reset();
     platform::ads::SetMobileAds(nullptr);
+    platform::services::SetSdks(nullptr);
+    platform::LogConsole::Instance().ClearRecent();
     platform::SdkCallLog::Instance().Close();
     platform::SdkCallLog::Instance().SetFrameSource(nullptr);
 }

@@ -40,7 +40,7 @@ std::vector<core::TypeInfo> SystemTypes() {
         ConcreteTypeOf<core::DebuggerManager, ModuleBase, core::IDebugManager, IModule>(),
         ConcreteTypeOf<persistence::DatabaseManager, ModuleBase, persistence::IDatabaseManager, IModule>(),
         ConcreteTypeOf<audio::AudioManager, ModuleBase, IModule>(),
-        ConcreteTypeOf<services::AnalyticsManager, ModuleBase, IModule>(),
+        ConcreteTypeOf<services::AnalyticsManager, ModuleBase, services::IAnalyticsManager, IModule>(),
         ConcreteTypeOf<ads::AdsManager, ModuleBase, ads::IAdsManager, IModule>(),
         // Ad channels are created by name when a script adds one.
         AbstractTypeOf<ads::IAdChannel>(true),

@@ -159,11 +159,6 @@ BuildSettings ParseBuildSettings(std::string_view content, const std::string& fi
     text("name", settings.name);
     text("version", settings.version);
     text("identifier", settings.identifier);
-    if (json.contains("scriptKey")) {
-        std::string key;
-        text("scriptKey", key);
-        settings.scriptKey = key;
-    }
     if (json.contains("screen")) {
         const auto& screen = json["screen"];
         bool ok = screen.is_array() && screen.size() == 2;
@@ -173,11 +168,15 @@ BuildSettings ParseBuildSettings(std::string_view content, const std::string& fi
             throw PackError("'" + fileName + "': \"screen\" must be [width, height], whole pixels from 1 to 16384");
         settings.screen = std::array<int, 2>{screen[0].get<int>(), screen[1].get<int>()};
     }
-    if (json.contains("appOpenAdUnitId")) {
-        std::string unit;
-        text("appOpenAdUnitId", unit);
-        settings.appOpenAdUnitId = unit;
-    }
+    auto optionalText = [&](const char* key, std::optional<std::string>& into) {
+        if (!json.contains(key)) return;
+        std::string value;
+        text(key, value);
+        into = value;
+    };
+    optionalText("scriptKey", settings.scriptKey);
+    optionalText("appOpenAdUnitId", settings.appOpenAdUnitId);
+    optionalText("startScreen", settings.startScreen);
     if (json.contains("limits")) settings.limits = ParseLimits(json["limits"], fileName);
     if (json.contains("fontFallbacks")) {
         const auto& fonts = json["fontFallbacks"];
@@ -261,6 +260,7 @@ PackSummary PackGame(const fs::path& source, const fs::path& output, const std::
     if (summary.settings.appOpenAdUnitId) settings["appOpenAdUnitId"] = *summary.settings.appOpenAdUnitId;
     if (summary.settings.limits) settings["limits"] = LimitsJson(*summary.settings.limits);
     if (!summary.settings.fontFallbacks.empty()) settings["fontFallbacks"] = summary.settings.fontFallbacks;
+    if (summary.settings.startScreen) settings["startScreen"] = *summary.settings.startScreen;
     WriteFile(output / PACKED_SETTINGS_FILE, settings.dump(2) + "\n");
     return summary;
 }

@@ -42,6 +42,7 @@ struct BuildSettings {
     std::optional<platform::ContentLimits> limits;
     // "fontFallbacks": fonts of the game's resources (logical names) tried in turn for a character a text's font lacks.
     std::vector<std::string> fontFallbacks;
+    std::optional<std::string> startScreen;  // a template below resources/ put into the first scene at start
 };
 
 struct PackSummary {

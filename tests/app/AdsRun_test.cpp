@@ -135,6 +135,8 @@ TEST_F(AdsGame, EveryKindOfAdFlowsOnTheSimulatedNetworkAsTheListenerAndTheSdkLog
 }
 
 TEST_F(AdsGame, TheAppOpenAdShowsWhenTheGameResumes) {
+    // Without the start screen, whose own tries would show the ad first.
+    std::ofstream(game / "game.json") << R"({"name": "game", "identifier": "com.example.game"})";
     auto r = RunGame("--frames 200 --pause-at 100 --resume-at 110");
     ASSERT_EQ(r.exitCode, 0) << r.err;
     const std::string log = ReadAll(sdkLog);
