@@ -3,6 +3,10 @@
 // a wrong type or a negative count names the file and the key. Include it in
 // .cpp files only.
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <type_traits>
 #include <initializer_list>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -39,6 +43,19 @@ template <typename T>
 void Read(const Json& object, const char* key, T& out, const std::string& where) {
     auto it = object.find(key);
     if (it == object.end()) return;
+    if constexpr (std::is_integral_v<T> && !std::is_same_v<T, bool>) {
+        // A fraction or a number past T's range would be cut silently (or worse).
+        const bool fits = it->is_number_integer() &&
+                          (it->is_number_unsigned()
+                               ? it->template get<std::uint64_t>() <= static_cast<std::uint64_t>(std::numeric_limits<T>::max())
+                               : it->template get<std::int64_t>() >= static_cast<std::int64_t>(std::numeric_limits<T>::min()) &&
+                                     it->template get<std::int64_t>() <= static_cast<std::int64_t>(std::numeric_limits<T>::max()));
+        if (it->is_number() && !fits)
+            throw std::runtime_error(where + ": '" + key + "' must be a whole number in range");
+    } else if constexpr (std::is_floating_point_v<T>) {
+        if (it->is_number_float() && !(std::abs(it->template get<double>()) <= std::numeric_limits<T>::max()))
+            throw std::runtime_error(where + ": '" + key + "' is out of range");
+    }
     try {
         out = it->template get<T>();
     } catch (const Json::exception&) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <ctime>
 #include <fstream>
 #include <cstdio>
@@ -47,6 +48,8 @@ Enum ReadName(const Json& object, const char* key, Enum fallback, const char* co
     for (const char* n : names) list += (list.empty() ? "" : ", ") + std::string(n);
     throw std::runtime_error(where + ": '" + key + "' must be one of " + list + ", got '" + name + "'");
 }
+
+constexpr double MAX_JUMP_SECONDS = 100.0 * 365 * 24 * 3600;
 
 void Frames(const Json& object, const char* key, int& out, const std::string& where) {
     Read(object, key, out, where);
@@ -256,6 +259,9 @@ ServicesSettings ReadServices(const Json& root, const std::string& origin) {
                 Read(jump, "frame", frame, at);
                 Read(jump, "seconds", by, at);
                 if (frame < 0) throw std::runtime_error(at + ": 'frame' must not be negative");
+                // The clock counts nanoseconds in 64 bits: a century either way is plenty.
+                if (!(std::abs(by) <= MAX_JUMP_SECONDS))
+                    throw std::runtime_error(at + ": 'seconds' must be within a century either way");
                 s.clock.jumps.emplace_back(static_cast<std::uint64_t>(frame), by);
             }
         }
