@@ -300,11 +300,14 @@ RunResult RunGame(const RunOptions& options) {
     core::GameLauncher::SetAppOpenAdShower(&ads::AppOpenAdManager::Instance());
     // The ad SDK delivers what is due, then its callbacks reach the ad units;
     // the other SDKs deliver theirs, and the store publishes its version when set.
-    host.AddPhaseHandler(platform::FramePhase::FrameTick, 100, "Platform SDKs", [&host, &store = options.services.store] {
+    const auto& store = options.services.store;
+    bool published = false;  // the handler is copied for each frame: its state lives here
+    host.AddPhaseHandler(platform::FramePhase::FrameTick, 100, "Platform SDKs", [&host, &store, &published] {
         platform::ads::MobileAds().OnFrame();
         ads::MainThreadCall::Update();
         platform::services::Sdks().onFrame();
-        if (store.publishedVersion && host.FrameNumber() == store.versionFrame) {
+        if (store.publishedVersion && !published && host.FrameNumber() >= store.versionFrame) {
+            published = true;
             platform::SdkCallLog::Instance().Write("store", "publishedVersion", "", {{"version", *store.publishedVersion}});
             services::OpenPanel::OnGotVersion(*store.publishedVersion);
         }

@@ -95,6 +95,23 @@ TEST_F(StartScreen, AnAdShownAtTheFirstTryEndsTheScreenBeforeTheUpdateCheckStart
     EXPECT_TRUE(Logged("InAppUpdat").empty());
 }
 
+TEST_F(StartScreen, AnAdLoadedFourHoursAgoOnTheLocalClockIsNotShown) {
+    Write(IDLE_MAIN, true);
+    options.adsSim->defaults = platform::ads::UnitBehaviour{};  // fills after 30 frames
+    options.services.clock.jumps = {{35, 4 * 3600}};            // the ad of frame 31 expires
+    auto changes = Watch(200);
+    ASSERT_EQ(changes.size(), 3u);
+    ExpectAt(changes[1], 0.66, "On Initializing...");
+    ExpectAt(changes[2], 1.98, "");  // the fresh ad loaded at the first try shows at the second
+    std::vector<std::pair<std::string, std::uint64_t>> calls;
+    for (const auto& line : Sdk("ads")) calls.emplace_back(line.call, line.frame);
+    calls.resize(std::min<std::size_t>(calls.size(), 7));
+    const std::vector<std::pair<std::string, std::uint64_t>> expected = {
+        {"appOpen.load", 1}, {"appOpen.loaded", 31}, {"appOpen.destroy", 40}, {"appOpen.load", 40},
+        {"appOpen.loaded", 70}, {"appOpen.show", 119}, {"appOpen.opened", 120}};
+    EXPECT_EQ(calls, expected);
+}
+
 TEST_F(StartScreen, PausedGameTimeHoldsTheSequence) {
     Write(R"lua(
 Main = {}
