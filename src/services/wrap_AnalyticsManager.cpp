@@ -45,7 +45,9 @@ int ModulesAnalyticsManager(lua_State* L) {
 void OpenAnalyticsManager(lua_State* L) {
     script::RegisterClass<AnalyticsManager>(L, script::ClassDef{"AnalyticsManager"});
     script::RegisterMethods<AnalyticsManager>(L, methods);
-    script::AddStaticProperty(L, "Modules", "analyticsManager", ModulesAnalyticsManager);
+    static const script::FunctionDoc moduleDoc{"analyticsManager", "", "AnalyticsManager?",
+                                               "The analytics module (nil before start-up)."};
+    script::AddStaticProperty(L, "Modules", "analyticsManager", ModulesAnalyticsManager, &moduleDoc);
 }
 
 }  // namespace slidekit::services

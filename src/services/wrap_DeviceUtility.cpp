@@ -50,16 +50,25 @@ int IsNull(lua_State* L) {
     return 1;
 }
 
+// The one member whose Lua shape (any value) no declaration expresses.
+struct DeviceUtilityClass {};
+const luaL_Reg handWritten[] = {
+    {"IsNull", IsNull},
+    {nullptr, nullptr},
+};
+const script::FunctionDoc handWrittenDocs[] = {
+    {"IsNull", "obj: any", "boolean", "True for nil and for a destroyed scene object or component."},
+    {nullptr, nullptr, nullptr, nullptr},
+};
+
 }  // namespace
 
 void OpenServices(lua_State* L) {
     OpenAnalyticsManager(L);
     OpenOpenPanel(L);
+    script::RegisterClass<DeviceUtilityClass>(
+        L, script::ClassDef{"DeviceUtility", nullptr, nullptr, handWritten, nullptr, handWrittenDocs});
     script::RegisterStatics(L, "DeviceUtility", statics);
-    lua_getglobal(L, "DeviceUtility");
-    lua_pushcfunction(L, IsNull);
-    lua_setfield(L, -2, "IsNull");
-    lua_pop(L, 1);
 }
 
 }  // namespace slidekit::services
