@@ -7,6 +7,8 @@
 #include "platform/store/ResourceStore.h"
 #include "platform/store/StoreAssets.h"
 #include "script/LuaBehaviour.h"
+#include "services/LogViewer.h"
+#include "services/OpenPanel.h"
 #include "ui/EventHandler.h"
 #include "ui/InfiniteScroll.h"
 
@@ -18,6 +20,8 @@ void RegisterComponentKinds() {
     script::LuaBehaviour::RegisterKind();
     ui::EventHandler::RegisterKind();
     ui::InfiniteScroll::RegisterKind();
+    services::OpenPanel::RegisterKind();
+    services::LogViewer::RegisterKind();
 }
 
 void CheckTemplatesAndSprites(const fs::path& resources) {

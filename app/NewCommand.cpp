@@ -137,12 +137,7 @@ int WriteNewGame(const std::string& dir) {
          "-- The game's level data, e.g.:\n"
          "-- CREATE TABLE Level (id INTEGER PRIMARY KEY, name TEXT NOT NULL);\n"
          "-- INSERT INTO Level VALUES (1, 'First steps');\n"},
-
         {fs::path(dir) / "resources" / "UI" / "OpenPanel.prefab", START_SCREEN},
-        // The two seed databases the database manager copies on first run; an
-        // empty file is an empty SQLite database.
-        {fs::path(dir) / "streaming" / "userData.db", ""},
-        {fs::path(dir) / "streaming" / "levelsData.db", ""},
         // Completion and checks for an editor with the Lua language server; packing leaves both out.
         {fs::path(dir) / ".slidekit" / "api.lua", ScriptApiDefinitions()},
         {fs::path(dir) / ".luarc.json", LUARC_JSON},
