@@ -23,7 +23,7 @@ inline Json ParseObject(const std::string& text, const std::string& origin) {
     Json root;
     try {
         root = Json::parse(text);
-    } catch (const Json::parse_error& e) {
+    } catch (const Json::exception& e) {  // a syntax error, or a number too large for a double
         throw std::runtime_error(origin + ": not valid JSON: " + e.what());
     }
     if (!root.is_object()) throw std::runtime_error(origin + ": the settings must be a JSON object");

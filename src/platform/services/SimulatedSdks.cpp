@@ -245,7 +245,7 @@ ServicesSettings ReadServices(const Json& root, const std::string& origin) {
         if (start) {
             std::chrono::system_clock::time_point t;
             if (!ParseLocalTime(*start, t))
-                throw std::runtime_error(where + ": 'start' must be a local time \"yyyy-mm-dd hh:mm:ss\", got '" +
+                throw std::runtime_error(where + ": 'start' must be a local time \"yyyy-mm-dd hh:mm:ss\" from 1970 to 2100, got '" +
                                          *start + "'");
             s.clock.start = t;
         }
@@ -403,6 +403,9 @@ bool ParseLocalTime(const std::string& text, std::chrono::system_clock::time_poi
     local.tm_isdst = -1;
     std::time_t seconds = std::mktime(&local);
     // mktime carries over what is out of range (13th month, 32nd day): such a date is refused.
+    // The clock counts nanoseconds in 64 bits (up to 2262): years past 2100 would overflow
+    // once the run's time and a century of jumps are added.
+    if (asked.tm_year < 1970 || asked.tm_year > 2100) return false;
     if (seconds == static_cast<std::time_t>(-1) || local.tm_year + 1900 != asked.tm_year ||
         local.tm_mon + 1 != asked.tm_mon || local.tm_mday != asked.tm_mday || asked.tm_hour > 23 ||
         asked.tm_min > 59 || asked.tm_sec > 59)
