@@ -44,6 +44,7 @@ struct RunArgs {
     std::string gameDir;
     std::string key;
     std::string dataDir;
+    bool freshData = false;
     std::uint64_t frames = 0;
     int fps = 0;
     bool realtime = false;
@@ -301,6 +302,7 @@ int Run(const RunArgs& args, CLI::App& cmd, const char* command) {
 
     if (cmd.count("--key")) options.scriptKey = args.key;
     if (cmd.count("--data-dir")) options.dataDir = std::filesystem::absolute(args.dataDir).string();
+    options.freshData = args.freshData;
     try {
         if (!args.sdkSim.empty()) {
             auto simulation = platform::services::SdkSimulation::FromFile(args.sdkSim);
@@ -433,7 +435,13 @@ int Run(const RunArgs& args, CLI::App& cmd, const char* command) {
             result = runtime::RunGame(options);
         } catch (const script::PackError& e) {
             packError = e.what();
+        } catch (const runtime::FreshDataError& e) {
+            console.ClearSinks();
+            std::fprintf(stderr, "slidekit %s: %s\n", command, e.what());
+            return EXIT_USAGE;
         }
+        // A restart under --watch goes on with the data the first start made.
+        options.freshData = false;
         const bool stopped = closed || SignalQuit::Received() != 0;
         if (restart && !stopped) continue;
         const bool failed = !packError.empty() || result.exitCode != 0;
@@ -510,6 +518,9 @@ void AddRunOptions(CLI::App* cmd, RunArgs* args) {
     cmd->add_option("--key", args->key, "Script key the game was packed with (default: the source's, else the built-in key)");
     cmd->add_option("--data-dir", args->dataDir,
                     "Writable data folder of the game (default: $XDG_DATA_HOME/slidekit/<identifier>, or ~/.local/share/slidekit/<identifier>)");
+    cmd->add_flag("--fresh-data", args->freshData,
+                  "Empty the game's writable data folder first (databases seeded again, saved files gone), as on a "
+                  "first install");
     cmd->add_option("--frames", args->frames, "Frames to run (default: until the game quits, at most 600)")
         ->check(AtLeast(1));
     cmd->add_option("--fps", args->fps, "Target frame rate")->check(CLI::Range(1, 1000));

@@ -2,11 +2,13 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <stdexcept>
 #include <thread>
 
 #include "persistence/DataReaderUtility.h"
 #include "persistence/SqliteDataReader.h"
+#include "platform/ApplicationInfo.h"
 #include "platform/DataFolders.h"
 #include "platform/LogConsole.h"
 #include "platform/WebRequest.h"
@@ -54,6 +56,68 @@ std::string TableNameForSql(const std::string& name) {
     return quoted + "\"";
 }
 
+
+// What the working file was seeded from, kept beside it so that a later run can
+// tell when the game ships another seed: the SHA-256 of the seed's bytes, or
+// NO_SEED for a database that started empty.
+constexpr const char* NO_SEED = "none";
+
+std::string SeedRecordPath(const std::string& working) { return working + ".seed"; }
+
+std::string SeedIdentity(const std::vector<std::uint8_t>& bytes) {
+    return "sha256:" + platform::Sha256Hex(std::span<const std::uint8_t>(bytes.data(), bytes.size()));
+}
+
+void RecordSeed(const std::string& working, const std::string& identity) {
+    platform::ReplaceFileAtomically(SeedRecordPath(working), identity + "\n");
+}
+
+std::optional<std::string> RecordedSeed(const std::string& working) {
+    std::ifstream in(SeedRecordPath(working));
+    std::string identity;
+    if (!in || !std::getline(in, identity)) return std::nullopt;
+    return identity;
+}
+
+// The packaged file read through the platform's request layer, waited for here.
+platform::WebRequest FetchPackaged(const std::string& packaged) {
+    auto request = platform::WebRequest::Get(packaged);
+    request.SendWebRequest();
+    while (!request.IsDone()) {
+        platform::WebRequest::PollAll();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return request;
+}
+
+// The seed as the developer has it: in a game source, the SQL the seed is built from.
+std::string SeedAsWritten(const std::string& name, const std::string& packaged) {
+    const auto& source = platform::ApplicationInfo::Current().sourceFolder;
+    return source.empty() ? packaged : (fs::path(source) / "databases" / (name + ".sql")).string();
+}
+
+std::string DatabaseForPlayers(const std::string& name) {
+    if (name == "levelsData") return "the level database";
+    if (name == "userData") return "the user database";
+    return "the database '" + name + "'";
+}
+
+// The player's data stays; the game only says that its seed has changed since.
+void NoticeChangedSeed(const std::string& name, const std::string& working,
+                       const std::optional<std::string>& packaged) {
+    std::string current = NO_SEED;
+    if (packaged) {
+        auto request = FetchPackaged(*packaged);
+        if (request.Result() != platform::RequestResult::Success) return;
+        current = SeedIdentity(request.downloadHandler().Data());
+    }
+    auto recorded = RecordedSeed(working);
+    // A working file from before seeds were recorded: taken as seeded from this one.
+    if (!recorded) return RecordSeed(working, current);
+    if (*recorded != current)
+        Log::Warning(DatabaseForPlayers(name) +
+                     " was seeded from an older version of the game; --fresh-data starts over");
+}
 }  // namespace
 
 SqliteDatabase::SqliteDatabase(std::string dbName, std::optional<std::string> /*path*/) : name(std::move(dbName)) {
@@ -62,30 +126,35 @@ SqliteDatabase::SqliteDatabase(std::string dbName, std::optional<std::string> /*
     const std::string packaged = platform::PackagedDataFolder() + "/" + name + ".db";
     workingPath = working;
 
+    const bool seeded = FileExists(packaged);
     Log::InfoFormat("包含persistent=>{0}    {1}", {FileExists(working), working});
-    Log::InfoFormat("包含文件=>{0}   {1}", {FileExists(packaged), packaged});
+    Log::InfoFormat("包含文件=>{0}   {1}", {seeded, packaged});
 
     if (!FileExists(working)) {
-        auto request = platform::WebRequest::Get(packaged);
-        request.SendWebRequest();
-        while (!request.IsDone()) {
-            platform::WebRequest::PollAll();
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        Log::Info("<color=black> request.completePath:" + working + " streamingPath:" + packaged + "</color>");
-        Log::InfoFormat("<color=black> request.downloadHandler:{0} </color>", {request.downloadHandler().ToString()});
-        if (request.Result() != platform::RequestResult::Success)
-            throw std::runtime_error("database '" + name + "': the packaged file delivered no data: " +
-                                     request.Error());
-        const auto& bytes = request.downloadHandler().Data();
-        Log::InfoFormat("<color=black> request.downloadHandler 2 :{0} </color>", {bytes.size()});
         // A log or journal left by an earlier working file (deleted after a crash)
-        // would be replayed over the new copy and mix the two databases.
+        // would be replayed over the new file and mix the two databases.
         RemoveLeftoverJournals(working);
-        // Written beside the working file and renamed into place: a crash mid-copy
-        // leaves no half database that later runs would take for the real one.
-        platform::ReplaceFileAtomically(working, std::span<const std::uint8_t>(bytes.data(), bytes.size()));
-        Log::InfoFormat("writeAllBytes=>{0}", {bytes.size()});
+        if (seeded) {
+            auto request = FetchPackaged(packaged);
+            Log::Info("<color=black> request.completePath:" + working + " streamingPath:" + packaged + "</color>");
+            Log::InfoFormat("<color=black> request.downloadHandler:{0} </color>", {request.downloadHandler().ToString()});
+            if (request.Result() != platform::RequestResult::Success)
+                throw std::runtime_error("database '" + name + "': the packaged file delivered no data: " +
+                                         request.Error());
+            const auto& bytes = request.downloadHandler().Data();
+            Log::InfoFormat("<color=black> request.downloadHandler 2 :{0} </color>", {bytes.size()});
+            // Written beside the working file and renamed into place: a crash mid-copy
+            // leaves no half database that later runs would take for the real one.
+            platform::ReplaceFileAtomically(working, std::span<const std::uint8_t>(bytes.data(), bytes.size()));
+            Log::InfoFormat("writeAllBytes=>{0}", {bytes.size()});
+            RecordSeed(working, SeedIdentity(bytes));
+        } else {
+            // A game without this database still runs: the open below makes it empty.
+            Log::Warning("database '" + name + "' has no seed: '" + SeedAsWritten(name, packaged) +
+                         "' is missing; it starts as an empty database");
+        }
+    } else {
+        NoticeChangedSeed(name, working, seeded ? std::optional<std::string>(packaged) : std::nullopt);
     }
 
     connectionPath = "URI = file:" + working;
@@ -93,6 +162,7 @@ SqliteDatabase::SqliteDatabase(std::string dbName, std::optional<std::string> /*
         connection = std::make_shared<SqliteConnection>(working);
         connection->Open();
         connection->Close();
+        RecordSeed(working, NO_SEED);
     }
 }
 

@@ -11,6 +11,7 @@ struct ApplicationInfo {
     std::string resourcesPath;        // built-in resource store: gameFolder/Resources
     std::string streamingAssetsPath;  // packaged data folder, read-only: gameFolder/StreamingAssets
     std::string persistentDataPath;   // writable data folder of this game
+    std::string sourceFolder;         // the game source gameFolder was packed from for this run; empty for a packed game
     std::string version = "0.0.0";
     std::string identifier = "com.slidekit.game";
     std::string platform = "Headless";

@@ -6,9 +6,13 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <stdexcept>
 #include <system_error>
+
+#include <openssl/evp.h>
 
 #include "platform/ApplicationInfo.h"
 
@@ -43,6 +47,37 @@ std::string WritableDataFolder() {
     if (info.persistentDataPath.empty()) info.persistentDataPath = DefaultWritableDataFolder(info.identifier);
     fs::create_directories(info.persistentDataPath);
     return info.persistentDataPath;
+}
+
+namespace {
+// Whether `path` is `folder` or below it; both absolute and normal.
+bool IsWithin(const fs::path& path, const fs::path& folder) {
+    auto [end, rest] = std::mismatch(folder.begin(), folder.end(), path.begin(), path.end());
+    // A trailing separator of `folder` leaves an empty last element.
+    return end == folder.end() || (std::next(end) == folder.end() && end->empty());
+}
+}  // namespace
+
+void EmptyDataFolder(const std::string& folder, const std::vector<std::string>& kept) {
+    std::error_code ec;
+    if (!fs::exists(fs::symlink_status(folder, ec))) return;
+    const fs::path root = fs::canonical(folder);
+    for (const auto& path : kept) {
+        if (path.empty()) continue;
+        const fs::path keep = fs::weakly_canonical(path, ec);
+        if (!ec && IsWithin(keep, root))
+            throw std::runtime_error("the data folder '" + folder + "' holds '" + path + "'; nothing was removed");
+    }
+    std::vector<fs::path> entries;
+    for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator(); ++it) {
+        if (it.depth() == 0) entries.push_back(it->path());
+        if (!it->is_symlink()) continue;
+        const fs::path target = fs::weakly_canonical(it->path(), ec);
+        if (ec || !IsWithin(target, root))
+            throw std::runtime_error("'" + it->path().string() + "' leads outside the data folder '" + folder +
+                                     "'; nothing was removed");
+    }
+    for (const auto& entry : entries) fs::remove_all(entry);
 }
 
 namespace {
@@ -119,6 +154,20 @@ void ReplaceFileAtomically(const std::string& path, std::span<const std::uint8_t
 void ReplaceFileAtomically(const std::string& path, std::string_view text) {
     ReplaceFileAtomically(path, std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(text.data()),
                                                               text.size()));
+}
+
+std::string Sha256Hex(std::span<const std::uint8_t> bytes) {
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int size = 0;
+    if (EVP_Digest(bytes.data(), bytes.size(), digest, &size, EVP_sha256(), nullptr) != 1)
+        throw std::runtime_error("the SHA-256 digest is not available");
+    static const char* const HEX = "0123456789abcdef";
+    std::string text;
+    for (unsigned int i = 0; i < size; ++i) {
+        text += HEX[digest[i] >> 4];
+        text += HEX[digest[i] & 15];
+    }
+    return text;
 }
 
 }  // namespace slidekit::platform

@@ -7,6 +7,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace slidekit::platform {
 
@@ -23,6 +24,14 @@ std::string WritableDataFolder();
 // one folder name and never a path.
 std::string DefaultWritableDataFolder(std::string_view identifier);
 
+// Empties the writable data folder `folder`, so that the game starts as on its
+// first install. Links are removed, never followed. Refused, with nothing
+// removed, by a std::runtime_error naming the reason: when a link below the
+// folder leads outside it, or when the folder holds one of `kept` (the game
+// folder, the current folder, the home folder), so a mistaken --data-dir cannot
+// take them. A missing folder is nothing to do.
+void EmptyDataFolder(const std::string& folder, const std::vector<std::string>& kept);
+
 // Writes `bytes` to a new file in the folder of `path`, flushes it to disk and
 // renames it over `path`: readers see the old file or the whole new one, never
 // a part. On failure no temporary file is left and std::system_error is thrown.
@@ -30,5 +39,8 @@ std::string DefaultWritableDataFolder(std::string_view identifier);
 // killed mid-write left behind (never one a live writer is still filling).
 void ReplaceFileAtomically(const std::string& path, std::span<const std::uint8_t> bytes);
 void ReplaceFileAtomically(const std::string& path, std::string_view text);
+
+// The SHA-256 of `bytes` in lower-case hex: the identity of a file's content.
+std::string Sha256Hex(std::span<const std::uint8_t> bytes);
 
 }  // namespace slidekit::platform

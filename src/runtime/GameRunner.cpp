@@ -245,11 +245,25 @@ RunResult RunGame(const RunOptions& options) {
         gameDir = packedDir;
     }
     platform::ApplicationInfo::SetGameFolder(gameDir);
+    // Messages about the game's files name them as the developer has them.
+    if (gameDir != options.gameDir) platform::ApplicationInfo::Current().sourceFolder = options.gameDir;
     ApplyScreen(options, ApplyBuildSettings(gameDir));
     ApplyDevice(options.services);
     const std::optional<std::string> startScreen = StartScreenOf(gameDir);
     // Empty means the per-game default, found from the identifier when first used.
     platform::ApplicationInfo::Current().persistentDataPath = options.dataDir.value_or("");
+    if (options.freshData) {
+        const char* home = std::getenv("HOME");
+        std::error_code ec;
+        try {
+            platform::EmptyDataFolder(platform::WritableDataFolder(),
+                                      {options.gameDir, gameDir, std::filesystem::current_path(ec).string(),
+                                       home ? home : ""});
+        } catch (const std::exception& e) {
+            throw FreshDataError(std::string("--fresh-data: ") + e.what());
+        }
+        platform::Log::Info("fresh data: emptied the data folder " + platform::WritableDataFolder());
+    }
     // Tile searches of order 4 read their pattern databases from there after the first run.
     solvers::TileSearch::SetCacheFolder([] { return platform::WritableDataFolder(); });
     if (key) script::LuaScriptManager::SetScriptKey(*key);

@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -34,6 +35,7 @@ struct RunOptions {
     std::string gameDir;                  // a runnable game folder, or a game source folder (packed first)
     std::optional<std::string> scriptKey; // none: the source's scriptKey, else the default key
     std::optional<std::string> dataDir;   // writable data folder; none: the per-game folder under the user's data directory
+    bool freshData = false;               // empty the writable data folder before the run (platform::EmptyDataFolder)
     std::optional<std::uint64_t> frames;  // none: until the game asks to quit, at most MAX_DEFAULT_FRAMES
     std::optional<int> fps;               // target frame rate after the launcher's own setting
     platform::PacingMode pacing = platform::PacingMode::Simulated;
@@ -84,10 +86,16 @@ struct RunResult {
 
 constexpr std::uint64_t MAX_DEFAULT_FRAMES = 600;
 
+// RunOptions::freshData refused; nothing was removed and nothing ran.
+class FreshDataError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
 // Errors that leave a frame are caught here, reported in the result, and followed
 // by the tear-down the module manager allows. A source folder is packed into a
 // temporary folder first (removed afterwards); a packing error (script::PackError)
-// is thrown before anything runs.
+// or a refused FreshDataError is thrown before anything runs.
 RunResult RunGame(const RunOptions& options);
 
 }  // namespace slidekit::runtime

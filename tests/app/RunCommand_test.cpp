@@ -542,12 +542,6 @@ end
     EXPECT_NE(r.err.find("no screenshot of frame 9: the run ended after frame 3"), std::string::npos) << r.err;
 }
 
-size_t Occurrences(const std::string& all, const std::string& line) {
-    size_t n = 0;
-    for (size_t at = all.find(line); at != std::string::npos; at = all.find(line, at + 1)) ++n;
-    return n;
-}
-
 TEST(RunCommand, ATextInALatinFontShowsEveryCharacterTheChainOfFontsHasAndReportsTheRestOnce) {
     TempDir tmp;
     WriteMixedTextGame(tmp);

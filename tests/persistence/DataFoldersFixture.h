@@ -3,6 +3,7 @@
 // folder for one test, in a process as fresh as a new one.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -40,6 +41,7 @@ protected:
         if (std::filesystem::exists(writable))
             for (const auto& entry : std::filesystem::directory_iterator(writable))
                 names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
         return names;
     }
 

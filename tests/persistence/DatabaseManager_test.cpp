@@ -35,10 +35,21 @@ TEST_F(DatabaseManagerTest, OnLoadCreatesBothDatabasesInOrderWithoutConnecting) 
     EXPECT_THROW(manager.ExecuteString("levelsData", "SELECT 1"), std::logic_error);
 }
 
-TEST_F(DatabaseManagerTest, OnLoadFailsWhenAPackagedDatabaseIsMissing) {
+TEST_F(DatabaseManagerTest, ADatabaseTheGameShipsNoSeedForStartsEmpty) {
     std::filesystem::remove(PackagedFile("levelsData"));
-    EXPECT_THROW(manager.OnLoad(), std::runtime_error);
-    EXPECT_FALSE(manager.LoadComplete());
+    slidekit::testing::LogCapture log;
+    manager.OnLoad();
+    EXPECT_TRUE(manager.LoadComplete());
+    EXPECT_EQ(log->Messages(LogLevel::Warning),
+              std::vector<std::string>{"database 'levelsData' has no seed: '" + PackagedFile("levelsData") +
+                                       "' is missing; it starts as an empty database"});
+    manager.Connect();
+    auto reader = manager.ExecuteString("levelsData", "SELECT count(*) FROM sqlite_master");
+    ASSERT_NE(reader, nullptr);
+    ASSERT_TRUE(reader->Read());
+    EXPECT_EQ(reader->GetValue(0), DbValue(0));
+    // The other database is seeded as ever.
+    EXPECT_NE(manager.ExecuteString("userData", "SELECT level FROM Progress"), nullptr);
 }
 
 TEST_F(DatabaseManagerTest, AddingANamePresentAlreadyKeepsTheFirst) {

@@ -59,7 +59,8 @@ TEST_F(SqliteDatabaseTest, TheFirstRunCopiesThePackagedFileAndLaterRunsOnlyCheck
         EXPECT_EQ(database.ConnectionPath(), "URI = file:" + working);
     }
     EXPECT_EQ(ReadFile(working), bytes);
-    EXPECT_EQ(WritableFiles(), std::vector<std::string>{"userData.db"});  // no temporary file left
+    // No temporary file left; the seed's identity is recorded beside the copy.
+    EXPECT_EQ(WritableFiles(), (std::vector<std::string>{"userData.db", "userData.db.seed"}));
 
     // The player's changes stay: the packaged file never seeds again.
     {
@@ -72,15 +73,87 @@ TEST_F(SqliteDatabaseTest, TheFirstRunCopiesThePackagedFileAndLaterRunsOnlyCheck
     SqliteDatabase database("userData", std::nullopt);
     EXPECT_EQ(log->Messages(LogLevel::Info),
               (std::vector<std::string>{"包含persistent=>True    " + working, "包含文件=>True   " + source}));
+    EXPECT_TRUE(log->Messages(LogLevel::Warning).empty());
     database.Connect();
     EXPECT_EQ(Scalar(database, "SELECT level FROM Progress"), DbValue(9));
 }
 
-TEST_F(SqliteDatabaseTest, AMissingPackagedFileFailsCreationAndLeavesNothing) {
+TEST_F(SqliteDatabaseTest, WithoutAPackagedFileTheWorkingDatabaseStartsEmptyWithAWarningNamingTheSeed) {
+    // A source folder's seed is its SQL; a packed game's is the packaged file.
+    struct Case {
+        std::string sourceFolder;
+        std::string namedSeed;
+    };
+    const Case cases[] = {{"", PackagedFile("levelsData")},
+                          {"/home/dev/mygame", "/home/dev/mygame/databases/levelsData.sql"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.namedSeed);
+        std::filesystem::remove_all(writable);
+        platform::ApplicationInfo::Current().sourceFolder = c.sourceFolder;
+        slidekit::testing::LogCapture log;
+        SqliteDatabase database("levelsData", std::nullopt);
+        EXPECT_TRUE(log->Contains("包含文件=>False   " + PackagedFile("levelsData")));
+        EXPECT_EQ(log->Messages(LogLevel::Warning),
+                  std::vector<std::string>{"database 'levelsData' has no seed: '" + c.namedSeed +
+                                           "' is missing; it starts as an empty database"});
+        database.Connect();
+        EXPECT_EQ(Scalar(database, "SELECT count(*) FROM sqlite_master"), DbValue(0));
+        EXPECT_NE(database.ExecuteString("CREATE TABLE Level (id INT)"), nullptr);
+        database.Disconnect();
+    }
+    // A later run takes the working file as it is and says nothing more.
     slidekit::testing::LogCapture log;
-    EXPECT_THROW(SqliteDatabase("levelsData", std::nullopt), std::runtime_error);
-    EXPECT_TRUE(log->Contains("包含文件=>False   " + PackagedFile("levelsData")));
-    EXPECT_TRUE(WritableFiles().empty());
+    SqliteDatabase database("levelsData", std::nullopt);
+    EXPECT_TRUE(log->Messages(LogLevel::Warning).empty());
+    database.Connect();
+    EXPECT_EQ(Scalar(database, "SELECT count(*) FROM sqlite_master WHERE name = 'Level'"), DbValue(1));
+}
+
+// The player's working file keeps its data whatever the game ships later; a
+// seed other than the one it was made from is pointed out.
+TEST_F(SqliteDatabaseTest, ASeedOtherThanTheOneTheWorkingFileCameFromIsPointedOutAndTheDataKept) {
+    const std::string changed = "the level database was seeded from an older version of the game; --fresh-data starts over";
+    struct Case {
+        const char* what;
+        const char* firstSeed;   // nullptr: none shipped
+        const char* laterSeed;
+        bool forgetRecord;       // a working file made before seeds were recorded
+        bool warned;
+    };
+    const Case cases[] = {
+        {"the same seed", "CREATE TABLE Level (id INT)", "CREATE TABLE Level (id INT)", false, false},
+        {"a changed seed", "CREATE TABLE Level (id INT)", "CREATE TABLE Level (id INT, board TEXT)", false, true},
+        {"a seed where there was none", nullptr, "CREATE TABLE Level (id INT)", false, true},
+        {"no seed where there was one", "CREATE TABLE Level (id INT)", nullptr, false, true},
+        {"no record of the first seed", "CREATE TABLE Level (id INT)", "CREATE TABLE Level (id TEXT)", true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(writable);
+        std::filesystem::remove(PackagedFile("levelsData"));
+        if (c.firstSeed) MakeDatabase(PackagedFile("levelsData"), c.firstSeed);
+        {
+            SqliteDatabase database("levelsData", std::nullopt);
+            database.Connect();
+            database.ExecuteString("CREATE TABLE Mine (best INT); INSERT INTO Mine VALUES (42)");
+            database.Disconnect();
+        }
+        if (c.forgetRecord) std::filesystem::remove(WorkingFile("levelsData") + ".seed");
+        std::filesystem::remove(PackagedFile("levelsData"));
+        if (c.laterSeed) MakeDatabase(PackagedFile("levelsData"), c.laterSeed);
+
+        for (int run = 0; run < 2; ++run) {
+            slidekit::testing::LogCapture log;
+            SqliteDatabase database("levelsData", std::nullopt);
+            // Told once each run until the player starts over; a record made late
+            // takes the seed of that run.
+            EXPECT_EQ(log->Messages(LogLevel::Warning),
+                      c.warned ? std::vector<std::string>{changed} : std::vector<std::string>{});
+            database.Connect();
+            EXPECT_EQ(Scalar(database, "SELECT best FROM Mine"), DbValue(42));
+            database.Disconnect();
+        }
+    }
 }
 
 TEST_F(SqliteDatabaseTest, AnInterruptedCopyLeavesNoWorkingFileAndTheNextRunSeedsAgain) {
