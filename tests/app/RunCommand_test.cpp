@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <sstream>
 #include <vector>
 
@@ -436,6 +437,55 @@ TEST(RunCommand, SignalsEndTheRunWithTheTearDownAndNoTemporaryCopy) {
         EXPECT_EQ(out.find("saved") != std::string::npos, c.tornDown) << c.signals << ": " << out;
         EXPECT_TRUE(std::filesystem::is_empty(tmp.Path())) << c.signals << ": the temporary copy was left";
     }
+}
+
+// The sizes a WAV file's header gives: the RIFF chunk's and the data chunk's, with
+// where the data starts; none when the file holds no header up to a data chunk.
+struct WavSizes {
+    std::uint32_t riff = 0, data = 0;
+    std::uint64_t dataOffset = 0;
+};
+std::optional<WavSizes> ReadWavSizes(const std::string& bytes) {
+    auto word = [&](std::size_t at) {
+        std::uint32_t v = 0;
+        for (int i = 3; i >= 0; --i) v = v << 8 | static_cast<unsigned char>(bytes[at + i]);
+        return v;
+    };
+    if (bytes.size() < 12 || bytes.compare(0, 4, "RIFF") != 0 || bytes.compare(8, 4, "WAVE") != 0) return std::nullopt;
+    for (std::size_t at = 12; at + 8 <= bytes.size(); at += 8 + ((word(at + 4) + 1) & ~1u))
+        if (bytes.compare(at, 4, "data") == 0) return WavSizes{word(4), word(at + 4), at + 8};
+    return std::nullopt;
+}
+
+// A run killed outright (the window's X server gone, a crash, SIGKILL) cannot
+// finish its recording: the header must be right already.
+TEST(RunCommand, AnAudioRecordingCutAtAnyMomentIsAValidWavOfWhatWasWritten) {
+    ScratchGame game("function Main:Init() end\nlocal said = false\n"
+                     "function Main:OnUpdate() if not said then print('ready'); said = true end end");
+    const std::string wav = (game.dir / "cut.wav").string(), log = (game.dir / "out.txt").string();
+    auto r = RunProgram("log=" + ShellQuote(log) + "; " + game.Run("--realtime --frames 100000 --audio-out " + ShellQuote(wav)) +
+                        " >\"$log\" 2>&1 & pid=$!; for i in $(seq 2400); do grep -q ready \"$log\" && break; sleep 0.05; done; "
+                        "sleep 0.5; kill -KILL $pid; wait $pid; echo $?");
+    ASSERT_EQ(r.out, "137\n") << ReadFile(log);
+    const std::string bytes = ReadFile(wav);
+    auto sizes = ReadWavSizes(bytes);
+    ASSERT_TRUE(sizes) << "no WAV header up to the data chunk";
+    EXPECT_EQ(sizes->riff, sizes->dataOffset - 8 + sizes->data);
+    EXPECT_GT(sizes->data, 0u);
+    EXPECT_EQ(sizes->data % 4, 0u);
+    // The header is rewritten after each block: it lags the data by at most the block being written.
+    ASSERT_LE(sizes->dataOffset + sizes->data, bytes.size());
+    EXPECT_LT(bytes.size() - (sizes->dataOffset + sizes->data), 48000u * 4 / 10);
+
+    SF_INFO info{};
+    SNDFILE* file = sf_open(wav.c_str(), SFM_READ, &info);
+    ASSERT_NE(file, nullptr) << sf_strerror(nullptr);
+    EXPECT_EQ(info.samplerate, 48000);
+    EXPECT_EQ(info.channels, 2);
+    EXPECT_EQ(info.frames, static_cast<sf_count_t>(sizes->data / 4));
+    std::vector<short> samples(static_cast<std::size_t>(info.frames) * 2);
+    EXPECT_EQ(sf_readf_short(file, samples.data(), info.frames), info.frames);
+    sf_close(file);
 }
 
 TEST(RunCommand, ScriptErrorsReportTheModuleLineAndTraceback) {

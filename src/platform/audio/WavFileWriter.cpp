@@ -17,6 +17,10 @@ WavFileWriter::WavFileWriter(const std::string& path) : path(path) {
         return;
     }
     sf_command(file, SFC_SET_CLIPPING, nullptr, SF_TRUE);
+    // The header's sizes are rewritten after every block: a run that never gets to
+    // close the file (killed, its display gone) still leaves a valid WAV of all
+    // but the block being written.
+    sf_command(file, SFC_SET_UPDATE_HEADER_AUTO, nullptr, SF_TRUE);
 }
 
 WavFileWriter::~WavFileWriter() { Close(); }

@@ -1,6 +1,7 @@
 #pragma once
 // Writes the mix to a 16-bit stereo 48 kHz WAV file (--audio-out). Samples
-// beyond -1..1 are clipped. The file is complete once closed.
+// beyond -1..1 are clipped. The header is brought up to date after each
+// write, so the file is a valid WAV of what was written at any moment it is cut.
 #include <cstddef>
 #include <string>
 
