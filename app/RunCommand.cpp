@@ -29,6 +29,7 @@
 #include "platform/audio/AudioLogFile.h"
 #include "platform/audio/WavFileWriter.h"
 #include "platform/headless/LogSinks.h"
+#include "platform/render/ErrorPanel.h"
 #include "platform/sdl/SdlAudioDevice.h"
 #include "platform/sdl/SdlWindow.h"
 #include "platform/ui/EventSystem.h"
@@ -239,6 +240,9 @@ int Run(const RunArgs& args, CLI::App& cmd, const char* command) {
     }
     auto errorTally = std::make_shared<platform::ErrorTally>();
     console.AddSink(errorTally);
+    // The errors of the present start of the game, for the window to show.
+    auto windowErrors = std::make_shared<platform::ErrorTally>();
+    if (args.window) console.AddSink(windowErrors);
     std::shared_ptr<platform::FileSink> logFile;
     std::shared_ptr<platform::JsonLinesSink> logJson;
     if (!args.logFile.empty()) {
@@ -393,11 +397,19 @@ int Run(const RunArgs& args, CLI::App& cmd, const char* command) {
         };
         // The simulated ads show over the game; an open full-screen ad takes the
         // pointer, and a press on its close button closes it.
-        options.overlay = [](platform::IPainter& painter) {
-            if (auto* sdk = dynamic_cast<platform::ads::SimulatedMobileAds*>(&platform::ads::MobileAds())) {
-                const auto& screen = platform::Screen();
+        // An error logged while the game goes on (a template failing in its
+        // callback, an unhandled asynchronous error) shows over the lower third
+        // of the window, so that a screen left empty by it is not a mystery.
+        options.overlay = [&windowErrors](platform::IPainter& painter) {
+            const auto& screen = platform::Screen();
+            if (auto* sdk = dynamic_cast<platform::ads::SimulatedMobileAds*>(&platform::ads::MobileAds()))
                 platform::ads::AdOverlay::Draw(painter, sdk->Showing(screen.width, screen.height), screen.width,
                                                screen.height);
+            if (const std::size_t count = windowErrors->Count()) {
+                std::string text = "error: " + windowErrors->First();
+                if (count > 1) text = std::to_string(count) + " errors logged; the first:\n" + text;
+                platform::PaintErrorPanel(painter, text, 0, screen.height - screen.height / 3, screen.width,
+                                          screen.height / 3);
             }
         };
         takeInput = [](const platform::EventSystem::Input& input) {
@@ -431,6 +443,11 @@ int Run(const RunArgs& args, CLI::App& cmd, const char* command) {
     for (;;) {
         restart = false;
         packError.clear();
+        if (args.window) {
+            console.RemoveSink(windowErrors);
+            windowErrors = std::make_shared<platform::ErrorTally>();
+            console.AddSink(windowErrors);
+        }
         try {
             result = runtime::RunGame(options);
         } catch (const script::PackError& e) {

@@ -544,6 +544,96 @@ TEST(PlayCommand, WatchRestartsOnAnEditAndShowsABrokenScriptUntilTheNextOne) {
     EXPECT_LT(box[2], 60) << "blue";
 }
 
+// A game whose only screen fails in its template callback, which the run
+// survives with an error line; its tear-down says so.
+void WriteBrokenScreenGame(TempDir& tmp) {
+    tmp.Write("game/game.json", R"({"screen": [120, 90]})");
+    tmp.Write("game/resources/UI/Broken.prefab", R"({"name": "Broken", "components": [{"kind": "Imgae"}]})");
+    tmp.Write("game/scripts/Main.lua", R"(Main = {}
+function Main:Init()
+  Modules.resourceManager:InstantiateSceneObjectWithCallback("Broken", function(o) end)
+end
+function Main:OnTearDown() print("game: torn down") end
+)");
+}
+
+// The error a running game logged shows over the window, tabs and all, where
+// the screen would otherwise stay black; screenshots keep the game's own picture.
+TEST(PlayCommand, AnErrorLoggedWhileTheGameRunsShowsOverTheWindow) {
+    std::string why;
+    if (!XvfbAndXdotoolRun(why)) GTEST_SKIP() << why;
+    if (RunProgram("command -v import").exitCode != 0) GTEST_SKIP() << "ImageMagick's import is not installed";
+    TempDir tmp;
+    WriteBrokenScreenGame(tmp);
+    const auto q = [&](const std::string& name) { return ShellQuote((tmp / name).string()); };
+    tmp.Write("session.sh", "set -u\n" + std::string(SLIDEKIT_EXE) + " play " + q("game") + " --watch --data-dir " +
+                                q("data") + " --frames 6000 --log-file " + q("log.txt") + " --screenshot 40:" +
+                                q("shot.png") + " &\n"
+                                "pid=$!\n" + WaitForLog(q("log.txt"), "unknown component kind") + FIND_WINDOW +
+                                "sleep 0.5; import -window $wid " + q("window.png") + "\nkill -INT $pid; wait $pid\n");
+    auto played = RunSession(q("session.sh"));
+    ASSERT_EQ(played.exitCode, 130) << played.err << ReadFile(tmp / "log.txt");
+    auto window = platform::ReadPng((tmp / "window.png").string());
+    ASSERT_EQ(window.width, 120) << played.err;
+    ASSERT_EQ(window.height, 90);
+    const auto panel = [&](const platform::RgbaImage& image, int y0, int y1) {
+        int count = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = 0; x < image.width; ++x) {
+                const auto* p = &image.pixels[(static_cast<size_t>(y) * image.width + x) * 4];
+                count += p[0] == 46 && p[1] == 10 && p[2] == 10;
+            }
+        return count;
+    };
+    // The lower third is the panel, its letters light on it; above, the game's black screen.
+    EXPECT_GT(panel(window, 60, 90), 120 * 30 / 2);
+    EXPECT_LT(panel(window, 60, 90), 120 * 30) << "the error's text is on it";
+    EXPECT_EQ(panel(window, 0, 59), 0);
+    EXPECT_EQ(panel(platform::ReadPng((tmp / "shot.png").string()), 0, 90), 0) << "the screenshot is the game's";
+}
+
+// Another client destroying the window, or the X server going away, ends the
+// game as its close button does: the tear-down runs and the recording is whole.
+TEST(PlayCommand, AWindowThatLosesItsDisplayEndsAsIfClosed) {
+    std::string why;
+    if (!XvfbAndXdotoolRun(why)) GTEST_SKIP() << why;
+    const struct {
+        const char* what;
+        const char* lose;  // shell lines run once the game is up; $wid is its window, $xpid the server
+        const char* warning;
+    } cases[] = {
+        {"window destroyed", "xdotool windowclose $wid\n", "the window was destroyed"},
+        {"X server gone", "kill $xpid\n", "the X server closed the connection"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir tmp;
+        WriteBrokenScreenGame(tmp);
+        const auto q = [&](const std::string& name) { return ShellQuote((tmp / name).string()); };
+        // A server of the test's own, so that it can be ended.
+        tmp.Write("session.sh", "set -u\nXvfb -displayfd 3 -nolisten tcp 3>" + q("display") + " >/dev/null 2>&1 &\nxpid=$!\n"
+                                "for i in $(seq 1 600); do [ -s " + q("display") + " ] && break; sleep 0.1; done\n"
+                                "export DISPLAY=:$(cat " + q("display") + ")\n"
+                                "ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0\" " + SLIDEKIT_EXE +
+                                " play " + q("game") + " --data-dir " + q("data") + " --frames 6000 --log-file " +
+                                q("log.txt") + " --audio-out " + q("sound.wav") + " >" + q("out.txt") + " 2>&1 &\n"
+                                "pid=$!\n" + WaitForLog(q("log.txt"), "unknown component kind") + FIND_WINDOW + "sleep 0.3\n" +
+                                c.lose + "wait $pid; echo \"exit $?\"\nkill $xpid 2>/dev/null; wait $xpid 2>/dev/null; true\n");
+        auto played = RunProgram("sh " + q("session.sh"));
+        const std::string log = ReadFile(tmp / "log.txt");
+        EXPECT_NE(played.out.find("exit 0"), std::string::npos) << played.out << played.err << ReadFile(tmp / "out.txt");
+        EXPECT_NE(log.find("the window's display went away (" + std::string(c.warning) + "): closing"),
+                  std::string::npos) << log;
+        EXPECT_NE(log.find("game: torn down"), std::string::npos) << log;
+        SF_INFO info{};
+        SNDFILE* sound = sf_open((tmp / "sound.wav").c_str(), SFM_READ, &info);
+        ASSERT_NE(sound, nullptr) << sf_strerror(nullptr);
+        EXPECT_GT(info.frames, 0);
+        EXPECT_EQ(static_cast<std::uintmax_t>(info.frames) * 4 + 44, std::filesystem::file_size(tmp / "sound.wav"));
+        sf_close(sound);
+    }
+}
+
 TEST(PlayCommand, AClickOnTheCloseButtonClosesTheOpenAdAsTheNetworkWould) {
     std::string why;
     if (!XvfbAndXdotoolRun(why)) GTEST_SKIP() << why;

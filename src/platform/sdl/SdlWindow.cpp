@@ -1,13 +1,18 @@
 #include "platform/sdl/SdlWindow.h"
 
 #include <SDL.h>
+#include <SDL_syswm.h>
+#include <dlfcn.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <stdexcept>
 
+#include "platform/LogConsole.h"
+#include "platform/render/ErrorPanel.h"
 #include "platform/sdl/SdlPainter.h"
 #include "platform/ui/EventSystem.h"
 
@@ -37,6 +42,60 @@ const char* KeyName(SDL_Keycode key) {
     }
 }
 
+// Set once the window's X display is gone: the window destroyed by another
+// client (a window manager, `xdotool windowclose`) or the X server itself.
+// Xlib's own handlers would end the process there, before the game's tear-down.
+std::atomic<bool> displayLost{false};
+// The connection to the X server is dead: closing it would only meet the error
+// again, which Xlib answers by ending the process.
+std::atomic<bool> serverGone{false};
+
+void NoteDisplayLost(const char* how) {
+    if (!displayLost.exchange(true)) Log::Warning(std::string("the window's display went away (") + how + "): closing");
+}
+
+#if defined(SDL_VIDEO_DRIVER_X11)
+int OnXError(Display*, XErrorEvent* error) {
+    // The window is gone under the renderer; whatever else failed ends the window too.
+    NoteDisplayLost(error->error_code == BadWindow || error->error_code == BadDrawable ? "the window was destroyed"
+                                                                                      : "an X protocol error");
+    return 0;
+}
+void OnXIOErrorExit(Display*, void*) {
+    serverGone = true;
+    NoteDisplayLost("the X server closed the connection");
+}
+using SetIOErrorExit = void (*)(Display*, XIOErrorExitHandler, void*);
+SetIOErrorExit setIOErrorExit = nullptr;  // Xlib's, where it has one
+// Called for every connection SDL holds, before that connection's exit handler:
+// each is given ours, which returns instead of ending the process.
+int OnXIOError(Display* display) {
+    if (setIOErrorExit) setIOErrorExit(display, OnXIOErrorExit, nullptr);
+    return 0;
+}
+
+// Xlib's handlers replaced by ones that close the window instead of ending the
+// process. Xlib is the one SDL has loaded already, looked up at run time.
+void WatchDisplay(SDL_Window* window) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return;
+    void* xlib = dlopen("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
+    if (!xlib) return;
+    using SetError = XErrorHandler (*)(XErrorHandler);
+    using SetIOError = XIOErrorHandler (*)(XIOErrorHandler);
+    // Older Xlibs have no exit handler: there a lost server still ends the process.
+    setIOErrorExit = reinterpret_cast<SetIOErrorExit>(dlsym(xlib, "XSetIOErrorExitHandler"));
+    if (auto set = reinterpret_cast<SetError>(dlsym(xlib, "XSetErrorHandler"))) set(OnXError);
+    if (auto set = reinterpret_cast<SetIOError>(dlsym(xlib, "XSetIOErrorHandler"))) set(OnXIOError);
+    if (setIOErrorExit) setIOErrorExit(info.info.x11.display, OnXIOErrorExit, nullptr);
+    // SDL keeps Xlib loaded for as long as the window lives.
+    dlclose(xlib);
+}
+#else
+void WatchDisplay(SDL_Window*) {}
+#endif
+
 }  // namespace
 
 struct SdlWindow::Impl {
@@ -48,6 +107,11 @@ struct SdlWindow::Impl {
     bool videoStarted = false;
 
     ~Impl() {
+        // What SDL holds of a dead server is left for the process's end.
+        if (serverGone) {
+            (void)painter.release();
+            return;
+        }
         painter.reset();
         if (renderer) SDL_DestroyRenderer(renderer);
         if (window) SDL_DestroyWindow(window);
@@ -84,6 +148,9 @@ SdlWindow::SdlWindow(const std::string& title, int screenWidth, int screenHeight
     impl->renderer = SDL_CreateRenderer(impl->window, -1, SDL_RENDERER_TARGETTEXTURE);
     if (!impl->renderer) throw std::runtime_error(std::string("cannot draw in the window: ") + SDL_GetError());
     impl->painter = std::make_unique<SdlPainter>(impl->renderer);
+    displayLost = false;
+    serverGone = false;
+    WatchDisplay(impl->window);
     SDL_StartTextInput();
 }
 
@@ -95,21 +162,9 @@ glm::ivec2 SdlWindow::ScreenSize() const { return {impl->screenWidth, impl->scre
 
 void SdlWindow::ShowPanel(const std::string& text) {
     const int w = impl->screenWidth, h = impl->screenHeight;
-    const int margin = std::max(4, w / 40);
-    PaintText paint;
-    paint.text = text;
-    paint.size = std::max(10, std::min(w, h) / 30);
-    paint.width = std::max(1, w - 2 * margin);
-    paint.height = std::max(1, h - 2 * margin);
-    const auto left = static_cast<float>(margin), top = static_cast<float>(margin);
-    const auto right = left + static_cast<float>(paint.width), bottom = top + static_cast<float>(paint.height);
-    paint.corners[0] = {left, top};
-    paint.corners[1] = {right, top};
-    paint.corners[2] = {right, bottom};
-    paint.corners[3] = {left, bottom};
     auto& painter = *impl->painter;
-    painter.Begin(w, h, {0.18f, 0.04f, 0.04f, 1.0f});
-    painter.DrawText(paint, {1.0f, 0.92f, 0.85f, 1.0f});
+    painter.Begin(w, h, {0.0f, 0.0f, 0.0f, 1.0f});
+    PaintErrorPanel(painter, text, 0, 0, w, h);
     painter.End();
 }
 
@@ -122,7 +177,9 @@ SdlWindow::Happened SdlWindow::Pump(EventSystem& events, const std::function<boo
         events.Queue(std::move(input));
     };
     SDL_Event e;
-    while (SDL_PollEvent(&e)) {
+    // A window whose display went away ends as one whose close button was pressed.
+    happened.closed = displayLost;
+    while (!displayLost && SDL_PollEvent(&e)) {
         switch (e.type) {
         case SDL_QUIT: happened.closed = true; break;
         case SDL_WINDOWEVENT:
