@@ -98,11 +98,13 @@ struct TwoPictures {
     platform::RgbaImage window, headless;
     std::string error;
 };
-TwoPictures WindowAndHeadless(TempDir& tmp) {
+// `renderDriver` names the SDL renderer the window uses; empty: SDL's choice.
+TwoPictures WindowAndHeadless(TempDir& tmp, const std::string& renderDriver = "") {
     const std::string game = ShellQuote((tmp / "game").string()), data = " --data-dir " + ShellQuote((tmp / "data").string());
     // The X libraries SDL loads keep a few allocations for good, which a leak
     // check would take for ours: the window run goes without it.
-    auto played = RunProgram("ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0\" xvfb-run -a " +
+    auto played = RunProgram("ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0\" " +
+                             (renderDriver.empty() ? "" : "SDL_RENDER_DRIVER=" + renderDriver + " ") + "xvfb-run -a " +
                              std::string(SLIDEKIT_EXE) + " play " + game + data +
                              " --frames 40 --screenshot 40:" + ShellQuote((tmp / "window.png").string()));
     if (played.exitCode != 0) return {{}, {}, "play: " + played.err};
@@ -230,6 +232,51 @@ TEST(PlayCommand, TheWindowFiltersStretchedShrunkAndTurnedPicturesAsTheHeadlessR
     for (int x = 68; x < 92; ++x) {
         const size_t i = (static_cast<size_t>(40) * 210 + x) * 4;
         EXPECT_NEAR(headless.pixels[i], 128, 3) << "the shrunk stripes at " << x;
+    }
+}
+
+// Pixel art: a point-sampled picture of distinct texels stretched by fractions
+// of a texel, its edges between pixels, reads the same texel at every pixel
+// in the window as headless.
+TEST(PlayCommand, TheWindowShowsAPointSampledStretchedPictureTexelForTexelAsTheHeadlessRunDoes) {
+    std::string why;
+    if (!XvfbRuns(why)) GTEST_SKIP() << why;
+    TempDir tmp;
+    tmp.Write("game/game.json", R"({"screen": [100, 60]})");
+    platform::RgbaImage pixels{5, 3, {}};
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 5; ++x)
+            pixels.pixels.insert(pixels.pixels.end(), {static_cast<std::uint8_t>(40 + 50 * x),
+                                                       static_cast<std::uint8_t>(30 + 80 * y), 200, 255});
+    tmp.Write("game/resources/Pixel/hero.png", "");
+    platform::WritePng((tmp / "game/resources/Pixel/hero.png").string(), pixels);
+    tmp.Write("game/resources/Pixel/pictures.json", R"({"filter": "point"})");
+    tmp.Write("game/resources/UI/Screen.prefab", R"({"name": "Screen",
+      "rectTransform": {"overlayRoot": true}, "components": [{"kind": "Canvas"}],
+      "children": [
+        {"name": "Hero", "rectTransform": {"anchorMin": [0, 0], "anchorMax": [0, 0], "sizeDelta": [47.3, 29.6],
+          "anchoredPosition": [33.7, 31.2]}, "components": [{"kind": "Image", "sprite": "Pixel/hero"}]},
+        {"name": "Wide", "rectTransform": {"anchorMin": [0, 0], "anchorMax": [0, 0], "sizeDelta": [23.5, 51.5],
+          "anchoredPosition": [80.25, 29.75]}, "components": [{"kind": "Image", "sprite": "Pixel/hero"}]}]})");
+    tmp.Write("game/scripts/Main.lua", R"(Main = {}
+function Main:Init()
+  Modules.resourceManager:InstantiateSceneObjectWithCallback("Screen", function(object) end)
+end
+)");
+    // The renderer SDL picks here (accelerated where it can), and its own software one.
+    for (const std::string driver : {"", "software"}) {
+        SCOPED_TRACE("renderer: " + (driver.empty() ? std::string("SDL's choice") : driver));
+        auto [window, headless, error] = WindowAndHeadless(tmp, driver);
+        ASSERT_EQ(error, "");
+        ASSERT_EQ(window.pixels.size(), headless.pixels.size());
+        int lit = 0, differing = 0;
+        for (size_t i = 0; i + 3 < window.pixels.size(); i += 4) {
+            lit += headless.pixels[i + 2] == 200;
+            differing += window.pixels[i] != headless.pixels[i] || window.pixels[i + 1] != headless.pixels[i + 1] ||
+                         window.pixels[i + 2] != headless.pixels[i + 2];
+        }
+        EXPECT_GT(lit, 47 * 29) << "the pictures are on the screen";
+        EXPECT_EQ(differing, 0);
     }
 }
 

@@ -8,6 +8,7 @@
 
 #include "platform/render/SoftwarePainter.h"
 #include "platform/sdl/TtfFonts.h"
+#include "support/PaintedPixels.h"
 
 namespace slidekit::platform {
 namespace {
@@ -29,13 +30,7 @@ TEST(ErrorPanel, TabsBecomeSpacesToTheNextStopOfTheirLine) {
 
 std::vector<std::uint8_t> Panel(const std::string& text) {
     SoftwarePainter painter(std::make_unique<TtfFonts>());
-    painter.Begin(240, 60, {0, 0, 0, 1});
-    PaintErrorPanel(painter, text, 0, 0, 240, 60);
-    std::vector<std::uint8_t> pixels;
-    int width = 0, height = 0;
-    painter.ReadPixels(pixels, width, height);
-    painter.End();
-    return pixels;
+    return testing::PaintedPixels(painter, 240, 60, [&](IPainter& p) { PaintErrorPanel(p, text, 0, 0, 240, 60); });
 }
 
 // A traceback's indent shows as the blank it stands for, never as the box of a

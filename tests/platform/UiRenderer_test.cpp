@@ -789,14 +789,15 @@ TEST_P(Render, ScenesMatchTheirGoldenPictures) {
              image->SetFillAmount(0.3f);
              image->color = {0.9f, 0.2f, 0.4f, 1};
          }},
-        // Scaled pictures; SDL's software renderer reads the nearest texel only, and off by one at texel edges.
+        // Scaled pictures; SDL's software renderer filters by its own rule, so only
+        // point sampling (which the SDL painter lays on whole pixels) matches there.
         {"enlarged_bilinear", [](UiScene& s) {
              UiScene::Rect(s.Canvas(), "Big", {32, 32}, {32, 32}).GetComponent<Image>()->sprite.Set(PictureSprite(8, 8, false));
          }, false},
         {"enlarged_point", [](UiScene& s) {
              UiScene::Rect(s.Canvas(), "Big", {32, 32}, {32, 32})
                  .GetComponent<Image>()->sprite.Set(PictureSprite(8, 8, false, FilterMode::Point));
-         }, false},
+         }},
         {"shrunk_eighth", [](UiScene& s) {
              UiScene::Rect(s.Canvas(), "Small", {32, 32}, {32, 32}).GetComponent<Image>()->sprite.Set(PictureSprite(256, 256, true));
          }, false},

@@ -83,4 +83,70 @@ glm::ivec4 AreaTexels(glm::vec4 area, int width, int height) {
     return t;
 }
 
+bool IsFinite(const PaintVertex& v) {
+    return std::isfinite(v.position.x) && std::isfinite(v.position.y) && std::isfinite(v.uv.x) && std::isfinite(v.uv.y);
+}
+
+bool FindAxisQuad(std::span<const PaintVertex> v, AxisQuad& quad) {
+    if (v.size() != 6 || !std::all_of(v.begin(), v.end(), IsFinite)) return false;
+    float xs[2], ys[2];
+    int nx = 0, ny = 0;
+    int corner[6];
+    for (size_t i = 0; i < 6; ++i) {
+        const glm::vec2 p = v[i].position;
+        int xi = 0, yi = 0;
+        while (xi < nx && xs[xi] != p.x) ++xi;
+        if (xi == nx) {
+            if (nx == 2) return false;
+            xs[nx++] = p.x;
+        }
+        while (yi < ny && ys[yi] != p.y) ++yi;
+        if (yi == ny) {
+            if (ny == 2) return false;
+            ys[ny++] = p.y;
+        }
+        corner[i] = xi | (yi << 1);
+    }
+    if (nx != 2 || ny != 2) return false;
+    // Each triangle three corners, the two missing opposite ones: they meet on a diagonal.
+    int missing[2];
+    for (int t = 0; t < 2; ++t) {
+        const int* c = corner + 3 * t;
+        if (c[0] == c[1] || c[1] == c[2] || c[0] == c[2]) return false;
+        missing[t] = 6 - c[0] - c[1] - c[2];
+    }
+    if ((missing[0] ^ missing[1]) != 3) return false;
+    float us[2] = {0, 0}, vs[2] = {0, 0};
+    bool uSet[2] = {false, false}, vSet[2] = {false, false};
+    for (size_t i = 0; i < 6; ++i) {
+        const int xi = corner[i] & 1, yi = corner[i] >> 1;
+        if (uSet[xi] && us[xi] != v[i].uv.x) return false;
+        if (vSet[yi] && vs[yi] != v[i].uv.y) return false;
+        us[xi] = v[i].uv.x;
+        vs[yi] = v[i].uv.y;
+        uSet[xi] = vSet[yi] = true;
+    }
+    const int lx = xs[0] < xs[1] ? 0 : 1, ly = ys[0] < ys[1] ? 0 : 1;
+    quad = {xs[lx], xs[1 - lx], ys[ly], ys[1 - ly], us[lx], us[1 - lx], vs[ly], vs[1 - ly]};
+    return true;
+}
+
+int TexelIndex(double coordinate, int size) {
+    const double at = std::floor(coordinate * size);
+    return !(at > 0) ? 0 : at >= size ? size - 1 : static_cast<int>(at);  // NaN reads as 0
+}
+
+int PointTexel(int pixel, float p0, float p1, float t0, float t1, int size) {
+    const double step = (static_cast<double>(t1) - t0) / (static_cast<double>(p1) - p0);
+    return TexelIndex(t0 + (pixel + 0.5 - p0) * step, size);
+}
+
+int FirstPixelCentreFrom(float edge) {
+    constexpr float FARTHEST = 1 << 20;  // pixels; as far as a painter draws
+    const auto fixed = std::llround(static_cast<double>(std::clamp(edge, -FARTHEST, FARTHEST)) * 256);
+    // ceil((fixed - 128) / 256) in whole numbers
+    const long long shifted = fixed - 128;
+    return static_cast<int>(shifted >= 0 ? (shifted + 255) / 256 : -((-shifted) / 256));
+}
+
 }  // namespace slidekit::platform

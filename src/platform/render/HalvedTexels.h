@@ -1,11 +1,15 @@
 #pragma once
 // What both painters share about reading a picture at another size: halved
-// copies for filtered draws below half size, and the area a draw reads.
+// copies for filtered draws below half size, the area a draw reads, and the
+// pixels and texels of a point-sampled rectangle.
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include <glm/vec2.hpp>
 #include <glm/vec4.hpp>
+
+#include "platform/render/IPainter.h"
 
 namespace slidekit::platform {
 
@@ -29,5 +33,31 @@ double TexelsPerPixel(const glm::vec2 positions[3], const glm::vec2 uvs[3], int 
 // A draw's area (texture coordinates u0, v0, u1, v1) in whole texels of a
 // width x height texture: x0, y0, x1, y1, at least one texel each way.
 glm::ivec4 AreaTexels(glm::vec4 area, int width, int height);
+
+// Two triangles covering an axis-aligned rectangle whose texture coordinates
+// follow the axes: u depends on x only, v on y only.
+struct AxisQuad {
+    float x0, x1, y0, y1;  // x0 < x1, y0 < y1
+    float u0, u1, v0, v1;  // at x0, x1 and y0, y1
+};
+
+// Whether a vertex's position and texture coordinates are all finite.
+bool IsFinite(const PaintVertex& v);
+
+// Whether `v` are two such triangles (six vertices, finite), and which rectangle.
+bool FindAxisQuad(std::span<const PaintVertex> v, AxisQuad& quad);
+
+// The texel under texture coordinate `coordinate` (0..1) of a texture `size`
+// texels across: floor(coordinate * size), held inside; NaN reads as 0.
+int TexelIndex(double coordinate, int size);
+
+// The texel a point-sampled draw shows at pixel `pixel` of a span from p0 to p1
+// (pixels) whose coordinates go from t0 to t1: the one under the pixel's centre.
+int PointTexel(int pixel, float p0, float p1, float t0, float t1, int size);
+
+// The first pixel whose centre lies at or right of (below) `edge`, with the edge
+// taken to 1/256 pixel: a pixel is covered when its centre lies inside a shape,
+// one exactly on the left or upper edge included.
+int FirstPixelCentreFrom(float edge);
 
 }  // namespace slidekit::platform

@@ -182,66 +182,6 @@ struct Paint {
     bool tinted = false;      // tint is not all 255
 };
 
-// Two triangles covering an axis-aligned rectangle whose texture coordinates
-// follow the axes: u depends on x only, v on y only.
-struct AxisQuad {
-    float x0, x1, y0, y1;  // x0 < x1, y0 < y1
-    float u0, u1, v0, v1;  // at x0, x1 and y0, y1
-};
-
-bool Finite(const PaintVertex& v) {
-    return std::isfinite(v.position.x) && std::isfinite(v.position.y) && std::isfinite(v.uv.x) && std::isfinite(v.uv.y);
-}
-
-bool FindAxisQuad(std::span<const PaintVertex> v, AxisQuad& quad) {
-    if (v.size() != 6 || !std::all_of(v.begin(), v.end(), Finite)) return false;
-    float xs[2], ys[2];
-    int nx = 0, ny = 0;
-    int corner[6];
-    for (size_t i = 0; i < 6; ++i) {
-        const glm::vec2 p = v[i].position;
-        int xi = 0, yi = 0;
-        while (xi < nx && xs[xi] != p.x) ++xi;
-        if (xi == nx) {
-            if (nx == 2) return false;
-            xs[nx++] = p.x;
-        }
-        while (yi < ny && ys[yi] != p.y) ++yi;
-        if (yi == ny) {
-            if (ny == 2) return false;
-            ys[ny++] = p.y;
-        }
-        corner[i] = xi | (yi << 1);
-    }
-    if (nx != 2 || ny != 2) return false;
-    // Each triangle three corners, the two missing opposite ones: they meet on a diagonal.
-    int missing[2];
-    for (int t = 0; t < 2; ++t) {
-        const int* c = corner + 3 * t;
-        if (c[0] == c[1] || c[1] == c[2] || c[0] == c[2]) return false;
-        missing[t] = 6 - c[0] - c[1] - c[2];
-    }
-    if ((missing[0] ^ missing[1]) != 3) return false;
-    float us[2] = {0, 0}, vs[2] = {0, 0};
-    bool uSet[2] = {false, false}, vSet[2] = {false, false};
-    for (size_t i = 0; i < 6; ++i) {
-        const int xi = corner[i] & 1, yi = corner[i] >> 1;
-        if (uSet[xi] && us[xi] != v[i].uv.x) return false;
-        if (vSet[yi] && vs[yi] != v[i].uv.y) return false;
-        us[xi] = v[i].uv.x;
-        vs[yi] = v[i].uv.y;
-        uSet[xi] = vSet[yi] = true;
-    }
-    const int lx = xs[0] < xs[1] ? 0 : 1, ly = ys[0] < ys[1] ? 0 : 1;
-    quad = {xs[lx], xs[1 - lx], ys[ly], ys[1 - ly], us[lx], us[1 - lx], vs[ly], vs[1 - ly]};
-    return true;
-}
-
-int TexelIndex(double coordinate, int size) {
-    const double at = std::floor(coordinate * size);
-    return !(at > 0) ? 0 : at >= size ? size - 1 : static_cast<int>(at);  // NaN reads as 0
-}
-
 // A texel coordinate in 1/65536 texel, kept where the arithmetic along a span cannot overflow.
 std::int64_t FixedTexel(double texels) {
     constexpr double LIMIT = 1e12;
@@ -444,11 +384,10 @@ struct SoftwarePainter::Impl {
     // Pixels whose centres lie inside the rectangle, each showing the texel
     // under its centre; cut once at the clip and at the lit texels.
     void AddQuad(const AxisQuad& q, const Paint& paint) {
-        const std::int64_t fx0 = Fixed(q.x0), fx1 = Fixed(q.x1), fy0 = Fixed(q.y0), fy1 = Fixed(q.y1);
         Job job;
         job.paint = paint;
-        int px0 = std::max(FirstCentreFrom(fx0), clipX0), px1 = std::min(FirstCentreFrom(fx1), clipX1);
-        int py0 = std::max(FirstCentreFrom(fy0), clipY0), py1 = std::min(FirstCentreFrom(fy1), clipY1);
+        int px0 = std::max(FirstPixelCentreFrom(q.x0), clipX0), px1 = std::min(FirstPixelCentreFrom(q.x1), clipX1);
+        int py0 = std::max(FirstPixelCentreFrom(q.y0), clipY0), py1 = std::min(FirstPixelCentreFrom(q.y1), clipY1);
         if (px0 >= px1 || py0 >= py1) return;
         if (paint.textured) {
             const double du = (static_cast<double>(q.u1) - q.u0) / (static_cast<double>(q.x1) - q.x0);
@@ -463,7 +402,7 @@ struct SoftwarePainter::Impl {
             }
             const Texels& tex = job.paint.texels;
             auto column = [&](int px) {
-                return std::clamp(TexelIndex(q.u0 + (px + 0.5 - q.x0) * du, tex.width), tex.areaX0, tex.areaX1 - 1);
+                return std::clamp(PointTexel(px, q.x0, q.x1, q.u0, q.u1, tex.width), tex.areaX0, tex.areaX1 - 1);
             };
             auto litColumn = [&](int px) { int c = column(px); return c >= tex.litX0 && c < tex.litX1; };
             auto litRow = [&](int py) { int r = RowOf(job, py); return r >= tex.litY0 && r < tex.litY1; };
@@ -562,7 +501,7 @@ struct SoftwarePainter::Impl {
     void AddTriangle(const PaintVertex* in, const Paint& paint) {
         const PaintVertex* v[3] = {in, in + 1, in + 2};
         for (const auto* p : v)
-            if (!Finite(*p)) return;
+            if (!IsFinite(*p)) return;
         Job job;
         job.paint = paint;
         job.quad = false;

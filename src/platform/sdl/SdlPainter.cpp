@@ -11,6 +11,7 @@
 #include <unordered_map>
 
 #include <glm/common.hpp>
+#include <glm/vec3.hpp>
 
 #include "platform/render/HalvedTexels.h"
 #include "platform/render/TextLayout.h"
@@ -21,6 +22,21 @@ namespace slidekit::platform {
 namespace {
 
 constexpr int MIN_TEXTURE_SIDE = 4;
+// The most rectangles a point-sampled picture is drawn as (texel runs across
+// times runs down); a larger one goes to SDL whole, by SDL's own rule.
+constexpr size_t MAX_POINT_RECTANGLES = 16384;
+
+// Pixels p0 .. p1 of a span in runs that show one texel each, by the headless
+// painter's rule; `texel(pixel)` picks a pixel's.
+template <typename Texel>
+void TexelRuns(int p0, int p1, Texel texel, std::vector<glm::ivec3>& runs) {
+    runs.clear();
+    for (int p = p0; p < p1; ++p) {
+        const int t = texel(p);
+        if (!runs.empty() && runs.back().z == t) runs.back().y = p + 1;
+        else runs.push_back({p, p + 1, t});
+    }
+}
 
 std::string SdlError(const char* what) { return std::string(what) + ": " + SDL_GetError(); }
 
@@ -58,6 +74,8 @@ struct SdlPainter::Impl {
     };
     std::map<std::tuple<const Texture*, int, int, int, int>, AreaEntry> areas;
     std::vector<PaintVertex> areaVertices;  // scratch: texture coordinates across the rectangle
+    std::vector<glm::ivec3> columnRuns, rowRuns;  // scratch: first pixel, end pixel, texel
+    std::vector<PaintVertex> pointVertices;       // scratch: a point-sampled picture's rectangles
     SDL_Texture* frameTexture = nullptr;  // in a window: the frame at the screen's size, shown scaled
 
     struct TextEntry {
@@ -222,6 +240,39 @@ struct SdlPainter::Impl {
         return laidOut[key] = e;
     }
 
+    // A point-sampled picture on an axis-aligned rectangle as one rectangle per
+    // texel it shows, on whole pixels and spanning just that texel: SDL's
+    // renderers (software and accelerated alike) then show exactly the pixels and
+    // texels the headless painter does. False when it is not such a draw.
+    bool PointRectangles(SDL_Texture* t, const Texture& texture, std::span<const PaintVertex> vertices,
+                         glm::vec4 color, const PaintSampling& sampling) {
+        AxisQuad q;
+        if (!FindAxisQuad(vertices, q)) return false;
+        const int w = texture.width, h = texture.height;
+        const glm::ivec4 area = AreaTexels(sampling.area, w, h);
+        TexelRuns(FirstPixelCentreFrom(q.x0), FirstPixelCentreFrom(q.x1), [&](int px) {
+            return std::clamp(PointTexel(px, q.x0, q.x1, q.u0, q.u1, w), area.x, area.z - 1);
+        }, columnRuns);
+        TexelRuns(FirstPixelCentreFrom(q.y0), FirstPixelCentreFrom(q.y1), [&](int py) {
+            return std::clamp(PointTexel(py, q.y0, q.y1, q.v0, q.v1, h), area.y, area.w - 1);
+        }, rowRuns);
+        if (columnRuns.size() * rowRuns.size() > MAX_POINT_RECTANGLES) return false;
+        pointVertices.clear();
+        const auto fw = static_cast<float>(w), fh = static_cast<float>(h);
+        for (const auto& row : rowRuns)
+            for (const auto& column : columnRuns) {
+                // The texel's whole square: every pixel centre inside the rectangle reads it.
+                const float u0 = static_cast<float>(column.z) / fw, u1 = static_cast<float>(column.z + 1) / fw;
+                const float v0 = static_cast<float>(row.z) / fh, v1 = static_cast<float>(row.z + 1) / fh;
+                const auto x0 = static_cast<float>(column.x), x1 = static_cast<float>(column.y);
+                const auto y0 = static_cast<float>(row.x), y1 = static_cast<float>(row.y);
+                pointVertices.insert(pointVertices.end(), {{{x0, y0}, {u0, v0}}, {{x1, y0}, {u1, v0}}, {{x1, y1}, {u1, v1}},
+                                                           {{x0, y0}, {u0, v0}}, {{x1, y1}, {u1, v1}}, {{x0, y1}, {u0, v1}}});
+            }
+        if (!pointVertices.empty()) Geometry(t, pointVertices, color);
+        return true;
+    }
+
     void Geometry(SDL_Texture* texture, std::span<const PaintVertex> vertices, glm::vec4 color) {
         const SDL_Color c{Channel(color.r), Channel(color.g), Channel(color.b), Channel(color.a)};
         if (c.a == 0) return;
@@ -315,6 +366,7 @@ void SdlPainter::DrawTriangles(const Texture* texture, std::span<const PaintVert
     }
     // One texture may be drawn both ways (a sprite's own filter over a shared picture).
     if (t) SDL_SetTextureScaleMode(t, filtered ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
+    if (t && !filtered && impl->PointRectangles(t, *texture, vertices, color, sampling)) return;
     impl->Geometry(t, vertices, color);  // no texture: plain colour, which SDL fills fastest
 }
 

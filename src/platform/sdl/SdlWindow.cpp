@@ -46,9 +46,6 @@ const char* KeyName(SDL_Keycode key) {
 // client (a window manager, `xdotool windowclose`) or the X server itself.
 // Xlib's own handlers would end the process there, before the game's tear-down.
 std::atomic<bool> displayLost{false};
-// The connection to the X server is dead: closing it would only meet the error
-// again, which Xlib answers by ending the process.
-std::atomic<bool> serverGone{false};
 
 void NoteDisplayLost(const char* how) {
     if (!displayLost.exchange(true)) Log::Warning(std::string("the window's display went away (") + how + "): closing");
@@ -61,10 +58,7 @@ int OnXError(Display*, XErrorEvent* error) {
                                                                                       : "an X protocol error");
     return 0;
 }
-void OnXIOErrorExit(Display*, void*) {
-    serverGone = true;
-    NoteDisplayLost("the X server closed the connection");
-}
+void OnXIOErrorExit(Display*, void*) { NoteDisplayLost("the X server closed the connection"); }
 using SetIOErrorExit = void (*)(Display*, XIOErrorExitHandler, void*);
 SetIOErrorExit setIOErrorExit = nullptr;  // Xlib's, where it has one
 // Called for every connection SDL holds, before that connection's exit handler:
@@ -74,6 +68,11 @@ int OnXIOError(Display* display) {
     return 0;
 }
 
+using SetError = XErrorHandler (*)(XErrorHandler);
+using SetIOError = XIOErrorHandler (*)(XIOErrorHandler);
+SetError setError = nullptr;
+SetIOError setIOError = nullptr;
+
 // Xlib's handlers replaced by ones that close the window instead of ending the
 // process. Xlib is the one SDL has loaded already, looked up at run time.
 void WatchDisplay(SDL_Window* window) {
@@ -82,18 +81,25 @@ void WatchDisplay(SDL_Window* window) {
     if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return;
     void* xlib = dlopen("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
     if (!xlib) return;
-    using SetError = XErrorHandler (*)(XErrorHandler);
-    using SetIOError = XIOErrorHandler (*)(XIOErrorHandler);
+    setError = reinterpret_cast<SetError>(dlsym(xlib, "XSetErrorHandler"));
+    setIOError = reinterpret_cast<SetIOError>(dlsym(xlib, "XSetIOErrorHandler"));
     // Older Xlibs have no exit handler: there a lost server still ends the process.
     setIOErrorExit = reinterpret_cast<SetIOErrorExit>(dlsym(xlib, "XSetIOErrorExitHandler"));
-    if (auto set = reinterpret_cast<SetError>(dlsym(xlib, "XSetErrorHandler"))) set(OnXError);
-    if (auto set = reinterpret_cast<SetIOError>(dlsym(xlib, "XSetIOErrorHandler"))) set(OnXIOError);
     if (setIOErrorExit) setIOErrorExit(info.info.x11.display, OnXIOErrorExit, nullptr);
     // SDL keeps Xlib loaded for as long as the window lives.
     dlclose(xlib);
 }
+
+// The handlers are the process's: the libraries beneath SDL swap in their own
+// for a while and give back the one they found, which need not be ours. Set
+// again at every look at the window's events.
+void KeepHandlers() {
+    if (setError) setError(OnXError);
+    if (setIOError) setIOError(OnXIOError);
+}
 #else
 void WatchDisplay(SDL_Window*) {}
+void KeepHandlers() {}
 #endif
 
 }  // namespace
@@ -107,8 +113,10 @@ struct SdlWindow::Impl {
     bool videoStarted = false;
 
     ~Impl() {
-        // What SDL holds of a dead server is left for the process's end.
-        if (serverGone) {
+        // What SDL holds of a lost display is left for the process's end: SDL's
+        // own shut-down puts Xlib's handlers back and then meets the errors of
+        // the window that is gone (or of the dead server), which end the process.
+        if (displayLost) {
             (void)painter.release();
             return;
         }
@@ -149,8 +157,8 @@ SdlWindow::SdlWindow(const std::string& title, int screenWidth, int screenHeight
     if (!impl->renderer) throw std::runtime_error(std::string("cannot draw in the window: ") + SDL_GetError());
     impl->painter = std::make_unique<SdlPainter>(impl->renderer);
     displayLost = false;
-    serverGone = false;
     WatchDisplay(impl->window);
+    KeepHandlers();
     SDL_StartTextInput();
 }
 
@@ -177,6 +185,7 @@ SdlWindow::Happened SdlWindow::Pump(EventSystem& events, const std::function<boo
         events.Queue(std::move(input));
     };
     SDL_Event e;
+    KeepHandlers();
     // A window whose display went away ends as one whose close button was pressed.
     happened.closed = displayLost;
     while (!displayLost && SDL_PollEvent(&e)) {
