@@ -1,9 +1,10 @@
 // Resolving and loading bundle dependencies: a manifest of N bundles, each
-// needing one to three random later ones (a deep, random graph), loaded from
-// its first bundle with every dependency and unloaded again; and the manifest's
-// dependency walk alone.
+// needing one to three random later ones (a deep, random graph), or a chain of
+// N bundles each needing the next, loaded from its first bundle with every
+// dependency and unloaded again; and the manifest's dependency walk alone.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -41,13 +42,28 @@ void BM_ManifestDependencyWalk(benchmark::State& state) {
 }
 BENCHMARK(BM_ManifestDependencyWalk)->RangeMultiplier(4)->Range(64, 4096)->Complexity();
 
+// Each bundle needing the next; the order of the names is random, so nothing
+// is helped by the order bundles are listed or created in.
+std::vector<platform::AssetBundleManifest::Entry> RandomChain(int count) {
+    std::mt19937 random(std::random_device{}());
+    std::vector<int> order(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i) order[static_cast<std::size_t>(i)] = i;
+    std::shuffle(order.begin() + 1, order.end(), random);  // b0 stays the head
+    std::vector<platform::AssetBundleManifest::Entry> entries;
+    for (int i = 0; i < count; ++i) {
+        std::vector<std::string> next;
+        if (i + 1 < count) next.push_back("b" + std::to_string(order[static_cast<std::size_t>(i + 1)]));
+        entries.push_back({"b" + std::to_string(order[static_cast<std::size_t>(i)]), next, {}});
+    }
+    return entries;
+}
+
 // The bundle files are missing: each bundle ends with its error at once, so what
 // is measured is the resolution and the sharing, not the file system.
-void BM_LoadAndUnloadADependencyGraph(benchmark::State& state) {
+void LoadAndUnload(benchmark::State& state, std::vector<platform::AssetBundleManifest::Entry> entries) {
     char name[] = "/tmp/slidekit-bench-XXXXXX";
     const std::string folder = mkdtemp(name) ? name : "/tmp";
-    platform::AssetBundleWriter::WriteManifestBundle(platform::AssetBundleManifest(RandomGraph(static_cast<int>(state.range(0)))),
-                                                     folder + "/Linux");
+    platform::AssetBundleWriter::WriteManifestBundle(platform::AssetBundleManifest(std::move(entries)), folder + "/Linux");
     platform::EngineHost host;
     resources::BundleLoader loader;
     bool ready = false;
@@ -57,14 +73,26 @@ void BM_LoadAndUnloadADependencyGraph(benchmark::State& state) {
         loader.Update();
     }
     loader.MAX_LOAD_SIZE_PERFREME = 0;
+    std::size_t loaded = 0;
     for (auto _ : state) {
         auto head = loader.Load("b0");
+        loaded = loader.Bundles().size();
         loader.Unload(head);
         for (int k = 0; k < 8 && !loader.Bundles().empty(); ++k) loader.Update();
     }
+    state.counters["bundles"] = static_cast<double>(loaded);
     state.SetComplexityN(state.range(0));
     std::filesystem::remove_all(folder);
 }
-BENCHMARK(BM_LoadAndUnloadADependencyGraph)->RangeMultiplier(4)->Range(64, 2048)->Complexity();
+
+void BM_LoadAndUnloadADependencyGraph(benchmark::State& state) {
+    LoadAndUnload(state, RandomGraph(static_cast<int>(state.range(0))));
+}
+BENCHMARK(BM_LoadAndUnloadADependencyGraph)->RangeMultiplier(4)->Range(64, 4096)->Complexity();
+
+void BM_LoadAndUnloadAChain(benchmark::State& state) {
+    LoadAndUnload(state, RandomChain(static_cast<int>(state.range(0))));
+}
+BENCHMARK(BM_LoadAndUnloadAChain)->RangeMultiplier(4)->Range(64, 4096)->Complexity();
 
 }  // namespace

@@ -192,6 +192,15 @@ TEST(BundleProgress, TheWeightingAveragesTheBundleWithItsDependencies) {
         for (float d : c.dependencies) bundle.dependencies.push_back(std::make_shared<FixedBundle>(d));
         EXPECT_NEAR(WeightedProgress(bundle, c.own), c.expected, 1e-6f);
     }
+    // An indirect dependency counts, and one needed by two others counts once.
+    FixedBundle top(1.0f);
+    auto shared = std::make_shared<FixedBundle>(0.0f);
+    auto left = std::make_shared<FixedBundle>(1.0f);
+    auto right = std::make_shared<FixedBundle>(1.0f);
+    left->dependencies.push_back(shared);
+    right->dependencies.push_back(shared);
+    top.dependencies = {left, right};
+    EXPECT_NEAR(WeightedProgress(top, 0.0f), 0.3f * 3.0f / 4.0f, 1e-6f);
 }
 
 TEST_F(AssetLoaderGame, PathsInNoBundleArePlainAssetsDoneAtOnceWithNothing) {

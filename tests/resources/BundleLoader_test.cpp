@@ -322,6 +322,10 @@ TEST_F(BundleLoaderGame, AManifestWhoseDependenciesFormACycleIsRefused) {
         {"two bundles", {{"b1", {"b2"}, {}}, {"b2", {"b1"}, {}}}, "b1 -> b2 -> b1"},
         {"itself", {{"b1", {"b3"}, {}}, {"b3", {"b3"}, {}}}, "b3 -> b3"},
         {"through the base name of editions", {{"b1", {"ui"}, {}}, {"ui.hd", {"b1"}, {}}}, "b1 -> ui.hd -> b1"},
+        // Loading maps ui.sd to the preferred edition, which the active variants choose.
+        {"through another edition than the one named",
+         {{"b1", {"ui.sd"}, {}}, {"ui.hd", {"b1"}, {}}, {"ui.sd", {}, {}}},
+         "b1 -> ui.hd -> b1"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -342,7 +346,8 @@ TEST_F(BundleLoaderGame, AManifestWhoseDependenciesFormACycleIsRefused) {
 }
 
 // A long chain (each bundle needing the next) loads every link with all that
-// it needs, and unloads to nothing once the head is let go.
+// it needs, and unloads to nothing once the head is let go. Each link holds only
+// the next one; the rest of what it needs is reached through it.
 TEST_F(BundleLoaderGame, ALongDependencyChainLoadsWholeAndUnloadsToNothing) {
     constexpr int LINKS = 2000;
     std::vector<platform::AssetBundleManifest::Entry> chain;
@@ -356,12 +361,69 @@ TEST_F(BundleLoaderGame, ALongDependencyChainLoadsWholeAndUnloadsToNothing) {
     game.bundles.MAX_LOAD_SIZE_PERFREME = 0;  // every bundle at once (they are missing files: each ends with an error)
     auto head = game.bundles.Load("c0");
     ASSERT_NE(head, nullptr);
-    EXPECT_EQ(head->dependencies.size(), static_cast<std::size_t>(LINKS - 1));
-    EXPECT_EQ(head->dependencies.back()->Name(), PathOf("c" + std::to_string(LINKS - 1)));
-    EXPECT_EQ(head->dependencies[0]->dependencies.size(), static_cast<std::size_t>(LINKS - 2));
+    auto needed = DependencyClosure(*head);
+    ASSERT_EQ(needed.size(), static_cast<std::size_t>(LINKS - 1));
+    EXPECT_EQ(needed.back()->Name(), PathOf("c" + std::to_string(LINKS - 1)));
+    ASSERT_EQ(head->dependencies.size(), 1u);
+    EXPECT_EQ(DependencyClosure(*head->dependencies[0]).size(), static_cast<std::size_t>(LINKS - 2));
     EXPECT_EQ(game.bundles.Bundles().size(), static_cast<std::size_t>(LINKS));
+    EXPECT_TRUE(BundleFailed(*head)) << "the last link's error is the chain's";
     game.bundles.Unload(head);
     for (int i = 0; i < 3; ++i) Frame();
+    EXPECT_TRUE(game.bundles.Bundles().empty());
+}
+
+// An asset at the head of a long chain loads over many frames while they go on:
+// no update opens more bundles than the loads allowed at once, the asset is done
+// only with its last link, and its progress only grows, to 1.
+TEST_F(BundleLoaderGame, ALongChainLoadsOverManyFramesAFewBundlesEach) {
+    constexpr int LINKS = 90;
+    std::string dependencies = R"("levels": ["common", "ui"])";
+    for (int i = 0; i < LINKS; ++i) {
+        const std::string link = "c" + std::to_string(i);
+        game.Write("bundles/" + link + "/Chain/" + link + ".txt", link);
+        if (i + 1 < LINKS) dependencies += ", \"" + link + "\": [\"c" + std::to_string(i + 1) + "\"]";
+    }
+    game.Write("bundles.json", R"({"activeVariants": ["hd", "sd"], "dependencies": {)" + dependencies + "}}");
+    game.Pack();
+    ASSERT_EQ(game.Initialize(), "success");
+    game.Frames(2);  // the manifests' bundles go
+    const int atOnce = game.bundles.MAX_LOAD_SIZE_PERFREME;
+    auto opened = [&] {
+        int n = 0;
+        for (const auto& b : game.bundles.Bundles()) n += b->assetBundle() != nullptr;
+        return n;
+    };
+
+    auto head = game.assets.LoadAsync("Assets/Chain/c0.txt", platform::AssetType::Of<platform::TextAsset>());
+    ASSERT_NE(head, nullptr);
+    EXPECT_EQ(game.bundles.Bundles().size(), static_cast<std::size_t>(LINKS));
+    int frames = 0, before = 0, mostInOneFrame = 0;
+    float progress = head->Progress();
+    while (!head->IsDone() && frames < 10 * LINKS) {
+        game.Frame();
+        ++frames;
+        const int now = opened();
+        mostInOneFrame = std::max(mostInOneFrame, now - before);
+        before = now;
+        EXPECT_GE(head->Progress(), progress) << "frame " << frames;
+        progress = head->Progress();
+        if (now < LINKS) {
+            EXPECT_FALSE(head->IsDone()) << "done with " << now << " of " << LINKS << " links open";
+        }
+    }
+    ASSERT_TRUE(head->IsDone());
+    EXPECT_FALSE(head->Error()) << *head->Error();
+    auto text = ObjectAs<platform::TextAsset>(*head);
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->text, "c0");
+    EXPECT_EQ(opened(), LINKS);
+    EXPECT_EQ(head->Progress(), 1.0f);
+    EXPECT_LE(mostInOneFrame, atOnce);
+    EXPECT_GE(frames, LINKS / atOnce) << "the links were spread over frames";
+
+    game.assets.Unload(head);
+    game.Frames(2);
     EXPECT_TRUE(game.bundles.Bundles().empty());
 }
 

@@ -64,10 +64,12 @@ std::optional<std::vector<std::string>> AssetBundleManifest::FindCycle(const std
     std::vector<std::vector<std::size_t>> next(entries.size());
     for (std::size_t i = 0; i < entries.size(); ++i)
         for (const auto& d : entries[i].dependencies) {
-            if (auto it = index.find(d); it != index.end())
-                next[i].push_back(it->second);
-            else if (auto e = editions.find(d); e != editions.end())
+            // The loader maps any name of a bundle with variants to the preferred
+            // edition, which the active variants decide at run time: any may be the one.
+            if (auto e = editions.find(BaseOf(d)); e != editions.end())
                 next[i].insert(next[i].end(), e->second.begin(), e->second.end());
+            else if (auto it = index.find(d); it != index.end())
+                next[i].push_back(it->second);
         }
     // Depth first without recursion (a chain may be thousands long): 0 unseen,
     // 1 on the current path, 2 finished.

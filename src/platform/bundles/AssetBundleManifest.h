@@ -46,7 +46,8 @@ public:
     static std::shared_ptr<AssetBundleManifest> FromJson(std::string_view text, const std::string& where);
     // A cycle among the dependencies as the bundles along it, the first repeated
     // at the end ({"a", "b", "a"}); none when there is none. A dependency names
-    // a bundle, or the base name of every edition of a bundle with variants.
+    // a bundle; any name of a bundle with variants (its base name or one of its
+    // editions) stands for every edition, since loading may pick any of them.
     static std::optional<std::vector<std::string>> FindCycle(const std::vector<Entry>& entries);
     std::string ToJson() const;
 

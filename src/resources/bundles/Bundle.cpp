@@ -1,5 +1,7 @@
 #include "resources/bundles/Bundle.h"
 
+#include <unordered_set>
+
 #include "platform/bundles/AssetBundle.h"
 #include "platform/bundles/AssetBundleWebRequest.h"
 
@@ -17,6 +19,25 @@ bool Bundle::PollDone(Bundle& bundle, const std::shared_ptr<Request>& request) {
         case LoadState::Loaded: return true;
         default: return !request || request->IsDone();
     }
+}
+
+// An explicit stack: a chain may be far deeper than the call stack.
+std::vector<Bundle*> DependencyClosure(const Bundle& bundle) {
+    std::vector<Bundle*> closure;
+    std::unordered_set<const Bundle*> seen{&bundle};
+    std::vector<std::pair<const Bundle*, std::size_t>> path{{&bundle, 0}};
+    while (!path.empty()) {
+        auto& [at, next] = path.back();
+        if (next == at->dependencies.size()) {
+            path.pop_back();
+            continue;
+        }
+        Bundle* dependency = at->dependencies[next++].get();
+        if (!seen.insert(dependency).second) continue;
+        closure.push_back(dependency);
+        path.push_back({dependency, 0});
+    }
+    return closure;
 }
 
 std::shared_ptr<platform::AssetBundle> Bundle::assetBundle() const {

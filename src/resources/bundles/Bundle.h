@@ -22,6 +22,10 @@ namespace slidekit::resources {
 
 class Bundle : public Asset {
 public:
+    // The bundles this one needs directly (the editions its manifest entry
+    // names), each holding one reference for it until it is retired. The
+    // indirect ones are reached through them (DependencyClosure), so a long
+    // chain costs memory linear in its length.
     std::vector<std::shared_ptr<Bundle>> dependencies;
 
     // The opened bundle, or null.
@@ -40,6 +44,10 @@ protected:
     template <typename Request>
     static bool PollDone(Bundle& bundle, const std::shared_ptr<Request>& request);
 };
+
+// Every bundle `bundle` needs, directly or not, each once, depth first in the
+// order of the dependency lists; never the bundle itself.
+std::vector<Bundle*> DependencyClosure(const Bundle& bundle);
 
 class BundleAsync : public Bundle {
 public:

@@ -15,24 +15,24 @@ std::string FileNameOf(const std::string& path) {
 
 bool BundleFailed(const Bundle& bundle) {
     if (bundle.Error()) return true;
-    for (const auto& d : bundle.dependencies)
+    for (const Bundle* d : DependencyClosure(bundle))
         if (d->Error()) return true;
     return false;
 }
 
 bool BundleDone(const Bundle& bundle) {
     if (!bundle.IsDone()) return false;
-    for (const auto& d : bundle.dependencies)
+    for (const Bundle* d : DependencyClosure(bundle))
         if (!d->IsDone()) return false;
     return true;
 }
 
 float WeightedProgress(const Bundle& bundle, float ownProgress) {
     float p = bundle.Progress();
-    size_t n = bundle.dependencies.size();
-    if (n == 0) return 0.3f * p + 0.7f * ownProgress;
-    for (const auto& d : bundle.dependencies) p += d->Progress();
-    return 0.3f * p / static_cast<float>(n + 1) + 0.7f * ownProgress;
+    auto closure = DependencyClosure(bundle);
+    if (closure.empty()) return 0.3f * p + 0.7f * ownProgress;
+    for (const Bundle* d : closure) p += d->Progress();
+    return 0.3f * p / static_cast<float>(closure.size() + 1) + 0.7f * ownProgress;
 }
 
 void BundleAsset::Load() {
@@ -42,7 +42,7 @@ void BundleAsset::Load() {
     // An earlier asynchronous load may have left the bundle (or a dependency)
     // pending: a local file is opened now, a download cannot be waited for.
     bool pending = !bundle->FinishNow();
-    for (const auto& d : bundle->dependencies) pending = !d->FinishNow() || pending;
+    for (Bundle* d : DependencyClosure(*bundle)) pending = !d->FinishNow() || pending;
     if (pending) {
         waitingForBundle = true;
         return SetError("bundle '" + assetBundleName + "' is still downloading: '" + Name().value_or("") +

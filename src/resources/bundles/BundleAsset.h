@@ -62,11 +62,12 @@ private:
     bool Advance();
 };
 
-// True when the bundle or one of its dependencies has an error.
+// True when the bundle or one of its dependencies, direct or not, has an error.
 bool BundleFailed(const Bundle& bundle);
-// True when the bundle and all its dependencies are done.
+// True when the bundle and all its dependencies, direct or not, are done.
 bool BundleDone(const Bundle& bundle);
-// The 0.3/0.7 weighting of bundle and dependency progress against `ownProgress`.
+// The 0.3/0.7 weighting against `ownProgress` of the bundle's progress averaged
+// with that of every bundle it needs (each counted once).
 float WeightedProgress(const Bundle& bundle, float ownProgress);
 
 }  // namespace slidekit::resources

@@ -79,28 +79,33 @@ std::shared_ptr<Bundle> BundleLoader::LoadAsync(const std::string& assetBundleNa
 }
 
 std::shared_ptr<Bundle> BundleLoader::LoadInternal(const std::string& assetBundleName, bool isManifest, bool async) {
+    auto found = Obtain(assetBundleName, isManifest, async);
+    if (!found.bundle) return nullptr;
+    if (found.created && !isManifest) LoadDependencies(found.bundle, found.name, async);
+    found.bundle->Retain();
+    return found.bundle;
+}
+
+BundleLoader::Obtained BundleLoader::Obtain(const std::string& assetBundleName, bool isManifest, bool async) {
     if (assetBundleName.empty()) {
         platform::Log::Error("assetBundleName == null");
-        return nullptr;
+        return {};
     }
     std::string name = assetBundleName;
     if (!isManifest) {
         if (!manifest) {
             platform::Log::Error("Please initialize AssetBundleManifest by calling Bundles.Initialize()");
-            return nullptr;
+            return {};
         }
         name = RemapVariantName(name);
     }
     if (LeavesFolder(name)) {
         platform::Log::ErrorFormat("bundle '{0}' is refused: its name is absolute or steps out of the bundle folder",
                                    {name});
-        return nullptr;
+        return {};
     }
     std::string path = GetDataPath(name) + name;
-    if (auto it = liveByPath.find(path); it != liveByPath.end()) {
-        it->second->Retain();
-        return it->second;
-    }
+    if (auto it = liveByPath.find(path); it != liveByPath.end()) return {it->second, false, std::move(name)};
     std::shared_ptr<Bundle> bundle;
     if (IsUrl(path)) {
         auto web = std::make_shared<WebBundle>();
@@ -120,11 +125,33 @@ std::shared_ptr<Bundle> BundleLoader::LoadInternal(const std::string& assetBundl
         _ready2Load.push_back(bundle);
     else
         bundle->Load();
-    if (!isManifest)
-        for (const auto& dependency : manifest->GetAllDependencies(name))
-            if (auto loaded = LoadInternal(dependency, false, async)) bundle->dependencies.push_back(loaded);
-    bundle->Retain();
-    return bundle;
+    return {std::move(bundle), true, std::move(name)};
+}
+
+// Depth first through the direct dependencies, in manifest order, creating
+// each bundle once: the same bundles in the same order as loading every
+// indirect dependency of every bundle, in time linear in the graph. An explicit
+// stack, because a chain may be far deeper than the call stack.
+void BundleLoader::LoadDependencies(const std::shared_ptr<Bundle>& root, const std::string& name, bool async) {
+    struct Step {
+        Bundle* bundle;
+        std::vector<std::string> names;  // its direct dependencies as the manifest lists them
+        std::size_t next = 0;
+    };
+    std::vector<Step> path{{root.get(), manifest->GetDirectDependencies(name)}};
+    while (!path.empty()) {
+        Step& step = path.back();
+        if (step.next == step.names.size()) {
+            path.pop_back();
+            continue;
+        }
+        Bundle* owner = step.bundle;
+        auto found = Obtain(step.names[step.next++], false, async);
+        if (!found.bundle) continue;
+        found.bundle->Retain();
+        owner->dependencies.push_back(found.bundle);
+        if (found.created) path.push_back({found.bundle.get(), manifest->GetDirectDependencies(found.name)});
+    }
 }
 
 std::string BundleLoader::RemapVariantName(const std::string& name) const {
@@ -168,8 +195,7 @@ void BundleLoader::Unload(const std::shared_ptr<Bundle>& bundle) {
 }
 
 void BundleLoader::Unload(const std::string& assetBundleName) {
-    auto it = std::find_if(_bundles.begin(), _bundles.end(), [&](auto& b) { return b->Name() == assetBundleName; });
-    if (it != _bundles.end()) Unload(std::shared_ptr<Bundle>(*it));
+    if (auto it = liveByPath.find(assetBundleName); it != liveByPath.end()) Unload(std::shared_ptr<Bundle>(it->second));
 }
 
 void BundleLoader::Update() {
@@ -197,8 +223,13 @@ void BundleLoader::Update() {
     for (auto& b : unused) b->Unload();
 }
 
+// Retired bundles are squeezed out in one pass (erasing each would make a long
+// chain quadratic). A completion callback run by Update may load more bundles:
+// they are appended and walked in this same pass. The slots already passed
+// hold copies, never empty pointers, for anything that looks at the list meanwhile.
 void BundleLoader::RetireUnused() {
-    for (size_t i = 0; i < _bundles.size();) {
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < _bundles.size(); ++i) {
         auto bundle = _bundles[i];
         bundle->Update();
         if (bundle->IsDone() && bundle->RefCount() <= 0) {
@@ -206,11 +237,12 @@ void BundleLoader::RetireUnused() {
             for (auto& dependency : bundle->dependencies) dependency->Release();
             bundle->dependencies.clear();
             liveByPath.erase(bundle->Name().value_or(""));
-            _bundles.erase(_bundles.begin() + static_cast<std::ptrdiff_t>(i));
         } else {
-            ++i;
+            if (kept != i) _bundles[kept] = bundle;
+            ++kept;
         }
     }
+    _bundles.resize(kept);
 }
 
 }  // namespace slidekit::resources

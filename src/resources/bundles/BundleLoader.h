@@ -54,7 +54,17 @@ public:
     int MAX_LOAD_SIZE_PERFREME = 3;
 
 private:
+    // A bundle found or created by a load; `name` is the one it was looked up by (remapped).
+    struct Obtained {
+        std::shared_ptr<Bundle> bundle;
+        bool created = false;
+        std::string name;
+    };
     std::shared_ptr<Bundle> LoadInternal(const std::string& assetBundleName, bool isManifest, bool async);
+    // The shared or new bundle without its dependencies and without a reference for the caller.
+    Obtained Obtain(const std::string& assetBundleName, bool isManifest, bool async);
+    // Links a new bundle to its direct dependencies, creating the missing ones with theirs.
+    void LoadDependencies(const std::shared_ptr<Bundle>& root, const std::string& name, bool async);
     void RetireUnused();
 
     std::vector<std::shared_ptr<Bundle>> _bundles;
