@@ -21,12 +21,14 @@
 #include "platform/ui/Camera.h"
 #include "platform/ui/Mask.h"
 #include "platform/ui/ScrollRect.h"
+#include "support/Golden.h"
 #include "support/LogCapture.h"
 #include "support/UiScene.h"
 
 namespace slidekit::platform {
 namespace {
 
+using testing::MatchesGolden;
 using testing::UiScene;
 
 constexpr int SIDE = 64;
@@ -712,8 +714,8 @@ TEST_P(Render, ACharacterNoFontHasShowsAsABoxAndIsLoggedOnce) {
     ForgetReportedGlyphs();
 }
 
-// Golden pictures: each scene drawn must match its PNG within a tolerance.
-// SLIDEKIT_UPDATE_GOLDEN=1 writes them instead (look at them before committing).
+// Golden pictures: each scene drawn must match its PNG within a tolerance
+// (SLIDEKIT_UPDATE_GOLDEN=1 writes them instead).
 // SDL's software renderer, which the SDL painter draws with off screen, is held
 // to the pictures where it is right: it samples a texture of a few texels
 // off its middle and places slanted edges half a pixel up and left, where the
@@ -723,32 +725,6 @@ struct Golden {
     std::function<void(UiScene&)> build;
     bool sdlSoftware = true;
 };
-
-bool MatchesGolden(const RgbaImage& image, const std::string& path, std::string& why) {
-    if (const char* update = std::getenv("SLIDEKIT_UPDATE_GOLDEN"); update && std::string(update) == "1") {
-        WritePng(path, image);
-        return true;
-    }
-    RgbaImage golden = ReadPng(path);
-    if (golden.width != image.width || golden.height != image.height) {
-        why = "size differs";
-        return false;
-    }
-    // A few pixels may differ by rounding on another machine's glyph rasteriser; none by much.
-    int differing = 0, worst = 0;
-    for (size_t i = 0; i < image.pixels.size(); i += 4) {
-        int d = 0;
-        for (int c = 0; c < 4; ++c) d = std::max(d, std::abs(int(image.pixels[i + c]) - int(golden.pixels[i + c])));
-        worst = std::max(worst, d);
-        differing += d > 8;
-    }
-    const int pixels = image.width * image.height;
-    if (differing * 200 > pixels || worst > 96) {
-        why = std::to_string(differing) + " pixels differ by more than 8, the worst by " + std::to_string(worst);
-        return false;
-    }
-    return true;
-}
 
 TEST_P(Render, ScenesMatchTheirGoldenPictures) {
     const Golden cases[] = {
