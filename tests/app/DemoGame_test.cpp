@@ -12,19 +12,57 @@
 
 #include "Slidekit.h"
 #include "persistence/Sqlite.h"
+#include "platform/render/PngFile.h"
+#include "support/Golden.h"
 #include "support/RunProgram.h"
 #include "support/TempDir.h"
 
 namespace slidekit::testing {
 namespace {
 
-// Screen points of the 360x640 demo: the board's 52-pixel cells, x and y from 1
-// at the bottom-left cell, and the buttons under it.
+// Screen points of the demo laid out at 360x640: the board's 52-unit cells, x and
+// y from 1 at the bottom-left cell, and the buttons under it. On a screen
+// `scale` times as large every point is `scale` times as far from the corner.
 struct Point {
     int x, y;
 };
-Point Cell(double x, double y) { return {static_cast<int>(180 + (x - 0.5) * 52 - 156), static_cast<int>(184 + (y - 0.5) * 52)}; }
-const Point HINT{65, 60}, MUTE{295, 60}, NEXT{180, 125};
+Point Cell(double x, double y, double scale = 1) {
+    return {static_cast<int>((180 + (x - 0.5) * 52 - 156) * scale), static_cast<int>((184 + (y - 0.5) * 52) * scale)};
+}
+const Point HINT{65, 60}, MUTE{295, 60}, NEXT{115, 125};
+// JSON lines files: the SDK log, the audio log, the JSON log.
+std::vector<nlohmann::json> JsonLines(const std::filesystem::path& path) {
+    std::vector<nlohmann::json> lines;
+    std::ifstream in(path);
+    for (std::string line; std::getline(in, line);) lines.push_back(nlohmann::json::parse(line));
+    return lines;
+}
+
+// How often each clip was played, from an audio log.
+std::map<std::string, int> Plays(const std::filesystem::path& audioLog) {
+    std::map<std::string, int> plays;
+    for (const auto& event : JsonLines(audioLog))
+        if (event["event"] == "play") ++plays[event["clip"].get<std::string>()];
+    return plays;
+}
+
+// The saved wins, read from the player's userData with SQLite: level, stars,
+// bestMoves, wins, by level.
+std::vector<std::vector<int>> ProgressRows(const std::filesystem::path& dataDir) {
+    persistence::SqliteConnection db((dataDir / "userData.db").string());
+    db.Open();
+    auto reader = db.CreateCommand("SELECT level, stars, bestMoves, wins FROM progress ORDER BY level")->ExecuteReader();
+    std::vector<std::vector<int>> rows;
+    while (reader->Read())
+        rows.push_back({reader->GetInt32(0), reader->GetInt32(1), reader->GetInt32(2), reader->GetInt32(3)});
+    db.Close();
+    return rows;
+}
+
+// The list's first item: the first level not won. The start screen and the
+// app-open ad it shows are gone by frame OPEN, when a test taps it.
+const Point FIRST_IN_LIST{180, 523};
+constexpr int OPEN = 120;
 
 // Timeline lines: a drag of the pointer over four frames, or a tap.
 std::string Drag(int frame, Point from, Point to) {
@@ -39,6 +77,11 @@ std::string Drag(int frame, Point from, Point to) {
 std::string Tap(int frame, Point at) {
     return std::to_string(frame) + " down " + std::to_string(at.x) + " " + std::to_string(at.y) + "\n" +
            std::to_string(frame + 1) + " up " + std::to_string(at.x) + " " + std::to_string(at.y) + "\n";
+}
+// Opens the first level not won from the list: the top row in a fresh game, the
+// second when a level above it was won.
+std::string OpenLevel(int scale = 1, int row = 1) {
+    return Tap(OPEN, {FIRST_IN_LIST.x * scale, (FIRST_IN_LIST.y - (row - 1) * 64) * scale});
 }
 
 std::vector<std::string> DemoLines(const std::string& out) {
@@ -67,76 +110,87 @@ protected:
 // Level 1: '..CCGH' '..BBGH' '.AA..H' 'E.FF..' 'E.III.' '....DD' from the top. The
 // lead block A needs H down, which needs D left.
 TEST_F(DemoGame, DraggedBlocksStopAtWallsAndBlocksAndTheLeadLeavingWinsTheLevel) {
-    const std::string timeline = Drag(40, Cell(2.5, 4), Cell(6.5, 4))   // A: H stops it at x 4
-                                 + Drag(50, Cell(1, 2.5), Cell(1, -1))  // E: the bottom wall stops it at y 1
-                                 + Drag(60, Cell(5.5, 1), Cell(5.2, 1)) // D: under half a cell, back in place
-                                 + Drag(70, Cell(4.5, 4), Cell(2.5, 4)) // A back to x 2
-                                 + Drag(80, Cell(5.5, 1), Cell(3.5, 1)) // D left by two
-                                 + Drag(90, Cell(6, 5), Cell(6, 2))     // H down by three
-                                 + Drag(100, Cell(2.5, 4), Cell(5.5, 4));  // A out
-    auto r = Play(timeline, 130);
-    ASSERT_EQ(r.exitCode, 0) << r.err;
-    const std::vector<std::string> expected = {
-        "demo: level 1 (blocks, fewest moves 3) started",
-        "demo: move 1, block A to (4,4)",
-        "demo: move 2, block E to (1,1)",
-        "demo: move 3, block A to (2,4)",
-        "demo: move 4, block D to (3,1)",
-        "demo: move 5, block H to (6,1)",
-        "demo: move 6, block A to (5,4)",
-        "demo: level 1 won in 6 moves, 2 star(s)",
-        "progress: saved level 1, 6 moves, 2 star(s)",
-    };
-    auto lines = DemoLines(r.out);
-    std::vector<std::string> play(lines.begin() + 1, lines.end() - 1);  // without the greeting and the tear-down
-    EXPECT_EQ(play, expected) << r.out;
+    // the same drags in canvas units on the design screen and on one twice as large
+    for (int scale : {1, 2}) {
+        SCOPED_TRACE(scale);
+        auto cell = [scale](double x, double y) { return Cell(x, y, scale); };
+        const std::string timeline = OpenLevel(scale)                          //
+                                     + Drag(140, cell(2.5, 4), cell(6.5, 4))   // A: H stops it at x 4
+                                     + Drag(150, cell(1, 2.5), cell(1, -1))    // E: the bottom wall stops it at y 1
+                                     + Drag(160, cell(5.5, 1), cell(5.2, 1))   // D: under half a cell, back in place
+                                     + Drag(170, cell(4.5, 4), cell(2.5, 4))   // A back to x 2
+                                     + Drag(180, cell(5.5, 1), cell(3.5, 1))   // D left by two
+                                     + Drag(190, cell(6, 5), cell(6, 2))       // H down by three
+                                     + Drag(200, cell(2.5, 4), cell(5.5, 4));  // A out
+        std::filesystem::remove_all(tmp / "data");
+        auto r = Play(timeline, 230, "--screen " + std::to_string(360 * scale) + "x" + std::to_string(640 * scale));
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        const std::vector<std::string> expected = {
+            "demo: list of 60 levels from level 1",
+            "demo: level 1 chosen from the list",
+            "demo: level 1 (blocks, fewest moves 3) started",
+            "demo: move 1, block A to (4,4)",
+            "demo: move 2, block E to (1,1)",
+            "demo: move 3, block A to (2,4)",
+            "demo: move 4, block D to (3,1)",
+            "demo: move 5, block H to (6,1)",
+            "demo: move 6, block A to (5,4)",
+            "demo: level 1 won in 6 moves, 2 star(s)",
+            "progress: saved level 1, 6 moves, 2 star(s)",
+        };
+        auto lines = DemoLines(r.out);
+        std::vector<std::string> play(lines.begin() + 1, lines.end() - 1);  // without the greeting and the tear-down
+        EXPECT_EQ(play, expected) << r.out;
+    }
 }
 
 // The solver answers from a worker thread at a later frame, so this run is paced by
 // the wall clock: simulated frames would outrun the worker on a loaded machine.
-// Presses made while it works are kept, one move each.
+// Presses made while it works are kept, one move each. The three hints a player
+// starts with win level 1; in level 2, after the interstitial, a hint is paid
+// for with a rewarded video.
 TEST_F(DemoGame, TheHintPlaysTheShortestSolutionAndProgressCarriesIntoTheNextRun) {
-    auto first = Play(Tap(30, HINT) + Tap(32, HINT) + Tap(34, HINT), 100,
-                      "--realtime --audio-log " + ShellQuote((tmp / "audio.jsonl").string()));
+    const std::string sdk = (tmp / "sdk.jsonl").string();
+    auto first = Play(OpenLevel() + Tap(130, HINT) + Tap(132, HINT) + Tap(134, HINT) + Tap(160, NEXT) + Tap(240, HINT),
+                      320, "--realtime --audio-log " + ShellQuote((tmp / "audio.jsonl").string()) + " --sdk-log " + ShellQuote(sdk));
     ASSERT_EQ(first.exitCode, 0) << first.err;
     auto lines = DemoLines(first.out);
     EXPECT_TRUE(Has(lines, "demo: hint: block D by -1")) << first.out;
     EXPECT_TRUE(Has(lines, "demo: level 1 won in 3 moves, 3 star(s)")) << first.out;
     EXPECT_TRUE(Has(lines, "progress: saved level 1, 3 moves, 3 star(s)")) << first.out;
+    auto level2 = std::find(lines.begin(), lines.end(), "demo: level 2 (blocks, fewest moves 3) started");
+    ASSERT_NE(level2, lines.end()) << first.out;
+    const std::vector<std::string> paid(level2 + 1, std::min(level2 + 5, lines.end()));
+    ASSERT_EQ(paid.size(), 4u) << first.out;
+    EXPECT_EQ(paid[0], "demo: rewarded video shown");
+    EXPECT_EQ(paid[1], "demo: reward earned");
+    EXPECT_EQ(paid[2].rfind("demo: hint: block ", 0), 0u) << paid[2];
+    EXPECT_EQ(paid[3].rfind("demo: move 1, block ", 0), 0u) << paid[3];
+    int hintEvents = 0;
+    for (const auto& line : JsonLines(sdk)) hintEvents += line["call"] == "logEvent" && line["args"]["name"] == "hint";
+    EXPECT_EQ(hintEvents, 4);
 
-    // the clicks, three slides and the win were heard
-    std::ifstream audio(tmp / "audio.jsonl");
-    std::map<std::string, int> plays;
-    for (std::string line; std::getline(audio, line);) {
-        auto event = nlohmann::json::parse(line);
-        if (event["event"] == "play") ++plays[event["clip"].get<std::string>()];
-    }
-    EXPECT_EQ(plays["click"], 3);
-    EXPECT_EQ(plays["slide"], 3);
+    // the clicks, four slides and the win were heard
+    auto plays = Plays(tmp / "audio.jsonl");
+    EXPECT_EQ(plays["click"], 6);  // the list's item, three hints, Next, the paid hint
+    EXPECT_EQ(plays["slide"], 4);
     EXPECT_EQ(plays["win"], 1);
     EXPECT_EQ(plays["music"], 1);
 
-    persistence::SqliteConnection db((tmp / "data" / "userData.db").string());
-    db.Open();
-    auto reader = db.CreateCommand("SELECT level, stars, bestMoves, wins FROM progress")->ExecuteReader();
-    ASSERT_TRUE(reader->Read());
-    EXPECT_EQ(reader->GetInt32(0), 1);
-    EXPECT_EQ(reader->GetInt32(1), 3);
-    EXPECT_EQ(reader->GetInt32(2), 3);
-    EXPECT_EQ(reader->GetInt32(3), 1);
-    EXPECT_FALSE(reader->Read());
-    db.Close();
+    EXPECT_EQ(ProgressRows(tmp / "data"), (std::vector<std::vector<int>>{{1, 3, 3, 1}}));
 
-    auto second = Play("", 40);
+    auto second = Play(OpenLevel(1, 2), OPEN + 10);
     ASSERT_EQ(second.exitCode, 0) << second.err;
-    EXPECT_TRUE(Has(DemoLines(second.out), "demo: level 2 (blocks, fewest moves 3) started")) << second.out;
+    auto again = DemoLines(second.out);
+    EXPECT_TRUE(Has(again, "demo: list of 60 levels from level 2")) << second.out;
+    EXPECT_TRUE(Has(again, "demo: level 2 (blocks, fewest moves 3) started")) << second.out;
 }
 
 TEST_F(DemoGame, MuteSilencesEverySoundAndIsKeptForTheNextRun) {
     const std::string audio = "--audio-log " + ShellQuote((tmp / "audio.jsonl").string());
-    auto first = Play(Tap(40, MUTE) + Drag(50, Cell(5.5, 1), Cell(3.5, 1)), 70, audio);
+    auto first = Play(OpenLevel() + Tap(140, MUTE) + Drag(150, Cell(5.5, 1), Cell(3.5, 1)), 170, audio);
     ASSERT_EQ(first.exitCode, 0) << first.err;
-    auto second = Play(Drag(40, Cell(5.5, 1), Cell(3.5, 1)), 60, audio);
+    auto second = Play(OpenLevel() + Drag(140, Cell(5.5, 1), Cell(3.5, 1)), 160, audio);
     ASSERT_EQ(second.exitCode, 0) << second.err;
     // the second run's log: the slide plays at volume 0, and so does the music
     std::ifstream in(tmp / "audio.jsonl");
@@ -148,6 +202,138 @@ TEST_F(DemoGame, MuteSilencesEverySoundAndIsKeptForTheNextRun) {
         slides += event["clip"] == "slide";
     }
     EXPECT_EQ(slides, 1);
+}
+
+// The centre of a number tile's cell on the 360x640 screen, rows and columns from 0
+// at the top-left, on the board of `order` x `order` cells.
+Point Tile(int order, int row, int column) {
+    const double cell = 312.0 / order;
+    return {static_cast<int>(180 + (column + 0.5) * cell - 156), static_cast<int>(340 + 156 - (row + 0.5) * cell)};
+}
+
+// Level 33, the first of order 4: '1 2 3 4' '5 6 12 7' '9 10 0 8' '13 14 11 15' from the
+// top, six moves from solved. A player who has won every level before it finds it
+// second in the list (the level above it in view); the next level, after its win,
+// opens behind the interstitial.
+TEST_F(DemoGame, AnOrderFourTileLevelSlidesOnlyTilesNextToTheBlankAndWins) {
+    ASSERT_EQ(Play("", 30).exitCode, 0);  // the player's databases
+    {
+        persistence::SqliteConnection db((tmp / "data" / "userData.db").string());
+        db.Open();
+        for (int level = 1; level <= 32; ++level)
+            db.CreateCommand("INSERT INTO progress VALUES (?, 2, 9, 1)", {persistence::DbValue(level)})->ExecuteReader();
+        db.Close();
+    }
+    std::string timeline = OpenLevel(1, 2) + Tap(130, Tile(4, 1, 1))  // 6: beside the blank only diagonally
+                           + Tap(136, Tile(4, 0, 2));                 // 3: two cells above it
+    const int taps[][2] = {{1, 2}, {1, 3}, {2, 3}, {2, 2}, {3, 2}, {3, 3}};
+    int frame = 142;
+    for (const auto& at : taps) {
+        timeline += Tap(frame, Tile(4, at[0], at[1]));
+        frame += 6;
+    }
+    timeline += Tap(200, NEXT);
+    auto r = Play(timeline, 300);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const std::vector<std::string> expected = {
+        "demo: list of 60 levels from level 33",
+        "demo: level 33 chosen from the list",
+        "demo: level 33 (tiles, fewest moves 6) started",
+        "demo: move 1, tile 12 to row 3 column 3",
+        "demo: move 2, tile 7 to row 2 column 3",
+        "demo: move 3, tile 8 to row 2 column 4",
+        "demo: move 4, tile 12 to row 3 column 4",
+        "demo: move 5, tile 11 to row 3 column 3",
+        "demo: move 6, tile 15 to row 4 column 3",
+        "demo: level 33 won in 6 moves, 3 star(s)",
+        "progress: saved level 33, 6 moves, 3 star(s)",
+        "demo: interstitial shown",
+        "demo: interstitial closed",
+        "demo: level 34 (blocks, fewest moves 12) started",
+    };
+    auto lines = DemoLines(r.out);
+    std::vector<std::string> play(lines.begin() + 1, lines.end() - 1);
+    EXPECT_EQ(play, expected) << r.out;
+}
+
+// examples/demo/playthrough.txt, the timeline scripts/demo.sh plays: the start
+// screen, the list, level 1 won by drags, the interstitial before level 2, back
+// to the list, the number-tile level 3 won by taps, the list and Quit. Its
+// screenshots are the README's pictures.
+TEST_F(DemoGame, ThePlaythroughWinsABlockAndATileLevelWatchesTheInterstitialAndQuits) {
+    const std::string sdk = (tmp / "sdk.jsonl").string(), audio = (tmp / "audio.jsonl").string(),
+                      log = (tmp / "log.jsonl").string();
+    const struct Shot {
+        int frame;
+        const char* name;
+    } shots[] = {{30, "demo-start"}, {128, "demo-level"}, {280, "demo-list"}, {320, "demo-tiles"}};
+    std::string extra = "--sdk-log " + ShellQuote(sdk) + " --audio-log " + ShellQuote(audio) + " --log-json " + ShellQuote(log);
+    for (const auto& shot : shots)
+        extra += " --screenshot " + std::to_string(shot.frame) + ":" + ShellQuote((tmp / shot.name).string() + ".png");
+    auto r = Slidekit("run examples/demo --strict --data-dir " + ShellQuote((tmp / "data").string()) +
+                      " --frames 600 --input examples/demo/playthrough.txt " + extra);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+
+    const std::vector<std::string> expected = {
+        "demo: com.slidekit.demo 0.1.0",
+        "demo: list of 60 levels from level 1",
+        "demo: level 1 chosen from the list",
+        "demo: level 1 (blocks, fewest moves 3) started",
+        "demo: move 1, block D to (3,1)",
+        "demo: move 2, block H to (6,1)",
+        "demo: move 3, block A to (5,4)",
+        "demo: level 1 won in 3 moves, 3 star(s)",
+        "progress: saved level 1, 3 moves, 3 star(s)",
+        "demo: interstitial shown",
+        "demo: interstitial closed",
+        "demo: level 2 (blocks, fewest moves 3) started",
+        "demo: list of 60 levels from level 2",
+        "demo: level 3 chosen from the list",
+        "demo: level 3 (tiles, fewest moves 5) started",
+        // the first tap, on 1 far from the blank, moved nothing
+        "demo: move 1, tile 5 to row 3 column 2",
+        "demo: move 2, tile 8 to row 3 column 3",
+        "demo: move 3, tile 6 to row 2 column 3",
+        "demo: move 4, tile 5 to row 2 column 2",
+        "demo: move 5, tile 8 to row 3 column 2",
+        "demo: level 3 won in 5 moves, 3 star(s)",
+        "progress: saved level 3, 5 moves, 3 star(s)",
+        "demo: list of 60 levels from level 2",
+        "demo: quit",
+        "demo: OnTearDown",
+    };
+    EXPECT_EQ(DemoLines(r.out), expected) << r.out;
+
+    // Quit ended the run in the frame after its press, long before the 600 frames.
+    EXPECT_EQ(JsonLines(log).back()["frame"], 401);
+
+    // The interstitial was shown between the win and level 2, and the analytics saw
+    // each level start and win.
+    std::vector<std::string> events;
+    for (const auto& line : JsonLines(sdk)) {
+        if (line["call"] == "logEvent")
+            events.push_back(line["args"]["name"].get<std::string>() + " " +
+                             line["args"]["parameterValue"].get<std::string>());
+        if (line["call"] == "interstitial.show") events.push_back("interstitial");
+    }
+    const std::vector<std::string> expectedEvents = {"level_start 1", "level_win 1",     "interstitial",
+                                                     "level_start 2", "level_start 3", "level_win 3"};
+    EXPECT_EQ(events, expectedEvents);
+
+    // the music, a click for each button and list item, a slide a move, a win a level
+    auto plays = Plays(audio);
+    EXPECT_EQ(plays["music"], 1);
+    EXPECT_EQ(plays["click"], 6);
+    EXPECT_EQ(plays["slide"], 8);
+    EXPECT_EQ(plays["win"], 2);
+
+    EXPECT_EQ(ProgressRows(tmp / "data"), (std::vector<std::vector<int>>{{1, 3, 3, 1}, {3, 3, 5, 1}}));
+
+    for (const auto& shot : shots) {
+        std::string why;
+        auto image = platform::ReadPng((tmp / shot.name).string() + ".png");
+        EXPECT_TRUE(MatchesGolden(image, std::string("docs/images/") + shot.name + ".png", why)) << shot.name << ": " << why;
+    }
 }
 
 TEST(DemoPack, PackBuildsTheSeedDatabasesFromSql) {

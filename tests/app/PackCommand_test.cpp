@@ -43,8 +43,8 @@ TEST(PackCommand, APackedDemoRunsTheSameGameAsItsSourceFolder) {
     EXPECT_EQ(lines, GameLines(fromPacked.out, "demo:"));
     EXPECT_EQ(lines.front(), "demo: com.slidekit.demo 0.1.0");
     EXPECT_EQ(lines.back(), "demo: OnTearDown");
-    // The level screen's template bound the script's table, and the seed database gave the level.
-    EXPECT_NE(std::find(lines.begin(), lines.end(), "demo: level 1 (blocks, fewest moves 3) started"), lines.end())
+    // The list's template bound the script's table, and the seed database gave the levels.
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "demo: list of 60 levels from level 1"), lines.end())
         << fromSource.out;
 
     // The packed folder holds no readable script and no key.

@@ -178,25 +178,27 @@ TEST(RunCommand, BadInvocationsExitTwoWithOneClearLine) {
 TEST_F(DemoRun, AudioOutRecordsTheMusicAndEffectsOneFramesSamplesPerFrame) {
     auto wav = (data.Path() / "out.wav").string();
     auto log = (data.Path() / "audio.jsonl").string();
-    // a block dragged one cell to the left in frames 30 to 34 slides with a sound
+    // the first level opened from the list in frame 120 (the start screen has gone by then), and
+    // a block dragged one cell to the left in frames 130 to 134 slides with a sound
     auto input = data.Path() / "input.txt";
-    std::ofstream(input) << "30 down 284 210\n31 move 250 210\n32 move 200 210\n33 move 180 210\n34 up 180 210\n";
-    auto r = RunProgram(Run("--frames 40 --fps 50 --audio-out " + ShellQuote(wav) + " --audio-log " + ShellQuote(log) +
+    std::ofstream(input) << "120 down 180 523\n121 up 180 523\n"
+                         << "130 down 284 210\n131 move 250 210\n132 move 200 210\n133 move 180 210\n134 up 180 210\n";
+    auto r = RunProgram(Run("--frames 140 --fps 50 --audio-out " + ShellQuote(wav) + " --audio-log " + ShellQuote(log) +
                             " --input " + ShellQuote(input.string())));
     ASSERT_EQ(r.exitCode, 0) << r.err;
     auto out = ReadSound(wav);
     EXPECT_EQ(out.channels, 2);
     EXPECT_EQ(out.rate, 48000);
     EXPECT_EQ(out.format, SF_FORMAT_WAV | SF_FORMAT_PCM_16);
-    // 40 frames at 50 fps: 960 sample frames each. The music starts in frame 26.
+    // 140 frames at 50 fps: 960 sample frames each. The music starts in frame 26.
     const std::size_t frame = 960;
-    ASSERT_EQ(out.Frames(), 40 * frame);
+    ASSERT_EQ(out.Frames(), 140 * frame);
     EXPECT_EQ(out.Peak(0, 0, 25 * frame), 0.0f);
     EXPECT_GT(out.Peak(0, 25 * frame, 26 * frame), 0.1f);
     std::ifstream in(log);
     std::string all((std::istreambuf_iterator<char>(in)), {});
     EXPECT_NE(all.find(R"({"frame":26,"event":"play","channel":0,"clip":"music","volume":1.0})"), std::string::npos) << all;
-    EXPECT_NE(all.find(R"({"frame":35,"event":"play","channel":12,"clip":"slide","volume":1.0})"), std::string::npos) << all;
+    EXPECT_NE(all.find(R"({"frame":135,"event":"play","channel":12,"clip":"slide","volume":1.0})"), std::string::npos) << all;
 }
 
 TEST(RunCommand, AnUnreadableInputLineIsNamedAndNothingRuns) {

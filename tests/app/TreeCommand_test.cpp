@@ -13,8 +13,10 @@ TEST(TreeCommand, PrintsTheDemoTemplateIndentedWithItsComponents) {
     auto r = RunProgram(EXE + " tree examples/demo UI/BlockLevel");
     EXPECT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(r.out,
-              "BlockLevel  [RectTransform, Canvas, LuaBehaviour]\n"
+              "BlockLevel  [RectTransform, Canvas, CanvasScaler, LuaBehaviour]\n"
               "  Background  [RectTransform, Image]\n"
+              "  @Back  [RectTransform, Image, Button]\n"
+              "    Label  [RectTransform, Text]\n"
               "  @Title  [RectTransform, Text]\n"
               "  @Moves  [RectTransform, Text]\n"
               "  @Board  [RectTransform, Image]\n"
@@ -26,12 +28,14 @@ TEST(TreeCommand, PrintsTheDemoTemplateIndentedWithItsComponents) {
               "    @Star2  [RectTransform, Image]\n"
               "    @Star3  [RectTransform, Image]\n"
               "  @Hint  [RectTransform, Image, Button]\n"
-              "    Label  [RectTransform, Text]\n"
+              "    @HintLabel  [RectTransform, Text]\n"
               "  @Restart  [RectTransform, Image, Button]\n"
               "    Label  [RectTransform, Text]\n"
               "  @Mute  [RectTransform, Image, Button]\n"
               "    @MuteLabel  [RectTransform, Text]\n"
               "  @Next  (inactive)  [RectTransform, Image, Button]\n"
+              "    Label  [RectTransform, Text]\n"
+              "  @ToList  (inactive)  [RectTransform, Image, Button]\n"
               "    Label  [RectTransform, Text]\n");
 }
 

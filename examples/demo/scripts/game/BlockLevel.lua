@@ -3,10 +3,9 @@
 -- reach; the lead block leaving by the exit wins the level. Hint asks the
 -- solver for the shortest solution and plays its first move.
 local BlockBoard = require 'game.BlockBoard'
-local Sound = require 'game.Sound'
+local LevelScreen = require 'game.LevelScreen'
 
-local BlockLevel = {}
-BlockLevel.__index = BlockLevel
+local BlockLevel = LevelScreen.Define("BlockLevel")
 
 local CELL = 52
 local SLIDE_SECONDS = 0.12
@@ -16,45 +15,19 @@ local COLORS = {
     vertical = { 0.95, 0.75, 0.3 },
 }
 
--- Stars for a win: three at the fewest moves, two within twice as many.
-function BlockLevel.Stars(moves, minMoves)
-    if moves <= minMoves then return 3 end
-    if moves <= 2 * minMoves then return 2 end
-    return 1
-end
-
--- The centre of a block placed at x, y, from the board's centre, in pixels.
+-- The centre of a block placed at x, y, from the board's centre, in canvas units.
 local function centre(b, x, y)
     local w = b.horizontal and b.length or 1
     local h = b.horizontal and 1 or b.length
     return (x - 1 + w / 2) * CELL - 3 * CELL, (y - 1 + h / 2) * CELL - 3 * CELL
 end
 
--- Opens the screen on `level` (a levels row); `game` hears OnLevelWon(level,
--- moves, stars) and OnNextLevel().
-function BlockLevel.Open(game, level)
-    local self = setmetatable({ game = game, level = level }, BlockLevel)
-    Modules.resourceManager:InstantiateSceneObjectWithCallback("BlockLevel", function(root)
-        self.root = root
-        self.behaviour = root:GetComponent("LuaBehaviour")
-        self.behaviour:BindScript(self)
-        self.behaviour:BindSceneObject()
-        self.behaviour:SetAllButtonEvent()
-        self.behaviour:SetAllButtonAudio(Sound.CLICK_CHANNEL, "click")
-        self:ShowMute()
-        self:Start()
-    end)
-    return self
-end
-
--- Sets the level up from its text: fresh blocks, no moves.
+-- Sets the level up from its text: fresh blocks.
 function BlockLevel:Start()
     local b = self.behaviour
     b:DestroyChildren(self.ID.Blocks)
-    b:SetActive(self.ID.Won, false)
-    b:SetActive(self.ID.Next, false)
     self.board = BlockBoard.Parse(self.level.board)
-    self.moves, self.won, self.busy, self.drag, self.hintsWanted = 0, false, false, nil, 0
+    self.drag, self.hintsWanted = nil, 0
     self.views = {}
     for _, block in ipairs(self.board.blocks) do
         local view = { level = self, block = block }
@@ -70,23 +43,24 @@ function BlockLevel:Start()
         local x, y = centre(block, block.x, block.y)
         vb:SetLocalPosition(id, x, y, 0)
         -- the press, not where the drag was recognised, is where the travel counts from
-        vb:SetEventOnPointerDown(id, function(v, x, y) v.pressX, v.pressY = x, y end)
-        vb:SetEventOnBeginDrag(id, function(v, x, y) v.level:BeginDrag(v, x, y) end)
-        vb:SetEventOnDrag(id, function(v, x, y) v.level:Drag(v, x, y) end)
-        vb:SetEventOnEndDrag(id, function(v, x, y) v.level:EndDrag(v, x, y) end)
+        vb:SetEventOnPointerDown(id, function(v, x, y) v.pressX, v.pressY = v.level:BoardPoint(x, y) end)
+        vb:SetEventOnBeginDrag(id, function(v, x, y) v.level:BeginDrag(v, v.level:BoardPoint(x, y)) end)
+        vb:SetEventOnDrag(id, function(v, x, y) v.level:Drag(v, v.level:BoardPoint(x, y)) end)
+        vb:SetEventOnEndDrag(id, function(v, x, y) v.level:EndDrag(v, v.level:BoardPoint(x, y)) end)
         self.views[block] = view
     end
-    b:SetText(self.ID.Title, "Level " .. self.level.id)
-    self:ShowMoves()
-    print(string.format("demo: level %d (blocks, fewest moves %d) started", self.level.id, self.level.minMoves))
+    self:ShowHints()
 end
 
-function BlockLevel:ShowMoves()
-    self.behaviour:SetText(self.ID.Moves, string.format("Moves %d  (best %d)", self.moves, self.level.minMoves))
+function BlockLevel:ShowHints()
+    local left = self.game:HintsLeft()
+    self.behaviour:SetText(self.ID.HintLabel, left > 0 and string.format("Hint (%d)", left) or "Hint: video")
 end
 
-function BlockLevel:ShowMute()
-    self.behaviour:SetText(self.ID.MuteLabel, Sound.muted and "Sound off" or "Sound on")
+-- Pointer positions arrive in screen pixels; the board's own units are the
+-- canvas's, which the scaler stretches to the screen.
+function BlockLevel:BoardPoint(x, y)
+    return self.behaviour:ScreenPointToLocalPointInRectangle(self.ID.Board, x, y)
 end
 
 -- The pointer's travel along the block's line, in cells, within what it can reach.
@@ -128,41 +102,31 @@ function BlockLevel:Move(block, steps)
     local x, y = centre(block, block.x, block.y)
     view.behaviour:DOLocalMove(view.ID.Block, x, y, 0, SLIDE_SECONDS, false, nil)
     if not moved then return end
-    self.moves = self.moves + 1
-    self:ShowMoves()
-    Sound.Slide()
-    print(string.format("demo: move %d, block %s to (%d,%d)", self.moves, block.letter, block.x, block.y))
-    if self.board:Solved() then self:Win() end
+    self:Moved(string.format("block %s to (%d,%d)", block.letter, block.x, block.y), self.board:Solved())
 end
 
-function BlockLevel:Win()
-    self.won = true
+-- The lead block drives out through the exit.
+function BlockLevel:Won()
     local lead = self.board:Lead()
     local view = self.views[lead]
     local x, y = centre(lead, lead.x + 3, lead.y)
-    -- the lead block drives out through the exit, then the result shows
     view.behaviour:DOLocalMove(view.ID.Block, x, y, 0, 0.3, false, function()
         view.behaviour:SetActive(view.ID.Block, false)
     end)
-    local stars = BlockLevel.Stars(self.moves, self.level.minMoves)
-    local b = self.behaviour
-    b:SetActive(self.ID.Won, true)
-    b:SetText(self.ID.WonText, string.format("Solved in %d moves!", self.moves))
-    for i = 1, 3 do
-        local lit = i <= stars
-        b:SetImageColor(self.ID["Star" .. i], lit and 1 or 0.4, lit and 0.8 or 0.4, lit and 0.2 or 0.4, 1)
-    end
-    b:SetActive(self.ID.Next, true)
-    b:DOScaleSequence(self.ID.Won, { 1.1, 0.15, 1.0, 0.1 }, 0.6, 0.6, 1, 1, nil)
-    Sound.Win()
-    print(string.format("demo: level %d won in %d moves, %d star(s)", self.level.id, self.moves, stars))
-    self.game:OnLevelWon(self.level, self.moves, stars)
 end
 
--- Presses while the solver works are kept: each plays one more move when the
--- answer before it has arrived.
+-- A hint costs one of the player's hints, or a rewarded video when none are
+-- left. Presses while the solver works are kept: each plays one more move when
+-- the answer before it has arrived.
 function BlockLevel:OnClick_Hint()
     if self.won then return end
+    local level = self.level
+    -- a paid hint is kept for later when the player has left the level meanwhile
+    local paid = self.game:TakeHint(level, function()
+        if not self.won and not self.hidden and self.level == level then self:OnClick_Hint() end
+    end)
+    self:ShowHints()
+    if not paid then return end
     self.hintsWanted = self.hintsWanted + 1
     if not self.busy then self:AskHint() end
 end
@@ -186,25 +150,9 @@ function BlockLevel:AskHint()
     end)
 end
 
-function BlockLevel:OnClick_Restart()
-    if self.busy then return end
-    self:Start()
-end
-
-function BlockLevel:OnClick_Mute()
-    Sound.SetMuted(not Sound.muted)
-    self:ShowMute()
-    self.game:OnMuteChanged(Sound.muted)
-end
-
-function BlockLevel:OnClick_Next()
-    self.game:OnNextLevel()
-end
-
--- Shows another level on the same screen.
-function BlockLevel:Show(level)
-    self.level = level
-    self:Start()
+function BlockLevel:Hide()
+    self.drag = nil
+    LevelScreen.Screen.Hide(self)
 end
 
 return BlockLevel

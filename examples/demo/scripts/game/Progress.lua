@@ -13,11 +13,11 @@ local function rows(reader)
     return DataReaderUtility.ReaderToLuaTable(reader) or {}
 end
 
--- The levels of one kind ('blocks' or 'tiles'), in play order.
-function Progress:Levels(kind)
+-- Every level, in play order.
+function Progress:Levels()
     local q = SqliteQuery.New()
-    q:Active():Select({"id", "kind", "size", "board", "minMoves"}):From("levels"):Where("kind = ?"):Custom(" ORDER BY id")
-    local levels = rows(self.databases:ExecuteQuery("levelsData", q, {kind}))
+    q:Active():Select({"id", "kind", "size", "board", "minMoves"}):From("levels"):Custom(" ORDER BY id")
+    local levels = rows(self.databases:ExecuteQuery("levelsData", q, {}))
     q:Dispose()
     return levels
 end
@@ -32,9 +32,8 @@ function Progress:Won()
     return byLevel
 end
 
--- The first level of `levels` not won yet, else the last one.
-function Progress:Current(levels)
-    local won = self:Won()
+-- The first level of `levels` not won yet (`won` as Won() gives it), else the last one.
+function Progress:Current(levels, won)
     for _, level in ipairs(levels) do
         if not won[level.id] then return level end
     end
