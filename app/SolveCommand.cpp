@@ -193,7 +193,10 @@ struct Workers {
 
 int SolveTiles(const SolveArgs& args, bool randomGiven, bool seedGiven) {
     auto& ai = solvers::NumberBlockAISystem::Instance();
-    ai.SetLimits({.maxTableBytes = ai.Limits().maxTableBytes, .maxTime = std::chrono::milliseconds(args.timeLimitMs)});
+    // A file of layouts (a level pack) pays for the order-3 table once and then looks each one up.
+    ai.SetLimits({.maxTableBytes = ai.Limits().maxTableBytes,
+                  .maxTime = std::chrono::milliseconds(args.timeLimitMs),
+                  .distanceTables = !args.file.empty()});
     std::vector<std::vector<int>> layouts;
     if (randomGiven) {
         if (!args.board.empty() || !args.file.empty()) {

@@ -11,6 +11,7 @@
 #include "core/Errors.h"
 #include "core/modules/GameLauncher.h"
 #include "core/modules/InstanceFactory.h"
+#include "core/modules/ThreadManager.h"
 #include "platform/ApplicationInfo.h"
 #include "platform/DataFolders.h"
 #include "persistence/SeedDatabases.h"
@@ -283,6 +284,9 @@ RunResult RunGame(const RunOptions& options) {
 
     platform::HostSettings settings;
     settings.pacing = options.pacing;
+    // Simulated frames take no wall-clock time, so worker results are waited for at
+    // the tick: the same input then gives the same frames on any machine.
+    core::ThreadManager::awaitWorkersAtTick = options.pacing == platform::PacingMode::Simulated;
     platform::EngineHost host(settings);
     platform::LogConsole::Instance().SetFrameSource([&host] { return host.FrameNumber(); });
     SeedRandom(options.seed, options.logEnabled);

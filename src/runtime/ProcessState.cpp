@@ -7,6 +7,7 @@
 #include "core/messages/MessageCenter.h"
 #include "core/modules/InstanceFactory.h"
 #include "core/modules/ModuleManager.h"
+#include "core/modules/ThreadManager.h"
 #include "persistence/StringBuilderPool.h"
 #include "platform/ApplicationInfo.h"
 #include "platform/ContentLimits.h"
@@ -42,6 +43,7 @@ void ResetProcessState() {
     // The modules go first: tearing down the scenes may still reach them.
     // One line per piece of process-wide state; add a new singleton's here.
     core::ModuleManager::Reset();
+    core::ThreadManager::awaitWorkersAtTick = false;
     platform::TweenEngine::Instance().Reset();
     platform::FrameProfiler::Instance().Reset();
     platform::SceneManager::Instance().Reset();
@@ -67,6 +69,7 @@ void ResetProcessState() {
     solvers::AISystem::GetInstance().SetThreadManager(nullptr);
     solvers::AISystem::GetInstance().SetLimits({});
     solvers::NumberBlockAISystem::Instance().SetLimits({});
+    solvers::NumberBlockAISystem::Instance().SetThreadManager(nullptr);
     solvers::TileSearch::SetCacheFolder(nullptr);
     platform::ApplicationInfo::Current() = {};
     platform::ContentLimits::Current() = {};

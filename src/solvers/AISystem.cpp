@@ -18,8 +18,7 @@ AISystem::AISystem() : deliveries(std::make_shared<Deliveries>()) {}
 
 AISystem::~AISystem() {
     // Callbacks still waiting go now, on this (the main) thread; their results are dropped.
-    std::lock_guard lock(deliveries->callbacksLock);
-    deliveries->callbacks.clear();
+    deliveries->Clear();
 }
 
 bool AISystem::Accept(std::span<const std::int64_t> rootData, int outLocation) {
@@ -75,21 +74,6 @@ std::vector<BlockStep> AISystem::FindPerfectSteps(std::span<const std::int64_t> 
     return steps;
 }
 
-void AISystem::Deliver(const std::shared_ptr<Deliveries>& deliveries, core::IThreadManager* dispatcher,
-                       std::uint64_t search, std::vector<BlockStep> steps) {
-    dispatcher->QueueOnMainThread(core::Action::Unique([deliveries, search, steps = std::move(steps)] {
-        FindCallback onFind;
-        {
-            std::lock_guard lock(deliveries->callbacksLock);
-            auto it = deliveries->callbacks.find(search);
-            if (it == deliveries->callbacks.end()) return;
-            onFind = std::move(it->second);
-            deliveries->callbacks.erase(it);
-        }
-        onFind(steps);
-    }));
-}
-
 void AISystem::Find(std::vector<std::int64_t> rootData, int outLocation, int, FindCallback onFind) {
     core::IThreadManager* dispatcher;
     {
@@ -101,14 +85,10 @@ void AISystem::Find(std::vector<std::int64_t> rootData, int outLocation, int, Fi
         platform::Log::Error("AISystem.Find: 没有线程管理器！！！the search needs the thread manager module");
         return;
     }
-    const std::uint64_t search = ++deliveries->nextSearch;
-    if (onFind) {
-        std::lock_guard lock(deliveries->callbacksLock);
-        deliveries->callbacks.emplace(search, std::move(onFind));
-    }
+    const std::uint64_t search = deliveries->Add(std::move(onFind));
     if (!Accept(rootData, outLocation)) {
         // The script still hears back, as for a board without a solution.
-        Deliver(deliveries, dispatcher, search, {});
+        deliveries->Deliver(dispatcher, search, {});
         return;
     }
     auto out = static_cast<OutDirection>(outLocation);
@@ -125,7 +105,7 @@ void AISystem::Find(std::vector<std::int64_t> rootData, int outLocation, int, Fi
         [searchState, data = std::move(rootData), out, searchLimits, deliveries = deliveries, dispatcher, search] {
             std::vector<BlockStep> steps;
             Run(*searchState, data, out, MAX_GENERATIONS, searchLimits, steps);
-            Deliver(deliveries, dispatcher, search, std::move(steps));
+            deliveries->Deliver(dispatcher, search, std::move(steps));
         }));
 }
 

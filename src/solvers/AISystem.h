@@ -7,10 +7,10 @@
 #include <memory>
 #include <mutex>
 #include <span>
-#include <unordered_map>
 #include <vector>
 
 #include "solvers/BlockBoard.h"
+#include "solvers/MainThreadDeliveries.h"
 #include "solvers/SlidingBlockSearch.h"
 
 namespace slidekit::core {
@@ -60,16 +60,7 @@ public:
 private:
     // Logs why a board or exit side cannot be searched; true when it can.
     static bool Accept(std::span<const std::int64_t> rootData, int outLocation);
-    // Callbacks waiting for their search, by search number. A callback may hold
-    // script handles, so it is stored, called and dropped on the main thread only;
-    // workers carry just the number.
-    struct Deliveries {
-        std::mutex callbacksLock;  // guards callbacks
-        std::unordered_map<std::uint64_t, FindCallback> callbacks;
-        std::uint64_t nextSearch = 0;  // main thread only
-    };
-    static void Deliver(const std::shared_ptr<Deliveries>& deliveries, core::IThreadManager* dispatcher,
-                        std::uint64_t search, std::vector<BlockStep> steps);
+    using Deliveries = MainThreadDeliveries<std::vector<BlockStep>>;
     static void Run(SlidingBlockSearch& search, std::span<const std::int64_t> rootData, OutDirection out,
                     int expect, const SlidingBlockLimits& limits, std::vector<BlockStep>& steps);
 

@@ -1,9 +1,13 @@
 #include "solvers/NumberBlockAISystem.h"
 
+#include <algorithm>
 #include <cmath>
+#include <exception>
 #include <limits>
 #include <fmt/format.h>
 
+#include "core/modules/IThreadManager.h"
+#include "core/modules/ModuleManager.h"
 #include "platform/LogConsole.h"
 
 namespace slidekit::solvers {
@@ -13,7 +17,15 @@ NumberBlockAISystem& NumberBlockAISystem::Instance() {
     return instance;
 }
 
-NumberBlockAISystem::NumberBlockAISystem() : random(std::random_device{}()) {}
+NumberBlockAISystem::NumberBlockAISystem()
+    : random(std::random_device{}()), deliveries(std::make_shared<MainThreadDeliveries<MinMovesAnswer>>()) {}
+
+NumberBlockAISystem::~NumberBlockAISystem() {
+    // Callbacks still waiting go now, on this (the main) thread; their answers are dropped.
+    deliveries->Clear();
+}
+
+void NumberBlockAISystem::SetThreadManager(core::IThreadManager* manager) { threadManager = manager; }
 
 void NumberBlockAISystem::SetSeed(std::uint32_t seed) { random.seed(seed); }
 
@@ -132,30 +144,43 @@ std::optional<NumberBlockAISystem::Node> NumberBlockAISystem::FindPerfectSteps(s
 }
 
 NumberBlockAISystem::Answer NumberBlockAISystem::Search(std::span<const int> root, int expect) const {
+    return SearchAs("FindPerfectSteps", root, expect, limits);
+}
+
+NumberBlockAISystem::Answer NumberBlockAISystem::SearchAs(const char* caller, std::span<const int> root, int expect,
+                                                          const TileSearchLimits& limits) {
     int order = 0;
     Answer answer;
     std::string problem = CheckTiles(root, order);
     if (!problem.empty()) {
-        platform::Log::ErrorFormat("NumberBlockAISystem.FindPerfectSteps: 数字方块数据无效！！！{0}", {problem});
+        platform::Log::ErrorFormat("NumberBlockAISystem.{0}: 数字方块数据无效！！！{1}", {caller, problem});
         return answer;
     }
     TileSearch::Result result = TileSearch::MinMoves(root, order, expect, limits);
     answer.outcome = result.outcome;
     if (result.outcome == TileSearch::Outcome::LimitReached && result.refusedBound > 0) {
         platform::Log::WarningFormat(
-            "NumberBlockAISystem.FindPerfectSteps: 搜索超出上限！！！order {0} needs at least {1} moves, more than "
-            "the {2} a search can go through",
-            {order, result.refusedBound, TileSearch::MAX_SEARCH_DEPTH});
+            "NumberBlockAISystem.{0}: 搜索超出上限！！！order {1} needs at least {2} moves, more than "
+            "the {3} a search can go through",
+            {caller, order, result.refusedBound, TileSearch::MAX_SEARCH_DEPTH});
         return answer;
     }
     if (result.outcome == TileSearch::Outcome::LimitReached) {
         platform::Log::WarningFormat(
-            "NumberBlockAISystem.FindPerfectSteps: 搜索超出上限！！！no minimum for order {0} within {1} ms "
-            "({2} positions searched)",
-            {order, static_cast<long long>(limits.maxTime.count()), static_cast<unsigned long long>(result.expanded)});
+            "NumberBlockAISystem.{0}: 搜索超出上限！！！no minimum for order {1} within {2} ms "
+            "({3} positions searched)",
+            {caller, order, static_cast<long long>(limits.maxTime.count()),
+             static_cast<unsigned long long>(result.expanded)});
         return answer;
     }
     if (result.outcome != TileSearch::Outcome::Solved) return answer;
+    std::vector<int> board(root.begin(), root.end());
+    int blank = static_cast<int>(std::find(board.begin(), board.end(), 0) - board.begin());
+    for (int target : result.path) {
+        answer.steps.push_back({board[static_cast<std::size_t>(target)], target, blank});
+        std::swap(board[static_cast<std::size_t>(blank)], board[static_cast<std::size_t>(target)]);
+        blank = target;
+    }
     Node node;
     node.order = order;
     node.layer = result.moves;
@@ -164,6 +189,48 @@ NumberBlockAISystem::Answer NumberBlockAISystem::Search(std::span<const int> roo
     node.emptyIndex = static_cast<int>(root.size()) - 1;
     answer.node = std::move(node);
     return answer;
+}
+
+core::IThreadManager* NumberBlockAISystem::Dispatcher() const {
+    core::IThreadManager* dispatcher = threadManager;
+    if (!dispatcher) dispatcher = core::ModuleManager::GetModule<core::IThreadManager>();
+    if (!dispatcher)
+        platform::Log::Error(
+            "NumberBlockAISystem.FindMinMovesAsync: 没有线程管理器！！！the search needs the thread manager module");
+    return dispatcher;
+}
+
+void NumberBlockAISystem::RefuseMinMovesAsync(const std::string& problem, MinMovesCallback onFind) {
+    core::IThreadManager* dispatcher = Dispatcher();
+    if (!dispatcher) return;
+    platform::Log::ErrorFormat("NumberBlockAISystem.FindMinMovesAsync: 数字方块数据无效！！！{0}", {problem});
+    // The caller still hears back, as for a layout without a solution.
+    deliveries->Deliver(dispatcher, deliveries->Add(std::move(onFind)), {});
+}
+
+void NumberBlockAISystem::FindMinMovesAsync(std::vector<int> layout, MinMovesCallback onFind) {
+    int order = 0;
+    std::string problem = CheckTiles(layout, order);
+    if (!problem.empty()) {
+        RefuseMinMovesAsync(problem, std::move(onFind));
+        return;
+    }
+    core::IThreadManager* dispatcher = Dispatcher();
+    if (!dispatcher) return;
+    const std::uint64_t search = deliveries->Add(std::move(onFind));
+    dispatcher->RunAsync(core::Action::Unique(
+        [layout = std::move(layout), searchLimits = limits, deliveries = deliveries, dispatcher, search] {
+            MinMovesAnswer answer;
+            try {
+                Answer found = SearchAs("FindMinMovesAsync", layout, MAX_GENERATIONS, searchLimits);
+                if (found.node) answer = {found.node->layer, std::move(found.steps)};
+            } catch (const std::exception& e) {
+                answer = {};
+                platform::Log::ErrorFormat("NumberBlockAISystem.FindMinMovesAsync: 搜索失败！！！{0}", {e.what()});
+            }
+            // The script hears back whatever happened, as it does for a layout without a solution.
+            deliveries->Deliver(dispatcher, search, std::move(answer));
+        }));
 }
 
 }  // namespace slidekit::solvers

@@ -1,15 +1,23 @@
 #pragma once
 // The number-tile puzzle service scripts reach as NumberBlockAISystem.Instance:
-// draws random solvable layouts and finds a layout's minimum number of moves.
-// Main thread only.
+// draws random solvable layouts and finds a layout's minimum number of moves, on
+// the calling thread or on a worker with the answer handed back on the main
+// thread. Main thread only.
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <random>
 #include <span>
 #include <string>
 #include <vector>
 
+#include "solvers/MainThreadDeliveries.h"
 #include "solvers/TileSearch.h"
+
+namespace slidekit::core {
+class IThreadManager;
+}
 
 namespace slidekit::solvers {
 
@@ -30,9 +38,29 @@ public:
         int emptyIndex = 0;
     };
 
+    // One move of a solution: the tile on cell `from` slides into the blank on
+    // cell `to` (cells row by row from the top-left, 0 first).
+    struct TileStep {
+        int tile = 0;
+        int from = 0;
+        int to = 0;
+        bool operator==(const TileStep&) const = default;
+    };
+    // What FindMinMovesAsync hands back: the minimum and one shortest solution;
+    // minMoves −1 and no steps when there is no answer (an invalid or unsolvable
+    // layout, or a search the limits ended).
+    struct MinMovesAnswer {
+        int minMoves = -1;
+        std::vector<TileStep> steps;
+    };
+    using MinMovesCallback = std::function<void(const MinMovesAnswer&)>;
+
     static NumberBlockAISystem& Instance();
 
     NumberBlockAISystem();
+    ~NumberBlockAISystem();
+    NumberBlockAISystem(const NumberBlockAISystem&) = delete;
+    NumberBlockAISystem& operator=(const NumberBlockAISystem&) = delete;
 
     // A random solvable layout in the scripts' table order (see docs/solvers.md);
     // empty, with an error line, for an order outside 2..MAX_ORDER.
@@ -48,8 +76,22 @@ public:
     struct Answer {
         std::optional<Node> node;
         TileSearch::Outcome outcome = TileSearch::Outcome::NotFound;
+        std::vector<TileStep> steps;  // one shortest solution, when found
     };
     Answer Search(std::span<const int> root, int expect) const;
+
+    // Searches `layout` (as FindPerfectSteps takes it) within MAX_GENERATIONS on a
+    // worker of the thread manager and returns at once; `onFind` runs on the main
+    // thread at a later thread-manager tick. An invalid layout is logged and still
+    // answered (with no minimum). Searches may overlap; each answer reaches its own
+    // callback.
+    void FindMinMovesAsync(std::vector<int> layout, MinMovesCallback onFind);
+    // What FindMinMovesAsync does with a layout it cannot search: logs `problem`
+    // and answers `onFind` with no minimum at the next tick. For callers that could
+    // not even read the layout.
+    void RefuseMinMovesAsync(const std::string& problem, MinMovesCallback onFind);
+    // The dispatcher used by FindMinMovesAsync; the registry's thread manager when unset.
+    void SetThreadManager(core::IThreadManager* manager);
 
     // A random solvable layout row by row from the top, blank last.
     std::vector<int> DrawLayout(int order);
@@ -76,10 +118,16 @@ public:
 
 private:
     static bool CheckOrder(int order, const char* caller);
+    // The search behind Search and FindMinMovesAsync; `caller` names it in log lines.
+    static Answer SearchAs(const char* caller, std::span<const int> root, int expect, const TileSearchLimits& limits);
+    // The thread manager FindMinMovesAsync hands its work to; null, with an error line, when there is none.
+    core::IThreadManager* Dispatcher() const;
 
     std::mt19937 random;
     TileSearchLimits limits;
     TileSearch::Outcome lastOutcome = TileSearch::Outcome::NotFound;
+    core::IThreadManager* threadManager = nullptr;
+    std::shared_ptr<MainThreadDeliveries<MinMovesAnswer>> deliveries;
 };
 
 }  // namespace slidekit::solvers

@@ -738,6 +738,7 @@ TileSearch::Result Deepen(Search& search, int bound, int expect) {
         if (search.Iterate(bound)) {
             result.outcome = TileSearch::Outcome::Solved;
             result.moves = bound;
+            result.path = search.TakePath();
             break;
         }
         if (search.TimedOut()) {
@@ -788,6 +789,7 @@ public:
     bool Iterate(int newBound) {
         bound = newBound;
         nextBound = std::numeric_limits<int>::max();
+        path.clear();
         if (Estimate() == 0) return true;
         ++expanded;
         return Search(0, 4);
@@ -795,6 +797,11 @@ public:
     int NextBound() const { return nextBound; }
     bool TimedOut() const { return timedOut; }
     std::uint64_t Expanded() const { return expanded; }
+    // The blank's cells of the solution Iterate found, first move first.
+    std::vector<int> TakePath() {
+        std::reverse(path.begin(), path.end());
+        return std::move(path);
+    }
 
 private:
     // Below a node `moves` deep whose estimate passed the bound; `last` is the
@@ -834,7 +841,10 @@ private:
                 nextBound = std::min(nextBound, moves + 1 + h);
                 continue;
             }
-            if (h == 0) return true;
+            if (h == 0) {
+                path.push_back(c.target);
+                return true;
+            }
             if ((++expanded & 0xFFFF) == 0 && Clock::now() >= deadline) timedOut = true;
             if (timedOut) return false;
             const std::uint32_t savedIndex[2] = {index[0][g0], index[1][g1]};
@@ -852,6 +862,7 @@ private:
             board[from] = 0;
             Apply(g0, g1, savedIndex[0], savedIndex[1], savedValue[0], savedValue[1]);
             distance = savedDistance;
+            if (found) path.push_back(c.target);
             if (found || timedOut) return found;
         }
         return false;
@@ -879,6 +890,7 @@ private:
     int nextBound = 0;
     std::uint64_t expanded = 0;
     bool timedOut = false;
+    std::vector<int> path;  // built backwards as a found solution unwinds
 };
 
 class ManhattanEstimate {
@@ -903,6 +915,93 @@ private:
     int value = 0;
 };
 
+// The Manhattan distance plus two moves for every tile that has to leave its line:
+// of the tiles in a row whose home is in that row, all but a longest run in home
+// order must step out of the row and back (two vertical moves the distance does not
+// count), and the same for columns with horizontal moves. Rows and columns need
+// different moves, so the two sums add up and the estimate stays admissible. A
+// move changes the lines of only one kind: the moved tile's old and new row (or
+// column), which are counted again.
+class LinearConflictEstimate {
+public:
+    LinearConflictEstimate(std::span<const int> layout, int order)
+        : order(order), board(layout.begin(), layout.end()), conflicts(static_cast<std::size_t>(2 * order), 0) {
+        for (int cell = 0; cell < static_cast<int>(board.size()); ++cell)
+            if (board[cell] != 0) manhattan += Distance(board[cell], cell);
+        for (int line = 0; line < 2 * order; ++line) {
+            conflicts[line] = Conflicts(line);
+            conflictSum += conflicts[line];
+        }
+    }
+    int Value() const { return manhattan + 2 * conflictSum; }
+    // Returns what Undo needs: the two lines counted again and their old counts.
+    std::uint64_t Move(int tile, int from, int to) {
+        manhattan += Distance(tile, to) - Distance(tile, from);
+        board[to] = tile;
+        board[from] = 0;
+        const bool vertical = from / order != to / order;
+        const int a = vertical ? from / order : order + from % order;
+        const int b = vertical ? to / order : order + to % order;
+        const std::uint64_t saved = static_cast<std::uint64_t>(a) | static_cast<std::uint64_t>(conflicts[a]) << 16 |
+                                    static_cast<std::uint64_t>(b) << 32 | static_cast<std::uint64_t>(conflicts[b]) << 48;
+        Recount(a);
+        Recount(b);
+        return saved;
+    }
+    void Undo(int tile, int from, int to, std::uint64_t saved) {
+        manhattan += Distance(tile, from) - Distance(tile, to);
+        board[from] = tile;
+        board[to] = 0;
+        for (int shift : {0, 32}) {
+            const int line = static_cast<int>(saved >> shift & 0xFFFF);
+            const int count = static_cast<int>(saved >> (shift + 16) & 0xFFFF);
+            conflictSum += count - conflicts[line];
+            conflicts[line] = count;
+        }
+    }
+
+private:
+    int Distance(int tile, int cell) const {
+        int home = tile - 1;
+        return std::abs(home / order - cell / order) + std::abs(home % order - cell % order);
+    }
+    void Recount(int line) {
+        const int count = Conflicts(line);
+        conflictSum += count - conflicts[line];
+        conflicts[line] = count;
+    }
+    // Lines 0..order−1 are rows, order..2·order−1 columns.
+    int Conflicts(int line) const {
+        const bool row = line < order;
+        const int index = row ? line : line - order;
+        int homes[MAX_LINE];
+        int count = 0;
+        for (int k = 0; k < order; ++k) {
+            const int tile = board[row ? index * order + k : k * order + index];
+            if (tile == 0) continue;
+            const int home = tile - 1;
+            if (row ? home / order == index : home % order == index) homes[count++] = row ? home % order : home / order;
+        }
+        // Longest increasing run of home places, by the quadratic method: lines are short.
+        int longest = 0;
+        int run[MAX_LINE];
+        for (int i = 0; i < count; ++i) {
+            run[i] = 1;
+            for (int j = 0; j < i; ++j)
+                if (homes[j] < homes[i]) run[i] = std::max(run[i], run[j] + 1);
+            longest = std::max(longest, run[i]);
+        }
+        return count - longest;
+    }
+
+    static constexpr int MAX_LINE = 32;
+    int order;
+    std::vector<int> board;
+    std::vector<int> conflicts;  // per line, the tiles that must leave it
+    int manhattan = 0;
+    int conflictSum = 0;
+};
+
 template <typename Heuristic>
 class IdaStar {
 public:
@@ -914,11 +1013,16 @@ public:
     int Estimate() const { return estimate.Value(); }
     bool Iterate(int bound) {
         nextBound = std::numeric_limits<int>::max();
+        path.clear();
         return Search(0, bound, -1);
     }
     int NextBound() const { return nextBound; }
     bool TimedOut() const { return timedOut; }
     std::uint64_t Expanded() const { return expanded; }
+    std::vector<int> TakePath() {
+        std::reverse(path.begin(), path.end());
+        return std::move(path);
+    }
 
 private:
     bool Search(int moves, int bound, int previous) {
@@ -946,6 +1050,7 @@ private:
             board[t] = tile;
             board[from] = 0;
             estimate.Undo(tile, t, from, saved);
+            if (found) path.push_back(t);
             if (found || timedOut) return found;
         }
         return false;
@@ -959,6 +1064,7 @@ private:
     int nextBound = 0;
     std::uint64_t expanded = 0;
     bool timedOut = false;
+    std::vector<int> path;  // built backwards as a found solution unwinds
 };
 
 }  // namespace
@@ -1014,9 +1120,35 @@ const PatternDatabases* DatabasesWithin(const TileSearchLimits& limits) {
     if (BuildBytes(SMALL_SET) <= limits.maxTableBytes) return &Databases(false, limits.buildThreads);
     return nullptr;
 }
+
+// One shortest way down the distance table: each move to a neighbour one move nearer.
+std::vector<int> TablePath(std::span<const int> layout, int order, const std::vector<std::uint8_t>& distance) {
+    std::array<int, 9> p{};
+    const int n = order * order;
+    std::copy(layout.begin(), layout.end(), p.begin());
+    const std::span<const int> board(p.data(), static_cast<std::size_t>(n));
+    int blank = static_cast<int>(std::find(p.begin(), p.begin() + n, 0) - p.begin());
+    std::vector<int> path;
+    for (int d = distance[Rank(board)]; d > 0; --d) {
+        const int row = blank / order, col = blank % order;
+        for (int t : {row > 0 ? blank - order : -1, row < order - 1 ? blank + order : -1, col > 0 ? blank - 1 : -1,
+                      col < order - 1 ? blank + 1 : -1}) {
+            if (t < 0) continue;
+            std::swap(p[blank], p[t]);
+            if (distance[Rank(board)] == d - 1) {
+                path.push_back(t);
+                blank = t;
+                break;
+            }
+            std::swap(p[blank], p[t]);
+        }
+    }
+    return path;
+}
 }  // namespace
 
 int TileSearch::Estimate(std::span<const int> layout, int order, const TileSearchLimits& limits) {
+    if (order <= 3) return LinearConflictEstimate(layout, order).Value();
     if (order == 4)
         if (const PatternDatabases* db = DatabasesWithin(limits)) return PatternSearch(layout, *db, {}).Estimate();
     return ManhattanEstimate(layout, order).Value();
@@ -1026,13 +1158,21 @@ TileSearch::Result TileSearch::MinMoves(std::span<const int> layout, int order, 
                                         const TileSearchLimits& limits) {
     Result result;
     if (expect < 0 || !Solvable(layout, order)) return result;
-    if (order <= 3 && Factorial(order * order) <= limits.maxTableBytes) {
-        std::uint8_t d = DistanceTable(order)[Rank(layout)];
+    if (order <= 3 && limits.distanceTables && Factorial(order * order) <= limits.maxTableBytes) {
+        const auto& table = DistanceTable(order);
+        std::uint8_t d = table[Rank(layout)];
         if (d != UNKNOWN && d <= expect) {
             result.outcome = Outcome::Solved;
             result.moves = d;
+            result.path = TablePath(layout, order, table);
         }
         return result;
+    }
+    if (order <= 3) {
+        // At most 31 moves and a few thousand nodes: no clock to watch.
+        IdaStar<LinearConflictEstimate> search(layout, order, LinearConflictEstimate(layout, order),
+                                               Clock::time_point::max());
+        return Deepen(search, search.Estimate(), expect);
     }
     const auto deadline = Clock::now() + limits.maxTime;
     if (order == 4)

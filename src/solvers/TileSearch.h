@@ -1,16 +1,18 @@
 #pragma once
 // Minimum number of moves of a number-tile layout (tiles 1..n²−1, blank 0, solved
-// when the tiles are in order with the blank last). Orders 2 and 3 are answered
-// from a table of every layout's distance, built once; order 4 by IDA* over additive
-// pattern databases (groups of 6, 6 and 3 tiles, or 5, 5 and 5 under a tighter memory
-// limit), built once; larger orders by IDA* with the Manhattan distance, within the
-// time limit.
+// when the tiles are in order with the blank last), and one shortest way there.
+// Orders 2 and 3 are answered by IDA* with the Manhattan distance and linear
+// conflicts (or, for many layouts, from a table of every layout's distance, built
+// once); order 4 by IDA* over additive pattern databases (groups of 6, 6 and 3
+// tiles, or 5, 5 and 5 under a tighter memory limit), built once; larger orders by
+// IDA* with the Manhattan distance, within the time limit.
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <span>
 #include <string>
+#include <vector>
 
 namespace slidekit::solvers {
 
@@ -24,6 +26,11 @@ struct TileSearchLimits {
     // Threads that build the order-4 pattern databases (0: one per core, at most 8).
     // The databases are built once per process, with the count of the first caller.
     unsigned buildThreads = 0;
+    // Orders 2 and 3 from a table of every layout's distance (order 3: 362 880
+    // bytes, built once in a few tens of milliseconds) instead of a search of tens
+    // of microseconds: worth it only where thousands of layouts are solved, as for a
+    // level pack.
+    bool distanceTables = false;
 };
 
 class TileSearch {
@@ -38,6 +45,9 @@ public:
         int moves = -1;
         std::uint64_t expanded = 0;  // search nodes visited
         int refusedBound = 0;        // the move bound refused as too deep to search, when that stopped it
+        // When solved: the cells the blank moves to, one per move, from the start
+        // layout to the solved one (the tile on each slides into the blank).
+        std::vector<int> path;
     };
     // Move bounds above this are refused rather than searched (and recursed) that deep.
     static constexpr int MAX_SEARCH_DEPTH = 1000;

@@ -68,13 +68,7 @@ int Find(lua_State* L) {
     AISystem::FindCallback callback;
     if (onFind) {
         callback = [owner, onFind](const Steps& steps) {
-            lua_State* S = onFind->Push();
-            lua_pop(S, 1);
-            lua_pushcfunction(S, PushSteps);
-            lua_pushlightuserdata(S, const_cast<Steps*>(&steps));
-            script::ProtectedCall(S, 1, 1);
-            script::ScriptTable table = script::ScriptTable::FromStack(S, -1);
-            lua_pop(S, 1);
+            script::ScriptTable table = glue::ResultTable(*onFind, PushSteps, &steps);
             if (owner)
                 onFind->Call({*owner, table});
             else
@@ -134,6 +128,17 @@ bool glue::ReadIntegers(lua_State* L, int index, std::vector<long long>& values,
     values.clear();
     for (const auto& entry : entries) values.push_back(entry.second);
     return true;
+}
+
+script::ScriptTable glue::ResultTable(const script::ScriptFunction& callback, lua_CFunction push, const void* data) {
+    lua_State* S = callback.Push();
+    lua_pop(S, 1);
+    lua_pushcfunction(S, push);
+    lua_pushlightuserdata(S, const_cast<void*>(data));
+    script::ProtectedCall(S, 1, 1);
+    script::ScriptTable table = script::ScriptTable::FromStack(S, -1);
+    lua_pop(S, 1);
+    return table;
 }
 
 void OpenAISystem(lua_State* L) {

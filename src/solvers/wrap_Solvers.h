@@ -4,6 +4,12 @@
 #include <vector>
 
 struct lua_State;
+typedef int (*lua_CFunction)(lua_State* L);
+
+namespace slidekit::script {
+class ScriptFunction;
+class ScriptTable;
+}  // namespace slidekit::script
 
 namespace slidekit::solvers {
 
@@ -16,6 +22,9 @@ namespace glue {
 // The values of the table at `index` in ascending key order, as integers; false
 // with `problem` set when a key or a value is not an integer.
 bool ReadIntegers(lua_State* L, int index, std::vector<long long>& values, std::string& problem);
+// A result table for a callback: `push(L)`, run in a protected call in the state of
+// `callback` with `data` as its light userdata argument, leaves the table on top.
+script::ScriptTable ResultTable(const script::ScriptFunction& callback, lua_CFunction push, const void* data);
 }  // namespace glue
 
 }  // namespace slidekit::solvers

@@ -196,6 +196,68 @@ TEST(NumberBlockAISystemTest, MinimumsMatchPlainBreadthFirstSearch) {
     }
 }
 
+// The search without a table against the table of every layout's distance, on
+// random layouts with the blank anywhere (the table is the reference: it is one
+// breadth-first search over all of them), and the moves each answer comes with
+// must be legal slides that end on the solved layout in exactly that many moves.
+TEST(NumberBlockAISystemTest, SmallOrdersWithoutTheTableMatchItAndGiveTheirMoves) {
+    std::mt19937 rng(17);
+    for (int order : {2, 3}) {
+        Tiles layout(static_cast<std::size_t>(order * order));
+        std::iota(layout.begin(), layout.end(), 0);
+        for (int i = 0; i < (order == 2 ? 60 : 1500); ++i) {
+            std::shuffle(layout.begin(), layout.end(), rng);
+            if (!TileSearch::Solvable(layout, order)) std::swap(layout[layout[0] == 0 ? 1 : 0], layout[layout[2] == 0 ? 3 : 2]);
+            ASSERT_TRUE(TileSearch::Solvable(layout, order));
+            for (bool table : {false, true}) {
+                auto result = TileSearch::MinMoves(layout, order, 100, {.distanceTables = table});
+                const std::string what = NumberBlockAISystem::BlocksToString(layout) + (table ? " table" : " search");
+                ASSERT_EQ(result.outcome, TileSearch::Outcome::Solved) << what;
+                if (!table) {
+                    auto reference = TileSearch::MinMoves(layout, order, 100, {.distanceTables = true});
+                    ASSERT_EQ(result.moves, reference.moves) << what;
+                    EXPECT_LE(TileSearch::Estimate(layout, order), result.moves) << what;
+                }
+                ASSERT_EQ(static_cast<int>(result.path.size()), result.moves) << what;
+                Tiles board = layout;
+                int blank = static_cast<int>(std::find(board.begin(), board.end(), 0) - board.begin());
+                for (int cell : result.path) {
+                    const int step = std::abs(cell - blank);
+                    ASSERT_TRUE(step == order || (step == 1 && cell / order == blank / order)) << what;
+                    std::swap(board[blank], board[cell]);
+                    blank = cell;
+                }
+                ASSERT_TRUE(NumberBlockAISystem::IsComplete(board)) << what;
+            }
+        }
+    }
+}
+
+// Every order answers with its moves; the scripts' step list names the sliding
+// tile and its two cells.
+TEST(NumberBlockAISystemTest, AnswersCarryOneShortestSolution) {
+    std::mt19937 rng(23);
+    NumberBlockAISystem ai;
+    ai.SetLimits({.maxTime = UNHURRIED});
+    for (auto [order, scramble] : {std::pair{3, 40}, std::pair{4, 14}, std::pair{5, 10}}) {
+        for (int i = 0; i < 4; ++i) {
+            Tiles layout = Scramble(order, scramble, rng);
+            auto answer = ai.Search(layout, 100);
+            ASSERT_TRUE(answer.node);
+            ASSERT_EQ(static_cast<int>(answer.steps.size()), answer.node->layer);
+            EXPECT_EQ(answer.node->layer, PlainMinMoves(layout, order, 100)) << NumberBlockAISystem::BlocksToString(layout);
+            Tiles board = layout;
+            for (const auto& step : answer.steps) {
+                ASSERT_EQ(board[step.to], 0);
+                ASSERT_EQ(board[step.from], step.tile);
+                std::swap(board[step.to], board[step.from]);
+            }
+            EXPECT_TRUE(NumberBlockAISystem::IsComplete(board)) << NumberBlockAISystem::BlocksToString(layout);
+        }
+    }
+    EXPECT_TRUE(ai.Search(Tiles{1, 2, 3, 0}, 100).steps.empty());
+}
+
 TEST(NumberBlockAISystemTest, OrderFourDatabasesAgreeWithManhattanSearch) {
     std::mt19937 rng(5);
     TileSearchLimits manhattanOnly;

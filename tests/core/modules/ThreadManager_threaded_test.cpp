@@ -166,6 +166,79 @@ TEST_F(ThreadManagerTest, TicksWhileWorkersQueueLoseNothingAndKeepEachWorkersOrd
     for (const auto& s : seen) EXPECT_EQ(s, inOrder);
 }
 
+// A tick that awaits workers runs what a slow worker queues at that very tick, and
+// one that does not leaves it for later; a manager going away first waits for its
+// workers, which may still queue onto it.
+TEST_F(ThreadManagerTest, TicksAwaitingWorkersRunWhatSlowWorkersQueue) {
+    struct Case {
+        bool await;
+        bool ranAtTheTick;
+    };
+    for (const Case& c : {Case{true, true}, Case{false, false}}) {
+        ThreadManager::awaitWorkersAtTick = c.await;
+        std::binary_semaphore started{0};
+        std::atomic<bool> release{false};
+        bool ran = false;
+        manager.RunAsync(Action::Unique([&] {
+            started.release();
+            // Slow work: held until it is let go.
+            while (!release.load()) std::this_thread::sleep_for(1ms);
+            manager.QueueOnMainThread(Action::Unique([&] { ran = true; }));
+        }));
+        started.acquire();
+        // A tick that waits is let go by another thread; one that does not, after it.
+        std::thread releaser;
+        if (c.await)
+            releaser = std::thread([&] {
+                std::this_thread::sleep_for(20ms);
+                release = true;
+            });
+        manager.OnUpdate();
+        EXPECT_EQ(ran, c.ranAtTheTick) << c.await;
+        release = true;
+        if (releaser.joinable()) releaser.join();
+        TearDown();  // the worker's slot is free
+        manager.OnUpdate();
+        EXPECT_TRUE(ran) << c.await;
+    }
+    ThreadManager::awaitWorkersAtTick = false;
+
+    std::atomic<bool> queued{false};
+    {
+        ThreadManager leaving;
+        leaving.RunAsync(Action::Unique([&] {
+            std::this_thread::sleep_for(30ms);
+            leaving.QueueOnMainThread(Action::Unique([] {}));
+            queued = true;
+        }));
+    }
+    EXPECT_TRUE(queued.load());
+}
+
+// A tick runs its actions in the order they were asked for, whichever worker
+// finished first: by when the main thread queued an action or started the worker
+// that queued it, then in each worker's own order.
+TEST_F(ThreadManagerTest, ATickRunsActionsInTheOrderTheirWorkWasStarted) {
+    ThreadManager::awaitWorkersAtTick = true;
+    std::vector<std::string> ran;
+    std::atomic<bool> lastDone{false};
+    manager.QueueOnMainThread(Action::Unique([&] { ran.push_back("main 1"); }));
+    // The first worker waits until the last one has queued its actions.
+    manager.RunAsync(Action::Unique([&] {
+        while (!lastDone.load()) std::this_thread::sleep_for(1ms);
+        manager.QueueOnMainThread(Action::Unique([&] { ran.push_back("slow a"); }));
+        manager.QueueOnMainThread(Action::Unique([&] { ran.push_back("slow b"); }));
+    }));
+    manager.QueueOnMainThread(Action::Unique([&] { ran.push_back("main 2"); }));
+    manager.RunAsync(Action::Unique([&] {
+        manager.QueueOnMainThread(Action::Unique([&] { ran.push_back("fast"); }));
+        lastDone = true;
+    }));
+    manager.OnUpdate();
+    ThreadManager::awaitWorkersAtTick = false;
+    EXPECT_EQ(ran, (std::vector<std::string>{"main 1", "slow a", "slow b", "main 2", "fast"}));
+}
+
 // Main-thread queue behaviour against a hand-set game clock.
 class ThreadManagerQueueTest : public ThreadManagerTest {
 protected:
