@@ -1,5 +1,7 @@
 // The solvers: sliding-block boards from trivial to 51 moves, the plain search
-// against the fast one, and number-tile minimums of orders 3 and 4.
+// against the fast one, number-tile minimums of orders 3 and 4, what the
+// asynchronous tile search costs the main thread, and the frames of games whose
+// solvers are at work.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -7,6 +9,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
+#include <thread>
 #include <random>
 #include <sys/resource.h>
 #include <time.h>
@@ -20,6 +24,8 @@
 #include "solvers/NumberBlockAISystem.h"
 #include "solvers/SlidingBlockSearch.h"
 #include "solvers/TileSearch.h"
+#include "core/modules/ThreadManager.h"
+#include "runtime/GameRunner.h"
 
 namespace slidekit::solvers {
 namespace {
@@ -313,17 +319,17 @@ void BM_TilesOrder4Random100(benchmark::State& state) {
 BENCHMARK(BM_TilesOrder4Random100)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // Random solvable layouts of one order, drawn from a fixed seed; each iteration solves the next.
-void SolveTiles(benchmark::State& state, int order) {
+void SolveTiles(benchmark::State& state, int order, const TileSearchLimits& limits) {
     NumberBlockAISystem tiles;
     tiles.SetSeed(2026);
     std::vector<std::vector<int>> layouts;
     for (int i = 0; i < 64; ++i) layouts.push_back(tiles.DrawLayout(order));
     TileSearch::Prepare();
-    if (order == 3) TileSearch::MinMoves(layouts[0], 3, 100);  // builds the order-3 table outside the timing
+    TileSearch::MinMoves(layouts[0], order, 100, limits);  // builds any table outside the timing
     std::size_t next = 0;
     double moves = 0, expanded = 0;
     for (auto _ : state) {
-        auto result = TileSearch::MinMoves(layouts[next++ % layouts.size()], order, 100);
+        auto result = TileSearch::MinMoves(layouts[next++ % layouts.size()], order, 100, limits);
         moves += result.moves;
         expanded += static_cast<double>(result.expanded);
     }
@@ -331,11 +337,183 @@ void SolveTiles(benchmark::State& state, int order) {
     state.counters["meanNodes"] = benchmark::Counter(expanded, benchmark::Counter::kAvgIterations);
 }
 
-void BM_TilesOrder3(benchmark::State& state) { SolveTiles(state, 3); }
-BENCHMARK(BM_TilesOrder3)->Unit(benchmark::kMicrosecond);
+// Order 3: range 0 searched (IDA* with linear conflicts, no table), range 1 looked
+// up in the table of every layout's distance (what solve tiles --file uses).
+void BM_TilesOrder3(benchmark::State& state) { SolveTiles(state, 3, {.distanceTables = state.range(0) == 1}); }
+BENCHMARK(BM_TilesOrder3)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
-void BM_TilesOrder4(benchmark::State& state) { SolveTiles(state, 4); }
+void BM_TilesOrder4(benchmark::State& state) { SolveTiles(state, 4, {}); }
 BENCHMARK(BM_TilesOrder4)->Iterations(32)->Unit(benchmark::kMillisecond);
+
+// Every order-3 layout's search time, on 2 000 layouts drawn uniformly (blank
+// anywhere) and the two layouts 31 moves from the goal, the farthest there are:
+// the mean, the slowest and how far it was, in this thread's CPU time so that a
+// busy machine does not count its other work. The table's one-off build, paid only
+// where a whole pack is solved, is timed first (run the benchmark alone, in a
+// fresh process, for that figure).
+double ThreadCpuUs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e6 + static_cast<double>(t.tv_nsec) / 1e3;
+}
+
+void BM_TilesOrder3Spread(benchmark::State& state) {
+    std::mt19937 rng(31);
+    std::vector<std::vector<int>> layouts{{8, 6, 7, 2, 5, 4, 3, 0, 1}, {6, 4, 7, 8, 5, 0, 3, 2, 1}};
+    while (layouts.size() < 2002) {
+        std::vector<int> layout(9);
+        for (int i = 0; i < 9; ++i) layout[i] = i;
+        std::shuffle(layout.begin(), layout.end(), rng);
+        if (TileSearch::Solvable(layout, 3)) layouts.push_back(std::move(layout));
+    }
+    double start = ThreadCpuUs();
+    TileSearch::MinMoves(layouts[0], 3, 100, {.distanceTables = true});
+    const double tableMs = (ThreadCpuUs() - start) / 1000;
+    double totalUs = 0, worstUs = 0, worstMoves = 0, worstNodes = 0, nodes = 0, farthestUs = 0;
+    for (auto _ : state) {
+        for (std::size_t i = 0; i < layouts.size(); ++i) {
+            start = ThreadCpuUs();
+            auto result = TileSearch::MinMoves(layouts[i], 3, 100);
+            double us = ThreadCpuUs() - start;
+            totalUs += us;
+            nodes += static_cast<double>(result.expanded);
+            if (i < 2) farthestUs = std::max(farthestUs, us);
+            if (us > worstUs) worstUs = us, worstMoves = result.moves, worstNodes = static_cast<double>(result.expanded);
+        }
+    }
+    const double searches = static_cast<double>(layouts.size() * state.iterations());
+    state.counters["meanCpuUs"] = totalUs / searches;
+    state.counters["meanNodes"] = nodes / searches;
+    state.counters["worstCpuUs"] = worstUs;
+    state.counters["worstMoves"] = worstMoves;
+    state.counters["worstNodes"] = worstNodes;
+    state.counters["farthest31CpuUs"] = farthestUs;
+    state.counters["tableBuildCpuMs"] = tableMs;
+}
+BENCHMARK(BM_TilesOrder3Spread)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+// What FindMinMovesAsync costs the main thread: the call and the thread manager's
+// ticks while the worker searches, one layout after another (order-4 databases
+// already built). mainMaxCpuUs is the most main-thread CPU time one call or tick
+// took (CPU time, so that a busy machine's other work is not counted);
+// workerMeanMs the wall time from the call to the answer.
+void BM_TilesAsyncMainThread(benchmark::State& state) {
+    const int order = static_cast<int>(state.range(0));
+    NumberBlockAISystem tiles;
+    tiles.SetSeed(77);
+    std::vector<std::vector<int>> layouts;
+    for (int i = 0; i < 16; ++i) layouts.push_back(tiles.DrawLayout(order));
+    TileSearch::Prepare();
+    core::ThreadManager dispatcher;
+    tiles.SetThreadManager(&dispatcher);
+    double mainMaxUs = 0, mainUs = 0, workerMs = 0, ticks = 0;
+    std::size_t next = 0;
+    for (auto _ : state) {
+        bool answered = false;
+        const auto asked = std::chrono::steady_clock::now();
+        double start = ThreadCpuUs();
+        tiles.FindMinMovesAsync(layouts[next++ % layouts.size()],
+                                [&](const NumberBlockAISystem::MinMovesAnswer&) { answered = true; });
+        double us = ThreadCpuUs() - start;
+        mainUs += us;
+        mainMaxUs = std::max(mainMaxUs, us);
+        while (!answered) {
+            start = ThreadCpuUs();
+            dispatcher.OnUpdate();
+            us = ThreadCpuUs() - start;
+            mainUs += us;
+            mainMaxUs = std::max(mainMaxUs, us);
+            ++ticks;
+            if (!answered) std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+        workerMs += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - asked).count();
+    }
+    state.counters["mainMaxCpuUs"] = mainMaxUs;
+    state.counters["mainCpuUsPerSearch"] = mainUs / static_cast<double>(state.iterations());
+    state.counters["workerMeanMs"] = workerMs / static_cast<double>(state.iterations());
+    state.counters["ticks"] = ticks;
+}
+BENCHMARK(BM_TilesAsyncMainThread)->Arg(3)->Arg(4)->Iterations(16)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// Frames of a game while its solvers work, paced by the wall clock as a player
+// sees them: --stats' engine time of the slowest frame and its number (wall
+// time, so a busy machine inflates it), and the main thread's CPU time of frame
+// 25 (Main:Init) and of the slowest frame after it. Range 0: the demo (a sliding-block game, its start-up frames around
+// frame 25 included); range 1: a game whose Main:Init logs an order-3 minimum
+// on the main thread (BuildResolvedDataAndFindMinMoves(3)) and then keeps an
+// order-3 and an order-4 FindMinMovesAsync chain and a sliding-block chain going,
+// the order-4 databases built or read on a worker meanwhile.
+void BM_SolverFrames(benchmark::State& state) {
+    namespace fs = std::filesystem;
+    const fs::path folder = fs::temp_directory_path() / ("slidekit-solver-frames-" + std::to_string(getpid()));
+    fs::remove_all(folder);
+    runtime::RunOptions options;
+    options.pacing = platform::PacingMode::RealTime;
+    options.stats = true;
+    options.seed = 3;
+    options.dataDir = (folder / "data").string();
+    if (state.range(0) == 0) {
+        options.gameDir = "examples/demo";
+        options.frames = 90;
+    } else {
+        fs::create_directories(folder / "game" / "scripts");
+        fs::create_directories(folder / "game" / "streaming");
+        std::ofstream(folder / "game" / "game.json") << R"({"screen": [400, 400]})";
+        std::ofstream(folder / "game" / "streaming" / "userData.db");
+        std::ofstream(folder / "game" / "streaming" / "levelsData.db");
+        std::ofstream(folder / "game" / "scripts" / "Main.lua") << R"(Main = {}
+answers = 0
+local tiles = NumberBlockAISystem.Instance
+local function chain(order)
+  tiles:FindMinMovesAsync(tiles:BuildResolvedData(order), function(minMoves) answers = answers + 1; chain(order) end)
+end
+local function blocks()
+  AISystem.GetInstance():Find({3670276, 723, 2204}, 2, 100, nil, function() answers = answers + 1; blocks() end)
+end
+function Main:Init()
+  tiles:SetSeed(9)
+  tiles:BuildResolvedDataAndFindMinMoves(3)
+  chain(3); chain(4); blocks()
+end
+)";
+        options.gameDir = (folder / "game").string();
+        options.frames = 240;
+    }
+    options.logEnabled = false;
+    // The main thread's CPU time per frame, read before each frame: what the engine
+    // spent, without the pacing waits and without the time a busy machine gave others.
+    std::vector<double> frameCpuUs;
+    double lastCpuUs = 0;
+    options.beforeFrame = [&](platform::EngineHost&) {
+        const double now = ThreadCpuUs();
+        if (lastCpuUs > 0) frameCpuUs.push_back(now - lastCpuUs);
+        lastCpuUs = now;
+    };
+    double slowestMs = 0, slowestFrame = 0, meanMs = 0;
+    for (auto _ : state) {
+        fs::remove_all(folder / "data");
+        runtime::RunResult result = runtime::RunGame(options);
+        if (result.exitCode != 0) state.SkipWithError(result.error.c_str());
+        const auto& stats = result.statistics;
+        if (!stats.slowest.empty()) {
+            slowestMs = static_cast<double>(stats.slowest.front().nanoseconds) / 1e6;
+            slowestFrame = static_cast<double>(stats.slowest.front().frame);
+        }
+        meanMs = static_cast<double>(stats.totalNanoseconds) / 1e6 / static_cast<double>(std::max<std::uint64_t>(stats.frames, 1));
+    }
+    fs::remove_all(folder);
+    // frameCpuUs[k] is frame k + 1.
+    double initCpuMs = frameCpuUs.size() >= 25 ? frameCpuUs[24] / 1000 : 0, laterMaxCpuMs = 0, laterMaxFrame = 0;
+    for (std::size_t k = 25; k < frameCpuUs.size(); ++k)
+        if (frameCpuUs[k] / 1000 > laterMaxCpuMs) laterMaxCpuMs = frameCpuUs[k] / 1000, laterMaxFrame = static_cast<double>(k + 1);
+    state.counters["frame25CpuMs"] = initCpuMs;
+    state.counters["afterInitMaxCpuMs"] = laterMaxCpuMs;
+    state.counters["afterInitMaxFrame"] = laterMaxFrame;
+    state.counters["slowestFrameMs"] = slowestMs;
+    state.counters["slowestFrame"] = slowestFrame;
+    state.counters["meanFrameMs"] = meanMs;
+}
+BENCHMARK(BM_SolverFrames)->Arg(0)->Arg(1)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace slidekit::solvers

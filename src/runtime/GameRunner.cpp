@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <exception>
 #include <filesystem>
+#include <thread>
 #include <random>
 #include <unistd.h>
 
@@ -38,6 +39,7 @@
 #include "script/LuaScriptManager.h"
 #include "script/ScriptLimits.h"
 #include "services/OpenPanel.h"
+#include "solvers/NumberBlockAISystem.h"
 #include "solvers/TileSearch.h"
 
 namespace slidekit::runtime {
@@ -113,13 +115,40 @@ std::optional<std::array<int, 2>> ApplyBuildSettings(const std::string& gameDir)
     return settings.screen;
 }
 
-// The start screen template named by the build settings, if any.
-std::optional<std::string> StartScreenOf(const std::string& gameDir) {
+// The build settings' start screen template, if any, and whether they ask for
+// the tile pattern databases at start.
+struct StartSettings {
+    std::optional<std::string> startScreen;
+    bool prepareTilePatterns = false;
+};
+StartSettings StartSettingsOf(const std::string& gameDir) {
     const auto file = std::filesystem::path(gameDir) / script::PACKED_SETTINGS_FILE;
     std::error_code ec;
-    if (!std::filesystem::exists(file, ec)) return std::nullopt;
-    return script::ReadBuildSettings(file).startScreen;
+    if (!std::filesystem::exists(file, ec)) return {};
+    script::BuildSettings settings = script::ReadBuildSettings(file);
+    return {settings.startScreen, settings.prepareTilePatterns};
 }
+
+// Reads or builds the order-4 tile pattern databases on a thread of its own while
+// the frames run; waited for when the run ends, as a search would wait for them.
+class TilePatternWarmUp {
+public:
+    void Start() {
+        worker = std::thread([limits = solvers::NumberBlockAISystem::Instance().Limits()] {
+            try {
+                solvers::TileSearch::Prepare(limits);
+            } catch (const std::exception& e) {
+                platform::Log::ErrorFormat("TileSearch: pattern databases not prepared: {0}", {e.what()});
+            }
+        });
+    }
+    ~TilePatternWarmUp() {
+        if (worker.joinable()) worker.join();
+    }
+
+private:
+    std::thread worker;
+};
 
 // What the simulated device says replaces the game's own values.
 void ApplyDevice(const platform::services::ServicesSettings& services) {
@@ -250,7 +279,8 @@ RunResult RunGame(const RunOptions& options) {
     if (gameDir != options.gameDir) platform::ApplicationInfo::Current().sourceFolder = options.gameDir;
     ApplyScreen(options, ApplyBuildSettings(gameDir));
     ApplyDevice(options.services);
-    const std::optional<std::string> startScreen = StartScreenOf(gameDir);
+    const StartSettings start = StartSettingsOf(gameDir);
+    const std::optional<std::string>& startScreen = start.startScreen;
     // Empty means the per-game default, found from the identifier when first used.
     platform::ApplicationInfo::Current().persistentDataPath = options.dataDir.value_or("");
     if (options.freshData) {
@@ -265,8 +295,19 @@ RunResult RunGame(const RunOptions& options) {
         }
         platform::Log::Info("fresh data: emptied the data folder " + platform::WritableDataFolder());
     }
-    // Tile searches of order 4 read their pattern databases from there after the first run.
-    solvers::TileSearch::SetCacheFolder([] { return platform::WritableDataFolder(); });
+    // Tile searches of order 4 read their pattern databases from there after the
+    // first run. The folder is found here, on the main thread, since the databases
+    // may be read on any thread.
+    const auto& info = platform::ApplicationInfo::Current();
+    solvers::TileSearch::SetCacheFolder(
+        [folder = info.persistentDataPath.empty() ? platform::DefaultWritableDataFolder(info.identifier)
+                                                  : info.persistentDataPath] {
+            std::error_code ec;
+            std::filesystem::create_directories(folder, ec);  // a folder that cannot be made is reported by the write
+            return folder;
+        });
+    TilePatternWarmUp tilePatterns;
+    if (start.prepareTilePatterns) tilePatterns.Start();
     if (key) script::LuaScriptManager::SetScriptKey(*key);
     if (options.registry) core::InstanceFactory::SetRegistryProvider(options.registry);
     else InstallSystemRegistry();

@@ -177,6 +177,11 @@ BuildSettings ParseBuildSettings(std::string_view content, const std::string& fi
     optionalText("scriptKey", settings.scriptKey);
     optionalText("appOpenAdUnitId", settings.appOpenAdUnitId);
     optionalText("startScreen", settings.startScreen);
+    if (json.contains("prepareTilePatterns")) {
+        if (!json["prepareTilePatterns"].is_boolean())
+            throw PackError("'" + fileName + "': \"prepareTilePatterns\" must be true or false");
+        settings.prepareTilePatterns = json["prepareTilePatterns"].get<bool>();
+    }
     if (json.contains("limits")) settings.limits = ParseLimits(json["limits"], fileName);
     if (json.contains("fontFallbacks")) {
         const auto& fonts = json["fontFallbacks"];
@@ -261,6 +266,7 @@ PackSummary PackGame(const fs::path& source, const fs::path& output, const std::
     if (summary.settings.limits) settings["limits"] = LimitsJson(*summary.settings.limits);
     if (!summary.settings.fontFallbacks.empty()) settings["fontFallbacks"] = summary.settings.fontFallbacks;
     if (summary.settings.startScreen) settings["startScreen"] = *summary.settings.startScreen;
+    if (summary.settings.prepareTilePatterns) settings["prepareTilePatterns"] = true;
     WriteFile(output / PACKED_SETTINGS_FILE, settings.dump(2) + "\n");
     return summary;
 }

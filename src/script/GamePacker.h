@@ -43,6 +43,9 @@ struct BuildSettings {
     // "fontFallbacks": fonts of the game's resources (logical names) tried in turn for a character a text's font lacks.
     std::vector<std::string> fontFallbacks;
     std::optional<std::string> startScreen;  // a template below resources/ put into the first scene at start
+    // "prepareTilePatterns": the order-4 number-tile pattern databases are read (or
+    // built) on a worker from the start of a run, not at the first order-4 search.
+    bool prepareTilePatterns = false;
 };
 
 struct PackSummary {

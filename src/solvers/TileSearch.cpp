@@ -925,7 +925,13 @@ private:
 class LinearConflictEstimate {
 public:
     LinearConflictEstimate(std::span<const int> layout, int order)
-        : order(order), board(layout.begin(), layout.end()), conflicts(static_cast<std::size_t>(2 * order), 0) {
+        : order(order), board(layout.begin(), layout.end()), conflicts(static_cast<std::size_t>(2 * order), 0),
+          rowOf(layout.size()), columnOf(layout.size()) {
+        // Rows and columns by table: a search asks for them millions of times.
+        for (int cell = 0; cell < static_cast<int>(layout.size()); ++cell) {
+            rowOf[cell] = static_cast<std::uint8_t>(cell / order);
+            columnOf[cell] = static_cast<std::uint8_t>(cell % order);
+        }
         for (int cell = 0; cell < static_cast<int>(board.size()); ++cell)
             if (board[cell] != 0) manhattan += Distance(board[cell], cell);
         for (int line = 0; line < 2 * order; ++line) {
@@ -939,9 +945,9 @@ public:
         manhattan += Distance(tile, to) - Distance(tile, from);
         board[to] = tile;
         board[from] = 0;
-        const bool vertical = from / order != to / order;
-        const int a = vertical ? from / order : order + from % order;
-        const int b = vertical ? to / order : order + to % order;
+        const bool vertical = rowOf[from] != rowOf[to];
+        const int a = vertical ? rowOf[from] : order + columnOf[from];
+        const int b = vertical ? rowOf[to] : order + columnOf[to];
         const std::uint64_t saved = static_cast<std::uint64_t>(a) | static_cast<std::uint64_t>(conflicts[a]) << 16 |
                                     static_cast<std::uint64_t>(b) << 32 | static_cast<std::uint64_t>(conflicts[b]) << 48;
         Recount(a);
@@ -962,8 +968,8 @@ public:
 
 private:
     int Distance(int tile, int cell) const {
-        int home = tile - 1;
-        return std::abs(home / order - cell / order) + std::abs(home % order - cell % order);
+        const int home = tile - 1;
+        return std::abs(rowOf[home] - rowOf[cell]) + std::abs(columnOf[home] - columnOf[cell]);
     }
     void Recount(int line) {
         const int count = Conflicts(line);
@@ -980,7 +986,7 @@ private:
             const int tile = board[row ? index * order + k : k * order + index];
             if (tile == 0) continue;
             const int home = tile - 1;
-            if (row ? home / order == index : home % order == index) homes[count++] = row ? home % order : home / order;
+            if ((row ? rowOf[home] : columnOf[home]) == index) homes[count++] = row ? columnOf[home] : rowOf[home];
         }
         // Longest increasing run of home places, by the quadratic method: lines are short.
         int longest = 0;
@@ -998,6 +1004,7 @@ private:
     int order;
     std::vector<int> board;
     std::vector<int> conflicts;  // per line, the tiles that must leave it
+    std::vector<std::uint8_t> rowOf, columnOf;  // of each cell (and of each tile's home, cell tile − 1)
     int manhattan = 0;
     int conflictSum = 0;
 };

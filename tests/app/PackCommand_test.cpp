@@ -74,6 +74,8 @@ TEST(PackCommand, PackingErrorsNameTheFileAtFault) {
          "\"fontFallbacks\" names 'Extra', which is no .ttf, .otf or .ttc file in resources/"},
         {"fallback unknown", {{"scripts/Main.lua", ""}, {"game.json", R"({"fontFallbacks": ["Nowhere"]})"}},
          "names 'Nowhere'"},
+        {"tile patterns not a flag", {{"scripts/Main.lua", ""}, {"game.json", R"({"prepareTilePatterns": "yes"})"}},
+         "\"prepareTilePatterns\" must be true or false"},
         // Templates and sprite descriptions are read: a broken one fails the pack, not a later run.
         {"broken template", {{"scripts/Main.lua", ""}, {"resources/UI/Typo.prefab", R"({"name": "Typo", "components": [{"kind": "Imgae"}]})"}},
          "broken template/resources/UI/Typo.prefab': 'Typo'.components[0]: unknown component kind 'Imgae'"},

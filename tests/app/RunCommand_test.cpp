@@ -658,5 +658,19 @@ TEST(RunCommand, OrderFourTablesAreKeptInTheWritableFolderBetweenRuns) {
     EXPECT_EQ(ReadFile(cache), whole);
 }
 
+// A game whose game.json asks for the order-4 tables has them read or built on a
+// worker from the start: the run keeps them in its writable folder though its
+// scripts never search order 4, and a game that does not ask builds nothing.
+TEST(RunCommand, TilePatternsAskedForInGameJsonArePreparedAtStart) {
+    for (bool asked : {true, false}) {
+        ScratchGame game("function Main:Init() print('started') end");
+        std::ofstream(game.game / "game.json") << (asked ? R"({"prepareTilePatterns": true})" : "{}");
+        auto r = RunProgram(game.Run("--frames 30"));
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        EXPECT_NE(r.out.find("started"), std::string::npos) << r.out;
+        EXPECT_EQ(std::filesystem::exists(game.dir / "data" / "tile-patterns-6-6-3.bin"), asked) << asked;
+    }
+}
+
 }  // namespace
 }  // namespace slidekit::testing
