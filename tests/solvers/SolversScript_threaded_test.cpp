@@ -159,12 +159,15 @@ const char* PLAY_TILES = R"lua(
 
 TEST_F(SolversScriptTest, FindMinMovesAsyncCallsBackWithTheMinimumAndPlayableSteps) {
     Run(PLAY_TILES);
+    // Order 4 with the Manhattan estimate alone: building the pattern databases would
+    // take longer than the test waits under a sanitizer (their searches are tested apart).
+    NumberBlockAISystem::Instance().SetLimits({.maxTableBytes = 0});
     struct Case {
         const char* layout;
         const char* expected;
     };
     // The worked example, the solved layout, an order-2 layout with the blank inside,
-    // and an order-4 layout (the pattern databases are built on the worker).
+    // and an order-4 layout.
     for (const Case& c : {Case{"{4, 1, 3, 7, 2, 6, 5, 8, 0}", "ok 8 8"}, Case{"{1, 2, 3, 0}", "ok 0 0"},
                           Case{"{1, 2, 0, 3}", "ok 1 1"},
                           Case{"{5, 1, 2, 3, 9, 6, 7, 4, 13, 10, 11, 8, 14, 15, 12, 0}", "ok 12 12"}}) {
