@@ -328,6 +328,9 @@ RunResult RunGame(const RunOptions& options) {
     // Simulated frames take no wall-clock time, so worker results are waited for at
     // the tick: the same input then gives the same frames on any machine.
     core::ThreadManager::awaitWorkersAtTick = options.pacing == platform::PacingMode::Simulated;
+    struct AwaitingEnds {
+        ~AwaitingEnds() { core::ThreadManager::awaitWorkersAtTick = false; }
+    } awaitingEnds;  // whatever way the run ends
     platform::EngineHost host(settings);
     platform::LogConsole::Instance().SetFrameSource([&host] { return host.FrameNumber(); });
     SeedRandom(options.seed, options.logEnabled);
