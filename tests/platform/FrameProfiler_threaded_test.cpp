@@ -111,14 +111,15 @@ TEST_F(FrameProfilerTest, TraceHasEveryFrameWithItsPhasesHandlersCountersAndWork
 TEST_F(FrameProfilerTest, StatisticsKeepTheFiveSlowestFramesWithTheirPhases) {
     auto& profiler = FrameProfiler::Instance();
     profiler.Start("", true);
-    // Frame 4 spends a long time in its frame tick, frame 7 in its continuations.
+    // Frame 4 spends a long time in its frame tick, frame 7 in its continuations:
+    // long enough that a busy machine's preemption of another frame cannot outdo them.
     {
         EngineHost host;
         host.AddPhaseHandler(FramePhase::FrameTick, 0, [&] {
-            if (host.Clock().frameCount == 4) Spin(std::chrono::milliseconds(60));
+            if (host.Clock().frameCount == 4) Spin(std::chrono::milliseconds(300));
         });
         host.AddPhaseHandler(FramePhase::Continuations, 0, [&] {
-            if (host.Clock().frameCount == 7) Spin(std::chrono::milliseconds(30));
+            if (host.Clock().frameCount == 7) Spin(std::chrono::milliseconds(150));
         });
         for (int i = 0; i < 9; ++i) {
             host.RunFrame();
@@ -135,10 +136,10 @@ TEST_F(FrameProfilerTest, StatisticsKeepTheFiveSlowestFramesWithTheirPhases) {
         EXPECT_GE(stats.slowest[i - 1].nanoseconds, stats.slowest[i].nanoseconds);
     const auto& slowest = stats.slowest[0];
     const auto tick = slowest.phases[static_cast<std::size_t>(ProfiledPhase::FrameTick)];
-    EXPECT_GE(tick, 60'000'000);
+    EXPECT_GE(tick, 300'000'000);
     EXPECT_LE(tick, slowest.nanoseconds);
-    EXPECT_GE(stats.slowest[1].phases[static_cast<std::size_t>(ProfiledPhase::Continuations)], 30'000'000);
-    EXPECT_GE(stats.totalNanoseconds, 90'000'000);
+    EXPECT_GE(stats.slowest[1].phases[static_cast<std::size_t>(ProfiledPhase::Continuations)], 150'000'000);
+    EXPECT_GE(stats.totalNanoseconds, 450'000'000);
 }
 
 TEST_F(FrameProfilerTest, OffRecordsNothingAndATraceCutShortSaysSo) {
