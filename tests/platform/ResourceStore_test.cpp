@@ -202,6 +202,11 @@ TEST_F(Store, SpriteFilesDescribeARectangleOfAPictureWithBorders) {
         {R"({"texture": "UI/atlas", "border": [-1, 0, 0, 0]})", "'border' must be 0 or more"},
         {R"({"texture": "UI/atlas", "border": ["1", 0, 0, 0]})", "'border' must be 4 numbers"},
         {R"({"texture": "UI/atlas", "pixelsPerUnit": 0})", "'pixelsPerUnit' must be a number above 0"},
+        // Past a float's range a number would turn infinite (or the conversion undefined).
+        {R"({"texture": "UI/atlas", "pixelsPerUnit": 1e90})", "'pixelsPerUnit' must be a number above 0 and within"},
+        {R"({"texture": "UI/atlas", "pixelsPerUnit": 1e-90})", "'pixelsPerUnit' must be a number above 0 and within"},
+        {R"({"texture": "UI/atlas", "pivot": [1e90, 0]})", "'pivot' must be 2 numbers, each within a float's range"},
+        {R"({"texture": "UI/atlas", "rect": [0, 0, 1, -1e39]})", "'rect' must be 4 numbers, each within"},
         {R"({"texture": "UI/atlas", "filter": "blurry"})", R"('filter' must be "point" or "bilinear", got "blurry")"},
         {"[1, 2", "malformed JSON"},
     };

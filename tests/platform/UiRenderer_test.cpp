@@ -370,6 +370,34 @@ TEST_P(Render, SlicedBordersShrinkTogetherInARectangleNarrowerThanThem) {
     ExpectNear(At(drawn, 33, 51), {0, 255, 255, 255}, 0, "the right border's outer half");
 }
 
+// A sprite of a huge pixelsPerUnit makes tiles far below a pixel (here 1e-14
+// units): they grow so that few are drawn, along one axis as along both, and
+// the image still covers its rectangle and nothing else.
+TEST_P(Render, TiledPartsFarBelowAPixelGrowSoTheImageStillDraws) {
+    struct Case {
+        const char* name;
+        glm::vec4 border;  // texels of the 48x48 sprite
+    } cases[] = {
+        {"the middle repeats down only (no width left between the side borders)", {32, 16, 16, 16}},
+        {"the middle repeats both ways", {16, 16, 16, 16}},
+    };
+    for (const auto& c : cases) {
+        UiScene::Reset();
+        Screen().width = Screen().height = SIDE;
+        auto sprite = BorderedSprite();
+        sprite->border = c.border;
+        sprite->pixelsPerUnit = 5.4e15f;
+        auto& image = *UiScene::Rect(ui.Canvas(), "Panel", {32, 32}, {40, 40}).GetComponent<Image>();
+        image.sprite.Set(sprite);
+        image.type = Image::Type::Tiled;
+        auto drawn = Draw();
+        for (glm::ivec2 p : {glm::ivec2{13, 13}, {32, 32}, {50, 50}})
+            EXPECT_NE(At(drawn, p.x, p.y), glm::ivec4(0, 0, 0, 255)) << c.name << " at " << p.x << "," << p.y;
+        ExpectNear(At(drawn, 10, 32), {0, 0, 0, 255}, 0, std::string(c.name) + ": nothing left of the image");
+        ui.roots.clear();
+    }
+}
+
 // A mask turned by 45 degrees around the screen's middle: its outline is a
 // diamond reaching 22.6 pixels from the middle; the box around it is 45 wide.
 TEST_P(Render, RotatedMasksClipToTheirOutlineNotItsBoxAndNestedMasksToTheOverlap) {

@@ -308,8 +308,16 @@ void UiRenderer::AddSlicedOrTiled(const Image& image, const Sprite& sprite, glm:
     // A repeated part's size: the middle of the sprite, in units.
     float tileW = (sprite.width - sprite.border.x - sprite.border.z) * unitsPerPixel;
     float tileH = (sprite.height - sprite.border.y - sprite.border.w) * unitsPerPixel;
-    // Far more tiles than pixels would only cost time: tiles grow to keep their count bounded.
+    // Far more tiles than pixels would only cost time: tiles grow to keep their
+    // count bounded, along each axis (an edge repeats along one) and over the middle.
     constexpr float MAX_TILES = 16384.0f;
+    if (tiled) {
+        auto bound = [](float& step, float span) {
+            if (step > 0 && span > step * MAX_TILES) step = span / MAX_TILES;
+        };
+        bound(tileW, xs[2] - xs[1]);
+        bound(tileH, ys[2] - ys[1]);
+    }
     if (tiled && tileW > 0 && tileH > 0) {
         const float count = std::max(1.0f, (xs[2] - xs[1]) / tileW) * std::max(1.0f, (ys[2] - ys[1]) / tileH);
         if (count > MAX_TILES) {
@@ -318,6 +326,12 @@ void UiRenderer::AddSlicedOrTiled(const Image& image, const Sprite& sprite, glm:
             tileH *= grow;
         }
     }
+    // The parts of [low, high) in steps, counted rather than summed: a step below
+    // the coordinates' precision would never move a running sum on.
+    auto parts = [](float low, float high, float step) {
+        const float n = std::ceil((high - low - 1e-4f) / step);
+        return n > 0 ? static_cast<int>(std::min(n, MAX_TILES + 1.0f)) : 0;
+    };
     const size_t first = vertices.size();
     auto quad = [&](float x0, float x1, float y0, float y1, float u0, float u1, float v0, float v1) {
         if (x1 <= x0 || y1 <= y0) return;
@@ -330,11 +344,14 @@ void UiRenderer::AddSlicedOrTiled(const Image& image, const Sprite& sprite, glm:
     auto cell = [&](int i, int j) {
         const bool repeatX = tiled && i == 1 && tileW > 0, repeatY = tiled && j == 1 && tileH > 0;
         const float stepX = repeatX ? tileW : xs[i + 1] - xs[i], stepY = repeatY ? tileH : ys[j + 1] - ys[j];
-        if (stepX <= 0 || stepY <= 0) return;
-        for (float y = ys[j]; y < ys[j + 1] - 1e-4f; y += stepY) {
+        if (!(stepX > 0) || !(stepY > 0)) return;
+        const int columns = parts(xs[i], xs[i + 1], stepX), rows = parts(ys[j], ys[j + 1], stepY);
+        for (int row = 0; row < rows; ++row) {
+            const float y = ys[j] + static_cast<float>(row) * stepY;
             const float y1 = std::min(y + stepY, ys[j + 1]);
             const float v1 = vs[j] + (vs[j + 1] - vs[j]) * (y1 - y) / stepY;
-            for (float x = xs[i]; x < xs[i + 1] - 1e-4f; x += stepX) {
+            for (int column = 0; column < columns; ++column) {
+                const float x = xs[i] + static_cast<float>(column) * stepX;
                 const float x1 = std::min(x + stepX, xs[i + 1]);
                 const float u1 = us[i] + (us[i + 1] - us[i]) * (x1 - x) / stepX;
                 quad(x, x1, y, y1, us[i], u1, vs[j], v1);

@@ -1,8 +1,11 @@
 #include "platform/store/ResourceStore.h"
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <limits>
+#include <optional>
 #include <sstream>
 #include <stdexcept>
 
@@ -200,12 +203,25 @@ std::shared_ptr<EngineObject> LoadRenderTexture(const ResourceStore::File& file)
 // A ".sprite" file: a rectangle of a picture of this store, with borders.
 std::shared_ptr<Sprite> LoadSpriteDescription(const ResourceStore::File& file, ResourceStore& store) {
     auto doc = ParseJson(file);
+    // Read as doubles and kept only within a float's range: converting a number
+    // past it is undefined, and an infinite size or scale would reach drawing.
+    auto asFloat = [](const nlohmann::json& n) -> std::optional<float> {
+        if (!n.is_number()) return std::nullopt;
+        const double d = n.get<double>();
+        if (!(std::abs(d) <= static_cast<double>(std::numeric_limits<float>::max()))) return std::nullopt;
+        return static_cast<float>(d);
+    };
     auto numbers = [&](const char* key, size_t count, std::vector<float> fallback) {
         if (!doc.contains(key)) return fallback;
         const auto& v = doc[key];
-        if (!v.is_array() || v.size() != count || !std::all_of(v.begin(), v.end(), [](auto& n) { return n.is_number(); }))
-            Malformed(file, "sprite: '" + std::string(key) + "' must be " + std::to_string(count) + " numbers");
-        return v.template get<std::vector<float>>();
+        std::vector<float> read;
+        if (v.is_array() && v.size() == count)
+            for (const auto& n : v)
+                if (auto f = asFloat(n)) read.push_back(*f);
+        if (read.size() != count)
+            Malformed(file, "sprite: '" + std::string(key) + "' must be " + std::to_string(count) +
+                                " numbers, each within a float's range");
+        return read;
     };
     if (!doc.is_object() || !doc.contains("texture") || !doc["texture"].is_string())
         Malformed(file, "sprite: 'texture' must name a picture of the store");
@@ -218,9 +234,10 @@ std::shared_ptr<Sprite> LoadSpriteDescription(const ResourceStore::File& file, R
     auto pivot = numbers("pivot", 2, {0.5f, 0.5f});
     float pixelsPerUnit = 100.0f;
     if (doc.contains("pixelsPerUnit")) {
-        if (!doc["pixelsPerUnit"].is_number() || doc["pixelsPerUnit"].get<float>() <= 0.0f)
-            Malformed(file, "sprite: 'pixelsPerUnit' must be a number above 0");
-        pixelsPerUnit = doc["pixelsPerUnit"].get<float>();
+        auto read = asFloat(doc["pixelsPerUnit"]);
+        if (!read || !(*read > 0.0f))
+            Malformed(file, "sprite: 'pixelsPerUnit' must be a number above 0 and within a float's range");
+        pixelsPerUnit = *read;
     }
     if (rect[0] < 0 || rect[1] < 0 || rect[2] <= 0 || rect[3] <= 0 || rect[0] + rect[2] > tw || rect[1] + rect[3] > th)
         Malformed(file, "sprite: 'rect' must lie inside the " + std::to_string(texture->width) + "x" +
