@@ -32,6 +32,12 @@ public:
     virtual void Send(ByteArray bytes) = 0;
     // Idempotent: OnClosed fires once for a connection that was made or pending.
     virtual void Close() = 0;
+    // While paused, OnUpdate hands over nothing (a callback that pauses ends the
+    // hand-over after itself), so a close is never reported before the bytes
+    // that came first; what arrives meanwhile waits in the connector up to its
+    // bound, then in the kernel, which slows the peer down. Writes go on. It
+    // stays as set, across connections, until set again.
+    virtual void SetReceivePaused(bool paused) = 0;
 };
 
 }  // namespace slidekit::network

@@ -1,5 +1,6 @@
 #include "network/NetworkManager.h"
 
+#include <algorithm>
 #include <span>
 
 #include "network/Packer.h"
@@ -73,10 +74,24 @@ void NetworkManager::OnReceive(const ByteArray& buffer, std::int32_t count) {
     Deliver(std::span<const std::uint8_t>(buffer.data(), static_cast<std::size_t>(count)));
 }
 
+void NetworkManager::SetFrameBudget(int messages, std::int64_t bodyBytes) {
+    maxMessages = std::max(messages, 1);
+    maxBodyBytes = std::max<std::int64_t>(bodyBytes, 1);
+    messagesLeft = std::min(messagesLeft, maxMessages);
+    bodyBytesLeft = std::min(bodyBytesLeft, maxBodyBytes);
+}
+
 void NetworkManager::Deliver(std::span<const std::uint8_t> bytes) {
     auto keep = packer;  // a listener may replace the packer
-    while (MessageRef message = keep->Unpack(bytes)) {
+    // New bytes always go into the packer; messages come out of it while the
+    // frame's share lasts (a connector that honours the pause hands no bytes
+    // once it is spent).
+    while (!bytes.empty() || BudgetLeft()) {
+        MessageRef message = keep->Unpack(bytes);
         bytes = {};
+        if (!message) break;
+        --messagesLeft;
+        bodyBytesLeft -= message->Length();
         struct Recycle {
             MessagePool& pool;
             MessageRef& message;
@@ -88,13 +103,23 @@ void NetworkManager::Deliver(std::span<const std::uint8_t> bytes) {
         receiveListeners.Run(static_cast<const IMessage&>(*message));
         if (!connector || !connector->IsConnected() || packer != keep) return;
     }
-    if (keep->Broken() && connector) connector->Close();
+    if (keep->Broken() && connector)
+        connector->Close();
+    else if (!BudgetLeft() && connector)
+        connector->SetReceivePaused(true);  // the packer may hold more: the next frame starts with it
 }
 
 void NetworkManager::OnUpdate() {
-    // Messages left in the packer by a listener's error come first, before newer bytes.
+    messagesLeft = maxMessages;
+    bodyBytesLeft = maxBodyBytes;
+    // Messages left in the packer (past the last frame's share, or by a
+    // listener's error) come first, before newer bytes.
     if (packer && IsConnected()) Deliver({});
-    if (connector) connector->OnUpdate();
+    if (connector) {
+        // Reading on only once the packer has handed out all it held.
+        connector->SetReceivePaused(!BudgetLeft());
+        connector->OnUpdate();
+    }
 }
 
 void NetworkManager::OnTearDown() {

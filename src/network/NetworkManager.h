@@ -5,6 +5,12 @@
 // main thread, in order, then goes back to the pool (listeners copy what they
 // keep). The connector is ticked every frame; tear-down closes it and joins its
 // network thread. Idle until it is given a packer and a connector.
+//
+// One frame hands out at most MAX_MESSAGES_PER_FRAME messages and, once
+// MAX_BODY_BYTES_PER_FRAME bytes of bodies have gone, no further one: the rest
+// wait in the packer while the connector is paused, then in the connector and
+// the kernel, so a flooding peer costs bounded frame time and memory and is
+// slowed down by TCP. Later frames go on where the last one stopped, in order.
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -49,6 +55,11 @@ public:
     void Close() override;
     bool IsConnected() const;
 
+    static constexpr int MAX_MESSAGES_PER_FRAME = 1024;
+    static constexpr std::int64_t MAX_BODY_BYTES_PER_FRAME = 4 * 1024 * 1024;
+    // Another share per frame (at least one message and one byte).
+    void SetFrameBudget(int messages, std::int64_t bodyBytes);
+
     // Listeners run in the order added; one equal to a listener already held is ignored.
     void AddReceiveListener(ReceiveListener listener) override;
     void RemoveReceiveListener(const ReceiveListener& listener) override;
@@ -68,9 +79,15 @@ private:
     // delays the remaining messages to the next frame, losing none.
     void Deliver(std::span<const std::uint8_t> bytes);
 
+    bool BudgetLeft() const { return messagesLeft > 0 && bodyBytesLeft > 0; }
+
     std::shared_ptr<IConnector> connector;
     std::shared_ptr<IPacker> packer;
     MessagePool messagePool;
+    int maxMessages = MAX_MESSAGES_PER_FRAME;
+    std::int64_t maxBodyBytes = MAX_BODY_BYTES_PER_FRAME;
+    int messagesLeft = MAX_MESSAGES_PER_FRAME;           // this frame's share still to hand out
+    std::int64_t bodyBytesLeft = MAX_BODY_BYTES_PER_FRAME;
     core::CallbackList<void(const IMessage&)> receiveListeners;
 };
 

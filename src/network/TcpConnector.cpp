@@ -245,35 +245,34 @@ void TcpConnector::OnUpdate() {
         asio::post(impl->io, [connection, data] { connection->StartWrite(data); });
     }
 
+    // pendingBytes keeps counting the batch until it is handed over, so the
+    // network thread's bound covers what is in hand too.
     std::deque<Event> batch;
-    bool resume = false;
     {
         std::lock_guard lock(connection->queueLock);
         batch.swap(connection->events);
-        connection->pendingBytes = 0;
-        resume = std::exchange(connection->readPaused, false);
     }
-    if (resume) asio::post(impl->io, [connection] { if (!connection->closed) connection->StartRead(); });
-
-    while (!batch.empty() && client == connection) {
+    std::int64_t handedOver = 0;
+    // A callback may pause receiving (the network manager does when a frame has
+    // had its share), close, or connect anew: each ends the hand-over.
+    while (!batch.empty() && client == connection && !receivePaused) {
         Event event = std::move(batch.front());
         batch.pop_front();
+        if (event.kind == Event::Kind::Data) handedOver += event.count;
         try {
             HandleEvent(event);
         } catch (...) {
             // The error leaves the frame; what was not delivered yet waits for the next one.
-            if (client == connection) {
-                std::lock_guard lock(connection->queueLock);
-                for (auto it = batch.rbegin(); it != batch.rend(); ++it) {
-                    if (it->kind == Event::Kind::Data) connection->pendingBytes += it->count;
-                    connection->events.push_front(std::move(*it));
-                }
-            }
+            if (client == connection) GiveBack(connection, batch, handedOver);
             throw;
         }
     }
-    for (auto& event : batch)
-        if (event.kind == Event::Kind::Data) ReturnBuffer(std::move(event.buffer), event.count);
+    if (client == connection) {
+        GiveBack(connection, batch, handedOver);
+    } else {
+        for (auto& event : batch)
+            if (event.kind == Event::Kind::Data) ReturnBuffer(std::move(event.buffer), event.count);
+    }
 
     if (client == connection) {
         std::vector<ByteArray> spares;
@@ -327,6 +326,31 @@ void TcpConnector::HandleEvent(Event& event) {
             Close();
             break;
     }
+}
+
+void TcpConnector::GiveBack(const std::shared_ptr<Connection>& connection, std::deque<Event>& rest,
+                            std::int64_t handedOver) {
+    bool resume = false;
+    {
+        std::lock_guard lock(connection->queueLock);
+        connection->pendingBytes -= handedOver;
+        for (auto it = rest.rbegin(); it != rest.rend(); ++it) connection->events.push_front(std::move(*it));
+        if (connection->readPaused && connection->pendingBytes < RECV_HIGH_WATER) {
+            connection->readPaused = false;
+            resume = true;
+        }
+    }
+    rest.clear();
+    if (resume)
+        asio::post(impl->io, [connection] {
+            if (!connection->closed) connection->StartRead();
+        });
+}
+
+std::int64_t TcpConnector::PendingReceiveBytes() const {
+    if (!client) return 0;
+    std::lock_guard lock(client->queueLock);
+    return client->pendingBytes;
 }
 
 void TcpConnector::ReturnBuffer(ByteArray buffer, std::int32_t count) {

@@ -6,9 +6,10 @@
 // to the callbacks by OnUpdate on the main thread, so data read before the peer
 // closed is delivered before the close is reported.
 //
-// Reading pauses while more than RECV_HIGH_WATER bytes wait for OnUpdate, so a
-// peer sending faster than the game drains cannot grow memory without bound;
-// the kernel's window then slows the peer down.
+// Reading pauses while more than RECV_HIGH_WATER bytes wait for OnUpdate (or
+// wait because receiving is paused), so a peer sending faster than the game
+// drains cannot grow memory without bound; the kernel's window then slows the
+// peer down.
 //
 // Connect, Send, OnUpdate and Close: main thread. Destroying the connector
 // closes the socket without callbacks and joins the network thread.
@@ -41,9 +42,14 @@ public:
     bool IsConnected() const override;
     void Connect(const std::string& ip, std::int32_t port) override;
     void Send(ByteArray bytes) override;
-    // Starts the next write when none is in flight, then hands every queued event to its callback.
+    // Starts the next write when none is in flight, then, unless receiving is
+    // paused, hands the queued events to their callbacks.
     void OnUpdate() override;
     void Close() override;
+    void SetReceivePaused(bool paused) override { receivePaused = paused; }
+
+    // Received bytes waiting to be handed over (diagnostics and tests).
+    std::int64_t PendingReceiveBytes() const;
 
     // Arrays waiting to be written (diagnostics and tests).
     std::size_t PendingSends() const { return sendQueue.size(); }
@@ -61,6 +67,10 @@ private:
     void ReleaseConnection();
     void ReturnBuffer(ByteArray buffer, std::int32_t count);
     void HandleEvent(Event& event);
+    // Puts what OnUpdate did not hand over back in front of what came since,
+    // takes the bytes handed over off the count, and resumes reading once few
+    // enough bytes wait.
+    void GiveBack(const std::shared_ptr<Connection>& connection, std::deque<Event>& rest, std::int64_t handedOver);
 
     std::unique_ptr<Impl> impl;  // the asio side
     enum class State { Disconnected, Connecting, Connected };
@@ -69,6 +79,7 @@ private:
     std::deque<ByteArray> sendQueue;     // main thread only
     std::size_t sendQueueBytes = 0;      // main thread only: the bytes in sendQueue
     std::size_t sendQueueLimit = DEFAULT_SEND_QUEUE_BYTES;
+    bool receivePaused = false;          // main thread only
     BytesPool bytesPool{MAX_READ};       // main thread only: its clock is the main thread's
     std::thread networkThread;
 };

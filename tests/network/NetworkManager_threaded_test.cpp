@@ -168,6 +168,77 @@ TEST_F(NetworkManagerConnectionTest, TenThousandRandomFramesInRandomWritesArrive
     EXPECT_TRUE(log->Messages(LogLevel::Error).empty());
 }
 
+// A server flooding the game: each frame hands out at most its share (by count
+// for small messages, by body bytes for large ones), in order, the frames go on
+// meanwhile, what waits on the client stays bounded (the rest waits in the
+// kernel, slowing the server down), and the server's close comes after the last
+// message.
+TEST_F(NetworkManagerConnectionTest, AFloodIsHandedOutAShareAFrameWithBoundedMemory) {
+    struct Case {
+        const char* name;
+        int count;
+        std::size_t body;
+        std::size_t share;
+    };
+    constexpr std::size_t BIG = 64 * 1024;
+    const Case cases[] = {
+        {"empty messages", 300000, 0, NetworkManager::MAX_MESSAGES_PER_FRAME},
+        {"64 KiB bodies", 300, BIG, NetworkManager::MAX_BODY_BYTES_PER_FRAME / BIG},
+    };
+    auto packer = std::dynamic_pointer_cast<Packer>(manager.GetPacker());
+    auto tcp = std::dynamic_pointer_cast<TcpConnector>(connector);
+    ASSERT_TRUE(packer && tcp);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        received.clear();
+        closes = 0;
+        LoopbackServer server([&](Peer& peer) {
+            if (!WaitForGo(peer)) return;
+            Bytes stream;
+            for (int k = 0; k < c.count; ++k) {
+                Bytes f = Frame(k & 0xFFFF, BodyOf(static_cast<std::uint64_t>(k), c.body));
+                stream.insert(stream.end(), f.begin(), f.end());
+            }
+            peer.WriteAll(stream);
+        });
+        std::size_t atClose = 0;
+        connector->OnClosed = core::Action::Unique([&] {
+            ++closes;
+            atClose = received.size();
+        });
+        ConnectTo(server);
+        Send(0, {});
+        std::size_t most = 0, frames = 0;
+        std::int64_t mostWaiting = 0;
+        std::size_t mostBuffered = 0;
+        auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+        while (closes == 0 && std::chrono::steady_clock::now() < giveUp) {
+            const std::size_t before = received.size();
+            manager.OnUpdate();
+            most = std::max(most, received.size() - before);
+            frames += received.size() > before;
+            mostWaiting = std::max(mostWaiting, tcp->PendingReceiveBytes());
+            mostBuffered = std::max(mostBuffered, packer->Buffered());
+            std::this_thread::sleep_for(std::chrono::microseconds(100));
+        }
+        ASSERT_EQ(closes, 1);
+        EXPECT_EQ(atClose, static_cast<std::size_t>(c.count)) << "the close came before the last message";
+        ASSERT_EQ(received.size(), static_cast<std::size_t>(c.count));
+        std::size_t wrong = 0;
+        for (int k = 0; k < c.count; ++k) {
+            const auto& r = received[static_cast<std::size_t>(k)];
+            wrong += r.id != (k & 0xFFFF) || r.body != BodyOf(static_cast<std::uint64_t>(k), c.body);
+        }
+        EXPECT_EQ(wrong, 0u);
+        EXPECT_LE(most, c.share);
+        EXPECT_GE(frames, static_cast<std::size_t>(c.count) / c.share);
+        EXPECT_LT(mostWaiting, TcpConnector::RECV_HIGH_WATER + TcpConnector::MAX_READ);
+        EXPECT_LE(mostBuffered, static_cast<std::size_t>(TcpConnector::MAX_READ + Packer::HEADER_SIZE +
+                                                         Packer::DEFAULT_MAX_LENGTH));
+        EXPECT_TRUE(log->Messages(LogLevel::Error).empty());
+    }
+}
+
 TEST_F(NetworkManagerConnectionTest, BadFramesCloseTheConnectionAfterTheGoodOnes) {
     struct Case {
         const char* name;

@@ -1,6 +1,8 @@
 // The TCP connector against real servers on 127.0.0.1.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <numeric>
 #include <string>
@@ -238,36 +240,66 @@ TEST_F(TcpConnectorTest, CloseIsIdempotentAndDropsWhatWasNotDelivered) {
     EXPECT_TRUE(log->Messages(LogLevel::Error).empty());
 }
 
-TEST_F(TcpConnectorTest, ASlowReaderHoldsBackThePeerAndLosesNothing) {
+// A game that does not drain, because it runs no frames or because receiving is
+// paused while frames go on: the connector holds a bounded amount, the server's
+// writes stall short of the end, and once draining starts every byte arrives,
+// in order, with the server's close after them.
+TEST_F(TcpConnectorTest, AReaderThatDoesNotDrainHoldsBackThePeerAndLosesNothing) {
     // More than the kernel's socket buffers (up to tens of MiB on loopback) and the connector's queue.
     const std::size_t total = 64u << 20;
     auto byteAt = [](std::size_t k) { return static_cast<std::uint8_t>(k * 131 + (k >> 12)); };
-    std::atomic<std::size_t> written{0};
-    LoopbackServer server([&](Peer& peer) {
-        Bytes chunk(1 << 16);
-        for (std::size_t at = 0; at < total; at += chunk.size()) {
-            for (std::size_t k = 0; k < chunk.size(); ++k) chunk[k] = byteAt(at + k);
-            if (!peer.WriteAll(chunk)) return;
-            written = peer.Written();
+    for (bool paused : {false, true}) {
+        SCOPED_TRACE(paused ? "paused while frames go on" : "no frames");
+        events.clear();
+        std::atomic<std::size_t> written{0};
+        LoopbackServer server([&](Peer& peer) {
+            Bytes chunk(1 << 16);
+            for (std::size_t at = 0; at < total; at += chunk.size()) {
+                for (std::size_t k = 0; k < chunk.size(); ++k) chunk[k] = byteAt(at + k);
+                if (!peer.WriteAll(chunk)) return;
+                written = peer.Written();
+            }
+        });
+        std::size_t checked = 0, wrong = 0, beforeClose = 0;
+        connector.OnReceive = ReceiveCallback::Unique([&](const ByteArray& buffer, std::int32_t count) {
+            for (std::int32_t k = 0; k < count; ++k, ++checked) wrong += buffer[k] != byteAt(checked);
+        });
+        connector.OnClosed = core::Action::Unique([&] {
+            Record("closed");
+            beforeClose = checked;
+        });
+        // Paused from the connection on: bytes read with it wait too.
+        connector.OnConnented = core::Action::Unique([&] {
+            Record("connected");
+            connector.SetReceivePaused(paused);
+        });
+        connector.Connect("127.0.0.1", server.Port());
+        ASSERT_TRUE(TickUntil([&] { return connector.IsConnected(); }));
+        std::size_t stalled = 0;
+        std::int64_t mostWaiting = 0;
+        for (int k = 0; k < 100 && (stalled == 0 || stalled != written); ++k) {
+            stalled = written;
+            for (int tick = 0; paused && tick < 100; ++tick) {
+                connector.OnUpdate();
+                mostWaiting = std::max(mostWaiting, connector.PendingReceiveBytes());
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+            if (!paused) std::this_thread::sleep_for(std::chrono::milliseconds(100));
         }
-    });
-    std::size_t checked = 0, wrong = 0;
-    connector.OnReceive = ReceiveCallback::Unique([&](const ByteArray& buffer, std::int32_t count) {
-        for (std::int32_t k = 0; k < count; ++k, ++checked) wrong += buffer[k] != byteAt(checked);
-    });
-    connector.Connect("127.0.0.1", server.Port());
-    ASSERT_TRUE(TickUntil([&] { return connector.IsConnected(); }));
-    // Without ticks the connector stops reading, and the server's writes stall short of the end.
-    std::size_t stalled = 0;
-    for (int k = 0; k < 100 && (stalled == 0 || stalled != written); ++k) {
-        stalled = written;
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        EXPECT_EQ(stalled, written.load());
+        EXPECT_LT(stalled, total);
+        if (paused) {
+            EXPECT_EQ(checked, 0u) << "bytes were handed over while paused";
+        }
+        EXPECT_FALSE(Saw("closed"));
+        EXPECT_LT(connector.PendingReceiveBytes(), TcpConnector::RECV_HIGH_WATER + TcpConnector::MAX_READ);
+        EXPECT_LT(mostWaiting, TcpConnector::RECV_HIGH_WATER + TcpConnector::MAX_READ);
+        connector.SetReceivePaused(false);
+        ASSERT_TRUE(TickUntil([&] { return Saw("closed"); }));
+        EXPECT_EQ(checked, total);
+        EXPECT_EQ(beforeClose, total);
+        EXPECT_EQ(wrong, 0u);
     }
-    EXPECT_EQ(stalled, written.load());
-    EXPECT_LT(stalled, total);
-    ASSERT_TRUE(TickUntil([&] { return checked >= total; }));
-    EXPECT_EQ(checked, total);
-    EXPECT_EQ(wrong, 0u);
 }
 
 // Accepting is left to the kernel's backlog, which one waiting client fills, so
