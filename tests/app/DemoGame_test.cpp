@@ -144,15 +144,15 @@ TEST_F(DemoGame, DraggedBlocksStopAtWallsAndBlocksAndTheLeadLeavingWinsTheLevel)
     }
 }
 
-// The solver answers from a worker thread at a later frame, so this run is paced by
-// the wall clock: simulated frames would outrun the worker on a loaded machine.
+// The solver answers from a worker thread at a later frame; a simulated run waits
+// for it at the thread manager's tick, so the frames are the same on any machine.
 // Presses made while it works are kept, one move each. The three hints a player
 // starts with win level 1; in level 2, after the interstitial, a hint is paid
 // for with a rewarded video.
 TEST_F(DemoGame, TheHintPlaysTheShortestSolutionAndProgressCarriesIntoTheNextRun) {
     const std::string sdk = (tmp / "sdk.jsonl").string();
     auto first = Play(OpenLevel() + Tap(130, HINT) + Tap(132, HINT) + Tap(134, HINT) + Tap(160, NEXT) + Tap(240, HINT),
-                      320, "--realtime --audio-log " + ShellQuote((tmp / "audio.jsonl").string()) + " --sdk-log " + ShellQuote(sdk));
+                      320, "--audio-log " + ShellQuote((tmp / "audio.jsonl").string()) + " --sdk-log " + ShellQuote(sdk));
     ASSERT_EQ(first.exitCode, 0) << first.err;
     auto lines = DemoLines(first.out);
     EXPECT_TRUE(Has(lines, "demo: hint: block D by -1")) << first.out;
@@ -258,9 +258,11 @@ TEST_F(DemoGame, AnOrderFourTileLevelSlidesOnlyTilesNextToTheBlankAndWins) {
 
 // examples/demo/playthrough.txt, the timeline scripts/demo.sh plays: the start
 // screen, the list, level 1 won by drags, the interstitial before level 2, back
-// to the list, the number-tile level 3 won by taps, the list and Quit. Its
-// screenshots are the README's pictures.
-TEST_F(DemoGame, ThePlaythroughWinsABlockAndATileLevelWatchesTheInterstitialAndQuits) {
+// to the list, the number-tile level 3 won by a tap and four hints (the last paid
+// for with a rewarded video), the list and Quit. Its screenshots are the README's
+// pictures. The tile search answers on a worker; a simulated run waits for it at
+// the thread manager's tick, so the frames are the same on any machine.
+TEST_F(DemoGame, ThePlaythroughWinsABlockLevelAndATileLevelWithHintsWatchesTheAdsAndQuits) {
     const std::string sdk = (tmp / "sdk.jsonl").string(), audio = (tmp / "audio.jsonl").string(),
                       log = (tmp / "log.jsonl").string();
     const struct Shot {
@@ -292,9 +294,16 @@ TEST_F(DemoGame, ThePlaythroughWinsABlockAndATileLevelWatchesTheInterstitialAndQ
         "demo: level 3 (tiles, fewest moves 5) started",
         // the first tap, on 1 far from the blank, moved nothing
         "demo: move 1, tile 5 to row 3 column 2",
+        "demo: hint: tile 8",
         "demo: move 2, tile 8 to row 3 column 3",
+        "demo: hint: tile 6",
         "demo: move 3, tile 6 to row 2 column 3",
+        "demo: hint: tile 5",
         "demo: move 4, tile 5 to row 2 column 2",
+        // the free hints are used up
+        "demo: rewarded video shown",
+        "demo: reward earned",
+        "demo: hint: tile 8",
         "demo: move 5, tile 8 to row 3 column 2",
         "demo: level 3 won in 5 moves, 3 star(s)",
         "progress: saved level 3, 5 moves, 3 star(s)",
@@ -305,25 +314,27 @@ TEST_F(DemoGame, ThePlaythroughWinsABlockAndATileLevelWatchesTheInterstitialAndQ
     EXPECT_EQ(DemoLines(r.out), expected) << r.out;
 
     // Quit ended the run in the frame after its press, long before the 600 frames.
-    EXPECT_EQ(JsonLines(log).back()["frame"], 401);
+    EXPECT_EQ(JsonLines(log).back()["frame"], 441);
 
-    // The interstitial was shown between the win and level 2, and the analytics saw
-    // each level start and win.
+    // The interstitial was shown between the win and level 2, the rewarded video before
+    // the fourth hint, and the analytics saw each level start, hint and win.
     std::vector<std::string> events;
     for (const auto& line : JsonLines(sdk)) {
         if (line["call"] == "logEvent")
             events.push_back(line["args"]["name"].get<std::string>() + " " +
                              line["args"]["parameterValue"].get<std::string>());
         if (line["call"] == "interstitial.show") events.push_back("interstitial");
+        if (line["call"] == "rewarded.show") events.push_back("rewarded");
     }
-    const std::vector<std::string> expectedEvents = {"level_start 1", "level_win 1",     "interstitial",
-                                                     "level_start 2", "level_start 3", "level_win 3"};
+    const std::vector<std::string> expectedEvents = {
+        "level_start 1", "level_win 1", "interstitial", "level_start 2", "level_start 3", "hint 3",
+        "hint 3",        "hint 3",      "rewarded",     "hint 3",        "level_win 3"};
     EXPECT_EQ(events, expectedEvents);
 
     // the music, a click for each button and list item, a slide a move, a win a level
     auto plays = Plays(audio);
     EXPECT_EQ(plays["music"], 1);
-    EXPECT_EQ(plays["click"], 6);
+    EXPECT_EQ(plays["click"], 10);
     EXPECT_EQ(plays["slide"], 8);
     EXPECT_EQ(plays["win"], 2);
 

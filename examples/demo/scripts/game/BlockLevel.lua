@@ -27,7 +27,7 @@ function BlockLevel:Start()
     local b = self.behaviour
     b:DestroyChildren(self.ID.Blocks)
     self.board = BlockBoard.Parse(self.level.board)
-    self.drag, self.hintsWanted = nil, 0
+    self.drag = nil
     self.views = {}
     for _, block in ipairs(self.board.blocks) do
         local view = { level = self, block = block }
@@ -49,12 +49,6 @@ function BlockLevel:Start()
         vb:SetEventOnEndDrag(id, function(v, x, y) v.level:EndDrag(v, v.level:BoardPoint(x, y)) end)
         self.views[block] = view
     end
-    self:ShowHints()
-end
-
-function BlockLevel:ShowHints()
-    local left = self.game:HintsLeft()
-    self.behaviour:SetText(self.ID.HintLabel, left > 0 and string.format("Hint (%d)", left) or "Hint: video")
 end
 
 -- Pointer positions arrive in screen pixels; the board's own units are the
@@ -115,38 +109,18 @@ function BlockLevel:Won()
     end)
 end
 
--- A hint costs one of the player's hints, or a rewarded video when none are
--- left. Presses while the solver works are kept: each plays one more move when
--- the answer before it has arrived.
-function BlockLevel:OnClick_Hint()
-    if self.won then return end
-    local level = self.level
-    -- a paid hint is kept for later when the player has left the level meanwhile
-    local paid = self.game:TakeHint(level, function()
-        if not self.won and not self.hidden and self.level == level then self:OnClick_Hint() end
-    end)
-    self:ShowHints()
-    if not paid then return end
-    self.hintsWanted = self.hintsWanted + 1
-    if not self.busy then self:AskHint() end
-end
-
-function BlockLevel:AskHint()
-    self.busy = true
+-- Asks the solver for a shortest solution from here; `answer` gets a function
+-- playing its first move, or nil.
+function BlockLevel:FindHint(answer)
     AISystem.GetInstance():Find(self.board:Words(), 2, 100, self, function(view, steps)
-        view.busy = false
-        view.hintsWanted = view.hintsWanted - 1
         local step = steps[1]
-        if not step or view.won then
-            print("demo: hint: no solution from here")
-            view.hintsWanted = 0
-            return
-        end
-        local block = view.board:BlockAt(step.nowX, step.nowY)
-        local cells = block.horizontal and step.nextX - step.nowX or step.nextY - step.nowY
-        print(string.format("demo: hint: block %s by %d", block.letter, cells))
-        view:Move(block, cells)
-        if view.hintsWanted > 0 and not view.won then view:AskHint() end
+        if not step then return answer(nil) end
+        answer(function()
+            local block = view.board:BlockAt(step.nowX, step.nowY)
+            local cells = block.horizontal and step.nextX - step.nowX or step.nextY - step.nowY
+            print(string.format("demo: hint: block %s by %d", block.letter, cells))
+            view:Move(block, cells)
+        end)
     end)
 end
 

@@ -1,8 +1,9 @@
--- What the level screens share: the moves line, the win panel with its stars,
--- Restart, the sound toggle, Next, and the ways back to the list. A screen is
--- made by LevelScreen.Define(templateName) and adds Start() (set the level up)
--- and its own play; `game` hears OnLevelWon(level, moves, stars),
--- OnNextLevel(), OnBackToList() and OnMuteChanged(muted).
+-- What the level screens share: the moves line, the hint button, the win panel
+-- with its stars, Restart, the sound toggle, Next, and the ways back to the
+-- list. A screen is made by LevelScreen.Define(templateName) and adds Start()
+-- (set the level up), FindHint(answer) and its own play; `game` hears
+-- OnLevelWon(level, moves, stars), OnNextLevel(), OnBackToList(),
+-- OnMuteChanged(muted) and is asked TakeHint(level, paid) and HintsLeft().
 local Sound = require 'game.Sound'
 local Screens = require 'game.Screens'
 
@@ -41,15 +42,52 @@ function Screen:Begin()
     b:SetActive(self.ID.Won, false)
     b:SetActive(self.ID.Next, false)
     b:SetActive(self.ID.ToList, false)
-    self.moves, self.won, self.busy = 0, false, false
+    self.moves, self.won, self.busy, self.hintsWanted = 0, false, false, 0
     b:SetText(self.ID.Title, "Level " .. self.level.id)
     self:Start()
     self:ShowMoves()
+    self:ShowHints()
     print(string.format("demo: level %d (%s, fewest moves %d) started", self.level.id, self.level.kind, self.level.minMoves))
 end
 
 function Screen:ShowMoves()
     self.behaviour:SetText(self.ID.Moves, string.format("Moves %d  (best %d)", self.moves, self.level.minMoves))
+end
+
+function Screen:ShowHints()
+    local left = self.game:HintsLeft()
+    self.behaviour:SetText(self.ID.HintLabel, left > 0 and string.format("Hint (%d)", left) or "Hint: video")
+end
+
+-- A hint costs one of the player's hints, or a rewarded video when none are
+-- left. Presses while the solver works are kept: each plays one more move when
+-- the answer before it has arrived.
+function Screen:OnClick_Hint()
+    if self.won then return end
+    local level = self.level
+    -- a paid hint is kept for later when the player has left the level meanwhile
+    local paid = self.game:TakeHint(level, function()
+        if not self.won and not self.hidden and self.level == level then self:OnClick_Hint() end
+    end)
+    self:ShowHints()
+    if not paid then return end
+    self.hintsWanted = self.hintsWanted + 1
+    if not self.busy then self:AskHint() end
+end
+
+function Screen:AskHint()
+    self.busy = true
+    self:FindHint(function(play)
+        self.busy = false
+        self.hintsWanted = self.hintsWanted - 1
+        if not play or self.won then
+            print("demo: hint: no solution from here")
+            self.hintsWanted = 0
+            return
+        end
+        play()
+        if self.hintsWanted > 0 and not self.won then self:AskHint() end
+    end)
 end
 
 function Screen:ShowMute()

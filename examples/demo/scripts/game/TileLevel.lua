@@ -1,5 +1,6 @@
 -- The number-tile level screen (template UI/TileLevel): a tap on a tile next
--- to the blank slides it there; the tiles in order win the level.
+-- to the blank slides it there; the tiles in order win the level. Hint asks the
+-- tile search, on a worker, for a shortest solution and plays its first move.
 local TileBoard = require 'game.TileBoard'
 local LevelScreen = require 'game.LevelScreen'
 
@@ -39,8 +40,9 @@ function TileLevel:Start()
     end
 end
 
+-- Taps wait while the search works, so its answer fits the board.
 function TileLevel:Tap(number)
-    if self.won then return end
+    if self.won or self.busy then return end
     local at
     for i, n in ipairs(self.board.cells) do
         if n == number then at = i end
@@ -52,6 +54,17 @@ function TileLevel:Tap(number)
     view.behaviour:DOLocalMove(view.ID.Tile, x, y, 0, SLIDE_SECONDS, false, nil)
     local r, c = self.board:RowColumn(to)
     self:Moved(string.format("tile %d to row %d column %d", number, r + 1, c + 1), self.board:Solved())
+end
+
+function TileLevel:FindHint(answer)
+    NumberBlockAISystem.Instance:FindMinMovesAsync(self.board.cells, self, function(view, minMoves, steps)
+        local step = steps[1]
+        if not step then return answer(nil) end
+        answer(function()
+            print(string.format("demo: hint: tile %d", step.tile))
+            view:Tap(step.tile)
+        end)
+    end)
 end
 
 return TileLevel
