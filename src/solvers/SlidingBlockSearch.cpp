@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cstring>
 #include <stdexcept>
 
 namespace slidekit::solvers {
@@ -126,6 +127,14 @@ void SlidingBlockSearch::Clear() {
     movedBy = {};
     table = {};
     outcome = Outcome::NotFound;
+}
+
+void SlidingBlockSearch::ClearTable(std::size_t size) {
+    // Within the capacity reserved the table is resized in place, and every
+    // byte of a free slot is 0xFF, so one memset clears it.
+    static_assert(FREE_SLOT == 0xFFFFFFFFu);
+    table.resize(size);
+    std::memset(table.data(), 0xFF, size * sizeof(table[0]));
 }
 
 void SlidingBlockSearch::Position(const std::uint64_t* key, const Mover& m, int& x, int& y) const {
@@ -265,25 +274,32 @@ std::vector<BlockStep> SlidingBlockSearch::Solve(std::span<const std::int64_t> b
 template <int K>
 std::vector<BlockStep> SlidingBlockSearch::Run(const std::vector<std::uint64_t>& rootKey,
                                                std::uint64_t rootOccupancy, int expect, std::size_t maxBoards) {
-    // Room for a hard level's whole cluster up front (fewer when the blocks have
-    // fewer places between them); larger searches double it.
-    constexpr std::size_t TYPICAL_BOARDS = 16384;
+    // Room is reserved, not written: a page costs only when first written, so
+    // a search grows without copying its boards, and the next search reuses the
+    // pages this one wrote. The closed set starts small and doubles in place.
+    constexpr std::size_t RESERVED_BOARDS = std::size_t{1} << 18;
+    constexpr std::size_t FIRST_TABLE_BOARDS = 16384;
     std::size_t places = 1;
     for (const Mover& m : movers) {
         places *= m.places;
-        if (places >= TYPICAL_BOARDS) break;
+        if (places >= RESERVED_BOARDS) break;
     }
-    const std::size_t expected = std::min({maxBoards, TYPICAL_BOARDS, places});
-    keys.reserve(expected * K);
-    occupancy.reserve(expected);
-    parents.reserve(expected);
-    movedBy.reserve(expected);
+    const std::size_t reserved = std::min({maxBoards, RESERVED_BOARDS, places});
+    keys.reserve(reserved * K);
+    occupancy.reserve(reserved);
+    parents.reserve(reserved);
+    movedBy.reserve(reserved);
     // The closed set holds board numbers, at most a quarter full: most look-ups
     // are of new boards, which end at the first free slot, and growing rehashes
     // from the key store, where every key is already distinct.
-    std::size_t tableSize = 16;
-    while (tableSize < 4 * expected) tableSize *= 2;
-    table.assign(tableSize, FREE_SLOT);
+    auto tableFor = [](std::size_t boards) {
+        std::size_t size = 16;
+        while (size < 4 * boards) size *= 2;
+        return size;
+    };
+    table.reserve(tableFor(reserved));
+    std::size_t tableSize = tableFor(std::min(reserved, FIRST_TABLE_BOARDS));
+    ClearTable(tableSize);
     std::size_t mask = tableSize - 1;
 
     auto findSlot = [&](const std::uint64_t* key, std::uint32_t hash) -> std::uint32_t* {
@@ -295,17 +311,15 @@ std::vector<BlockStep> SlidingBlockSearch::Run(const std::vector<std::uint64_t>&
         }
     };
     auto grow = [&] {
-        std::vector<std::uint32_t> larger(tableSize * 2, FREE_SLOT);
-        const std::size_t largerMask = tableSize * 2 - 1;
+        tableSize *= 2;
+        mask = tableSize - 1;
+        ClearTable(tableSize);
         const std::uint64_t* key = keys.data();
         for (std::uint32_t board = 0; board < parents.size(); ++board, key += K) {
-            std::size_t slot = HashKey<K>(key) & largerMask;
-            while (larger[slot] != FREE_SLOT) slot = (slot + 1) & largerMask;
-            larger[slot] = board;
+            std::size_t slot = HashKey<K>(key) & mask;
+            while (table[slot] != FREE_SLOT) slot = (slot + 1) & mask;
+            table[slot] = board;
         }
-        table.swap(larger);
-        tableSize *= 2;
-        mask = largerMask;
     };
 
     // The occupied cells of a line as bits 0–5, the cells of a square's band of

@@ -62,6 +62,8 @@ private:
     template <int K>
     std::vector<BlockStep> Run(const std::vector<std::uint64_t>& rootKey, std::uint64_t rootOccupancy,
                                int expect, std::size_t maxBoards);
+    // Sizes the closed set to `size` free slots.
+    void ClearTable(std::size_t size);
     void Position(const std::uint64_t* key, const Mover& m, int& x, int& y) const;
     std::vector<BlockStep> Path(std::size_t node, int keyWords) const;
 

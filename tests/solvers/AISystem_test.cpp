@@ -328,10 +328,12 @@ TEST(AISystemTest, SearchesOneAfterAnotherAnswerAsFreshOnes) {
     // earlier board may show in the next one's moves or count.
     std::string error;
     const std::vector<std::int64_t> hard = *ParseBlockBoard("BCDDE.BCF.EGB.FAAGHHHI.G..JIKKLLJMM.", error);
+    // 16 moves through 18 471 boards: its closed set doubles past the room it starts with.
+    const std::vector<std::int64_t> large{33747132204, 1235, 2324, 3164, 2834, 2196, 724, 1300, 1618, 914, 2644, 2898};
     const std::vector<std::int64_t> small{3670276, 723, 2204};
     const std::vector<std::int64_t> square{SQUARE_CELLS, SQUARE_LEAD};
     AISystem ai;
-    for (const auto* board : {&hard, &small, &hard, &square, &small}) {
+    for (const auto* board : {&hard, &small, &large, &hard, &square, &large, &small}) {
         Steps steps = ai.FindPerfectSteps(*board, 2);
         AISystem fresh;
         EXPECT_EQ(steps, fresh.FindPerfectSteps(*board, 2));
@@ -340,6 +342,7 @@ TEST(AISystemTest, SearchesOneAfterAnotherAnswerAsFreshOnes) {
     EXPECT_EQ(ai.LastBoardCount(), 11u);  // the small board's, not the hard level's 3 025
     ai.Reset();
     EXPECT_EQ(ai.LastBoardCount(), 0u);
+    EXPECT_EQ(ai.FindPerfectSteps(large, 2), transcription::BlockSolver().FindPerfectSteps(large, 2, 100));
 }
 
 TEST(AISystemTest, BoardLimitStopsTheSearchWithAWarning) {
