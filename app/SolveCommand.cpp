@@ -108,6 +108,69 @@ struct StderrLog {
     ~StderrLog() { platform::LogConsole::Instance().ClearSinks(); }
 };
 
+// Search threads that take the next job from a shared counter; on the way out
+// they are told there is no more work and waited for.
+struct Workers {
+    Workers(std::atomic<std::size_t>& next, std::size_t end) : next(next), end(end) {}
+    ~Workers() {
+        next = end;
+        for (auto& thread : threads) thread.join();
+    }
+    Workers(const Workers&) = delete;
+    Workers& operator=(const Workers&) = delete;
+    std::atomic<std::size_t>& next;
+    std::size_t end;
+    std::vector<std::thread> threads;
+};
+
+// Runs search(i, worker) for every i below `count` on up to `jobs` threads
+// (worker numbers 0 to jobs−1, so a worker may keep state of its own), and
+// report(i, result) on this thread in input order, each as soon as it and all
+// before it are done. A failed search ends the run with its error, as a search
+// on this thread would. One job runs on this thread.
+template <typename Result, typename Search, typename Report>
+void SearchInOrder(std::size_t count, unsigned jobs, Search search, Report report) {
+    const std::size_t threads = std::min<std::size_t>(jobs, count);
+    if (threads <= 1) {
+        for (std::size_t i = 0; i < count; ++i) report(i, search(i, std::size_t{0}));
+        return;
+    }
+    struct Slot {
+        std::optional<Result> result;
+        std::exception_ptr error;
+    };
+    std::vector<Slot> slots(count);
+    std::mutex slotsLock;  // guards slots
+    std::condition_variable answered;
+    std::atomic<std::size_t> next{0};
+    Workers workers(next, count);
+    for (std::size_t w = 0; w < threads; ++w)
+        workers.threads.emplace_back([&, w] {
+            for (std::size_t i; (i = next++) < count;) {
+                Slot slot;
+                try {
+                    slot.result = search(i, w);
+                } catch (...) {
+                    slot.error = std::current_exception();
+                }
+                std::lock_guard lock(slotsLock);
+                slots[i] = std::move(slot);
+                answered.notify_all();
+            }
+        });
+    for (std::size_t i = 0; i < count; ++i) {
+        std::optional<Result> result;
+        {
+            std::unique_lock lock(slotsLock);
+            answered.wait(lock, [&] { return slots[i].result || slots[i].error; });
+            if (slots[i].error) std::rethrow_exception(slots[i].error);
+            result = std::move(slots[i].result);
+        }
+        report(i, *result);
+    }
+}
+
+
 int SolveBlocks(const SolveArgs& args) {
     auto out = solvers::ParseOutDirection(args.exit);
     if (!out) {
@@ -136,60 +199,59 @@ int SolveBlocks(const SolveArgs& args) {
     auto& ai = solvers::AISystem::GetInstance();
     ai.SetLimits({.maxBoards = args.maxBoards});
     Progress progress(boards.size(), true);
+    struct Answer {
+        std::vector<solvers::BlockStep> steps;
+        solvers::SlidingBlockSearch::Outcome outcome;
+        std::size_t states;
+        std::chrono::microseconds micros;
+    };
+    // Each worker keeps one search, so its later boards reuse the memory of its earlier ones.
+    std::vector<solvers::SlidingBlockSearch> searches(std::min<std::size_t>(args.jobs, boards.size()));
     int exitCode = EXIT_OK;
-    for (std::size_t i = 0; i < boards.size(); ++i) {
-        auto outcome = solvers::SlidingBlockSearch::Outcome::NotFound;
-        auto start = std::chrono::steady_clock::now();
-        auto steps = ai.FindPerfectSteps(boards[i], static_cast<int>(*out), solvers::AISystem::MAX_GENERATIONS,
-                                         &outcome);
-        auto micros = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start);
-        std::size_t states = ai.LastBoardCount();
-        bool solved = outcome == solvers::SlidingBlockSearch::Outcome::Solved;
-        bool stopped = outcome == solvers::SlidingBlockSearch::Outcome::LimitReached;
-        if (!solved) exitCode = EXIT_FAILED;
-        if (args.json) {
-            nlohmann::json moves = nlohmann::json::array();
-            for (const auto& s : steps)
-                moves.push_back({{"nowX", s.nowX}, {"nowY", s.nowY}, {"nextX", s.nextX}, {"nextY", s.nextY}});
-            // How hard the board is: the boards the search stored and its time.
-            nlohmann::json result{{"moveCount", steps.size()}, {"moves", moves},
-                                  {"solved", solved},           {"states", states},
-                                  {"micros", micros.count()}};
-            if (stopped) result["stopped"] = "max-boards";
-            std::printf("%s\n", result.dump().c_str());
-        } else {
-            if (boards.size() > 1) std::printf("%s\n", (*inputs)[i].text.c_str());
-            if (stopped)
-                std::printf("no solution found: the search was stopped by its limits\n");
-            else if (!solved)
-                std::printf("no solution: the lead block cannot reach the exit\n");
-            else
-                std::printf("%zu moves\n", steps.size());
-            for (std::size_t k = 0; k < steps.size(); ++k)
-                std::printf("%zu: (%d,%d) -> (%d,%d)\n", k + 1, steps[k].nowX, steps[k].nowY, steps[k].nextX,
-                            steps[k].nextY);
-        }
-        std::fflush(stdout);
-        progress.Step(i + 1);
-    }
+    SearchInOrder<Answer>(
+        boards.size(), args.jobs,
+        [&](std::size_t i, std::size_t worker) {
+            solvers::SlidingBlockSearch& search = searches[worker];
+            auto start = std::chrono::steady_clock::now();
+            auto steps = ai.FindPerfectSteps(search, boards[i], static_cast<int>(*out),
+                                             solvers::AISystem::MAX_GENERATIONS);
+            auto micros =
+                std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start);
+            return Answer{std::move(steps), search.LastOutcome(), search.BoardCount(), micros};
+        },
+        [&](std::size_t i, const Answer& answer) {
+            const auto& steps = answer.steps;
+            bool solved = answer.outcome == solvers::SlidingBlockSearch::Outcome::Solved;
+            bool stopped = answer.outcome == solvers::SlidingBlockSearch::Outcome::LimitReached;
+            if (!solved) exitCode = EXIT_FAILED;
+            if (args.json) {
+                nlohmann::json moves = nlohmann::json::array();
+                for (const auto& s : steps)
+                    moves.push_back({{"nowX", s.nowX}, {"nowY", s.nowY}, {"nextX", s.nextX}, {"nextY", s.nextY}});
+                // How hard the board is: the boards the search stored and its time.
+                nlohmann::json result{{"moveCount", steps.size()}, {"moves", moves},
+                                      {"solved", solved},           {"states", answer.states},
+                                      {"micros", answer.micros.count()}};
+                if (stopped) result["stopped"] = "max-boards";
+                std::printf("%s\n", result.dump().c_str());
+            } else {
+                if (boards.size() > 1) std::printf("%s\n", (*inputs)[i].text.c_str());
+                if (stopped)
+                    std::printf("no solution found: the search was stopped by its limits\n");
+                else if (!solved)
+                    std::printf("no solution: the lead block cannot reach the exit\n");
+                else
+                    std::printf("%zu moves\n", steps.size());
+                for (std::size_t k = 0; k < steps.size(); ++k)
+                    std::printf("%zu: (%d,%d) -> (%d,%d)\n", k + 1, steps[k].nowX, steps[k].nowY, steps[k].nextX,
+                                steps[k].nextY);
+            }
+            std::fflush(stdout);
+            progress.Step(i + 1);
+        });
     ai.Reset();
     return exitCode;
 }
-
-// Search threads that take the next job from a shared counter; on the way out
-// they are told there is no more work and waited for.
-struct Workers {
-    Workers(std::atomic<std::size_t>& next, std::size_t end) : next(next), end(end) {}
-    ~Workers() {
-        next = end;
-        for (auto& thread : threads) thread.join();
-    }
-    Workers(const Workers&) = delete;
-    Workers& operator=(const Workers&) = delete;
-    std::atomic<std::size_t>& next;
-    std::size_t end;
-    std::vector<std::thread> threads;
-};
 
 int SolveTiles(const SolveArgs& args, bool randomGiven, bool seedGiven) {
     auto& ai = solvers::NumberBlockAISystem::Instance();
@@ -235,63 +297,33 @@ int SolveTiles(const SolveArgs& args, bool randomGiven, bool seedGiven) {
 
     StderrLog log;
     Progress progress(layouts.size(), true);
-    // Layouts are searched side by side; results are printed in input order as
-    // soon as each one and all before it are done.
-    // A failed search ends the run with its error, as a search on this thread would.
-    struct Slot {
-        std::optional<solvers::NumberBlockAISystem::Answer> answer;
-        std::exception_ptr error;
-    };
-    std::vector<Slot> slots(layouts.size());
-    std::mutex slotsLock;  // guards slots
-    std::condition_variable answered;
-    std::atomic<std::size_t> nextLayout{0};
-    Workers workers(nextLayout, layouts.size());
-    for (std::size_t w = 0; w < std::min<std::size_t>(args.jobs, layouts.size()); ++w)
-        workers.threads.emplace_back([&] {
-            for (std::size_t i; (i = nextLayout++) < layouts.size();) {
-                Slot slot;
-                try {
-                    slot.answer = ai.Search(layouts[i], solvers::NumberBlockAISystem::MAX_GENERATIONS);
-                } catch (...) {
-                    slot.error = std::current_exception();
-                }
-                std::lock_guard lock(slotsLock);
-                slots[i] = std::move(slot);
-                answered.notify_all();
-            }
-        });
     int exitCode = EXIT_OK;
-    for (std::size_t i = 0; i < layouts.size(); ++i) {
-        solvers::NumberBlockAISystem::Answer answer;
-        {
-            std::unique_lock lock(slotsLock);
-            answered.wait(lock, [&] { return slots[i].answer || slots[i].error; });
-            if (slots[i].error) std::rethrow_exception(slots[i].error);
-            answer = std::move(*slots[i].answer);
-        }
-        const auto& node = answer.node;
-        bool stopped = !node && answer.outcome == solvers::TileSearch::Outcome::LimitReached;
-        if (!node) exitCode = EXIT_FAILED;
-        if (args.json) {
-            nlohmann::json result{{"layout", layouts[i]}, {"minMoves", nullptr}, {"solved", node.has_value()}};
-            if (node) result["minMoves"] = node->layer;
-            if (stopped) result["stopped"] = "time-limit";
-            std::printf("%s\n", result.dump().c_str());
-        } else {
-            std::string text;
-            for (int t : layouts[i]) text += (text.empty() ? "" : " ") + std::to_string(t);
-            std::printf("%s\n", text.c_str());
-            if (node)
-                std::printf("%d moves\n", node->layer);
-            else if (stopped)
-                std::printf("no minimum found: the search was stopped by its limits\n");
-            else
-                std::printf("no solution within %d moves\n", solvers::NumberBlockAISystem::MAX_GENERATIONS);
-        }
-        std::fflush(stdout);
-        progress.Step(i + 1);
-    }
+    SearchInOrder<solvers::NumberBlockAISystem::Answer>(
+        layouts.size(), args.jobs,
+        [&](std::size_t i, std::size_t) { return ai.Search(layouts[i], solvers::NumberBlockAISystem::MAX_GENERATIONS); },
+        [&](std::size_t i, const solvers::NumberBlockAISystem::Answer& answer) {
+            const auto& node = answer.node;
+            bool stopped = !node && answer.outcome == solvers::TileSearch::Outcome::LimitReached;
+            if (!node) exitCode = EXIT_FAILED;
+            if (args.json) {
+                nlohmann::json result{{"layout", layouts[i]}, {"minMoves", nullptr}, {"solved", node.has_value()}};
+                if (node) result["minMoves"] = node->layer;
+                if (stopped) result["stopped"] = "time-limit";
+                std::printf("%s\n", result.dump().c_str());
+            } else {
+                std::string text;
+                for (int t : layouts[i]) text += (text.empty() ? "" : " ") + std::to_string(t);
+                std::printf("%s\n", text.c_str());
+                if (node)
+                    std::printf("%d moves\n", node->layer);
+                else if (stopped)
+                    std::printf("no minimum found: the search was stopped by its limits\n");
+                else
+                    std::printf("no solution within %d moves\n", solvers::NumberBlockAISystem::MAX_GENERATIONS);
+            }
+            std::fflush(stdout);
+            progress.Step(i + 1);
+        });
     return exitCode;
 }
 
@@ -313,6 +345,11 @@ void AddSolveCommand(CLI::App& app, int& exitCode) {
     b->add_option("--max-boards", blocks->maxBoards, "Boards one search may keep before it gives up")
         ->check(AtLeast(1))
         ->capture_default_str();
+    // Most block searches take well under a millisecond: more threads pay for
+    // their start and their fresh memory before they save anything, except on
+    // long files.
+    blocks->jobs = 1;
+    b->add_option("--jobs", blocks->jobs, "Boards searched at once")->check(AtLeast(1))->capture_default_str();
     b->callback([blocks, &exitCode] {
         if (blocks->board.empty() == blocks->file.empty()) {
             std::fprintf(stderr, "slidekit solve blocks: give a BOARD or --file\n");

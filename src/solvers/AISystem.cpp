@@ -74,6 +74,23 @@ std::vector<BlockStep> AISystem::FindPerfectSteps(std::span<const std::int64_t> 
     return steps;
 }
 
+std::vector<BlockStep> AISystem::FindPerfectSteps(SlidingBlockSearch& search, std::span<const std::int64_t> rootData,
+                                                  int outLocation, int expect) {
+    if (!Accept(rootData, outLocation)) {
+        search.Clear();
+        return {};
+    }
+    SlidingBlockLimits searchLimits;
+    {
+        std::lock_guard lock(stateLock);
+        exitSide = static_cast<OutDirection>(outLocation);
+        searchLimits = limits;
+    }
+    std::vector<BlockStep> steps;
+    Run(search, rootData, static_cast<OutDirection>(outLocation), expect, searchLimits, steps);
+    return steps;
+}
+
 void AISystem::Find(std::vector<std::int64_t> rootData, int outLocation, int, FindCallback onFind) {
     core::IThreadManager* dispatcher;
     {

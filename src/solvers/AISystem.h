@@ -51,6 +51,11 @@ public:
                                             int expect = MAX_GENERATIONS,
                                             SlidingBlockSearch::Outcome* outcome = nullptr);
 
+    // The same on a search state the caller keeps, one per thread, so a run of
+    // boards reuses its memory; read the outcome and the boards stored from it.
+    std::vector<BlockStep> FindPerfectSteps(SlidingBlockSearch& search, std::span<const std::int64_t> rootData,
+                                            int outLocation, int expect = MAX_GENERATIONS);
+
     OutDirection outDirection() const;
     // The dispatcher used by Find; the registry's thread manager when unset.
     void SetThreadManager(core::IThreadManager* manager);

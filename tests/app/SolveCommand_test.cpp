@@ -97,6 +97,33 @@ TEST(SolveCommand, FileOfBoardsGivesOneLinePerBoardInOrder) {
     EXPECT_LT(lines[1]["states"], 10);
 }
 
+TEST(SolveCommand, BlockFilesAreSearchedSideBySideAndAnsweredInInputOrder) {
+    // The hard level first and again after the small boards, so later answers
+    // are ready before earlier ones and a worker's search is taken up again; a
+    // walled-in lead block among them fails the run.
+    const std::string hard = "BCDDE.BCF.EGB.FAAGHHHI.G..JIKKLLJMM.";
+    TempDir tmp;
+    auto file = ShellQuote(
+        tmp.Write("pack.txt", hard + "\n260,723\nAAx" + std::string(33, '.') + "\n3670276,723,2204\n" + hard + "\n")
+            .string());
+    auto one = Slidekit("solve blocks --jobs 1 --file " + file);
+    EXPECT_EQ(one.exitCode, 1) << one.err;
+    // Per board its line and its result, then one line per move.
+    EXPECT_EQ(std::count(one.out.begin(), one.out.end(), '\n'), 5 * 2 + 51 + 1 + 0 + 2 + 51);
+    EXPECT_NE(one.out.find(hard + "\n51 moves\n1: "), std::string::npos);
+    auto oneJson = JsonLines(Slidekit("solve blocks --json --jobs 1 --file " + file).out);
+    ASSERT_EQ(oneJson.size(), 5u);
+    for (const char* jobs : {"2", "8"}) {
+        auto many = Slidekit(std::string("solve blocks --jobs ") + jobs + " --file " + file);
+        EXPECT_EQ(many.exitCode, 1) << many.err;
+        EXPECT_EQ(many.out, one.out) << jobs << " jobs";
+        auto manyJson = JsonLines(Slidekit(std::string("solve blocks --json --jobs ") + jobs + " --file " + file).out);
+        ASSERT_EQ(manyJson.size(), oneJson.size()) << jobs << " jobs";
+        for (std::size_t k = 0; k < manyJson.size(); ++k)
+            EXPECT_EQ(WithoutTime(manyJson[k]), WithoutTime(oneJson[k])) << jobs << " jobs, board " << k;
+    }
+}
+
 TEST(SolveCommand, UnreadableBoardsExitWithTwo) {
     struct Case {
         const char* args;
@@ -117,7 +144,8 @@ TEST(SolveCommand, UnreadableBoardsExitWithTwo) {
                           Case{"solve tiles '1 1 3 0'", "twice"},
                           Case{"solve tiles --random 1", "order from 2"},
                           Case{"solve tiles '4 1 3 7 2 6 5 8 0' --seed 3", "--random"},
-                          Case{"solve tiles '2 1 3 0' --jobs 0", "--jobs: must be at least 1, got 0"}}) {
+                          Case{"solve tiles '2 1 3 0' --jobs 0", "--jobs: must be at least 1, got 0"},
+                          Case{"solve blocks '260 723' --jobs 0", "--jobs: must be at least 1, got 0"}}) {
         auto run = Slidekit(c.args);
         EXPECT_EQ(run.exitCode, 2) << c.args;
         EXPECT_NE(run.err.find(c.message), std::string::npos) << c.args << ": " << run.err;
