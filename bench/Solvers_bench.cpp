@@ -8,14 +8,17 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
-#include <thread>
 #include <random>
+#include <spawn.h>
+#include <string>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <thread>
 #include <time.h>
 #include <unistd.h>
-#include <string>
 #include <vector>
 
 #include "BlockTranscription.h"
@@ -122,7 +125,8 @@ void BM_SlidingBlockRatio(benchmark::State& state) {
 BENCHMARK(BM_SlidingBlockRatio)->DenseRange(0, 6)->Unit(benchmark::kMillisecond);
 
 // Forty hard cards from a fixed seed: the 51-move level, then random cards with a
-// solution of at least 15 moves, as they are drawn.
+// solution of at least 15 moves, as they are drawn. Four of them reach more than
+// 20 000 boards (see HardSetReachable).
 const std::vector<Board>& HardSet() {
     static const std::vector<Board> set = [] {
         std::mt19937 rng(40);
@@ -137,6 +141,21 @@ const std::vector<Board>& HardSet() {
         return set;
     }();
     return set;
+}
+
+// Boards reachable from each card within the search's limit of 100 moves: the
+// cluster its search stores with an exit its horizontal lead block never takes.
+const std::vector<std::size_t>& HardSetReachable() {
+    static const std::vector<std::size_t> reachable = [] {
+        SlidingBlockSearch search;
+        std::vector<std::size_t> counts;
+        for (const Board& board : HardSet()) {
+            search.Solve(board, OutDirection::Up, 100);
+            counts.push_back(search.BoardCount());
+        }
+        return counts;
+    }();
+    return reachable;
 }
 
 // The whole hard set per iteration: total and worst time per board, and the cost
@@ -176,8 +195,87 @@ void BM_SlidingBlockHardSet(benchmark::State& state) {
     state.counters["totalMs"] = total / 1000;
     state.counters["worstMs"] = worst / 1000;
     state.counters["boards"] = static_cast<double>(set.size());
+    const auto& reachable = HardSetReachable();
+    state.counters["cardsOver20kReachable"] =
+        static_cast<double>(std::count_if(reachable.begin(), reachable.end(), [](std::size_t n) { return n > 20'000; }));
+    state.counters["mostReachable"] = static_cast<double>(*std::max_element(reachable.begin(), reachable.end()));
 }
 BENCHMARK(BM_SlidingBlockHardSet)->Unit(benchmark::kMillisecond);
+
+// Runs the program with `arguments`, its output to `output`; the wall time in ms.
+double RunProgram(const std::vector<std::string>& arguments, const std::string& output) {
+    std::vector<char*> argv;
+    std::string program = SLIDEKIT_EXE;
+    argv.push_back(program.data());
+    std::vector<std::string> copies = arguments;
+    for (std::string& a : copies) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    auto start = std::chrono::steady_clock::now();
+    pid_t pid = 0;
+    int status = 0;
+    const bool ran = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ) == 0 &&
+                     waitpid(pid, &status, 0) == pid;
+    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    posix_spawn_file_actions_destroy(&actions);
+    return ran && WIFEXITED(status) && WEXITSTATUS(status) == 0 ? ms : -1;
+}
+
+// `slidekit solve blocks --json --file` of the hard set as a whole process (range:
+// its --jobs), against the same program
+// solving one small board, its start-up cost. The fastest run of each counts,
+// so the load of a shared machine weighs less; searchMs and worstCardMs are the
+// searches' own times ("micros") in that run.
+void BM_SlidingBlockHardSetProcess(benchmark::State& state) {
+    const auto folder = std::filesystem::temp_directory_path() / ("slidekit-blocks-" + std::to_string(getpid()));
+    std::filesystem::create_directories(folder);
+    const std::string cards = (folder / "cards.txt").string(), output = (folder / "out.json").string();
+    {
+        std::ofstream out(cards);
+        for (const Board& board : HardSet()) {
+            for (std::size_t i = 0; i < board.size(); ++i) out << (i ? "," : "") << board[i];
+            out << "\n";
+        }
+    }
+    const std::vector<std::string> arguments{"solve", "blocks", "--json", "--jobs", std::to_string(state.range(0)),
+                                             "--file", cards};
+    double best = 1e30, bestOne = 1e30, searchMs = 0, worstCardMs = 0;
+    for (auto _ : state) {
+        const double one = RunProgram({"solve", "blocks", "--json", "3670276,723,2204"}, output);
+        const double ms = RunProgram(arguments, output);
+        if (ms < 0 || one < 0) {
+            state.SkipWithError("slidekit solve blocks failed");
+            break;
+        }
+        bestOne = std::min(bestOne, one);
+        if (ms >= best) continue;
+        best = ms;
+        std::ifstream in(output);
+        double sum = 0, worst = 0;
+        std::size_t answered = 0;
+        for (std::string line; std::getline(in, line); ++answered) {
+            const auto at = line.find("\"micros\":");
+            const double micros = at == std::string::npos ? 0 : std::stod(line.substr(at + 9));
+            sum += micros;
+            worst = std::max(worst, micros);
+        }
+        if (answered != HardSet().size()) {
+            state.SkipWithError("slidekit solve blocks answered too few cards");
+            break;
+        }
+        searchMs = sum / 1000;
+        worstCardMs = worst / 1000;
+    }
+    std::filesystem::remove_all(folder);
+    state.counters["wallMs"] = best;
+    state.counters["oneBoardWallMs"] = bestOne;
+    state.counters["searchMs"] = searchMs;
+    state.counters["worstCardMs"] = worstCardMs;
+}
+BENCHMARK(BM_SlidingBlockHardSetProcess)->Arg(1)->Arg(4)->Iterations(30)->Unit(benchmark::kMillisecond);
 
 // A fixed set of order-4 layouts from one seed: 40 drawn at random, then 10 hard ones
 // (drawn until their Manhattan distance is at least 44, which builds no database).
