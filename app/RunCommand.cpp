@@ -22,16 +22,17 @@
 #include "SignalQuit.h"
 #include "platform/FolderWatcher.h"
 #include "platform/FrameProfiler.h"
+#include "platform/IWindow.h"
 #include "platform/LogConsole.h"
 #include "platform/SdkCallLog.h"
+#include "platform/WindowBackend.h"
 #include "platform/ads/AdOverlay.h"
 #include "platform/services/SimulatedSdks.h"
 #include "platform/audio/AudioLogFile.h"
+#include "platform/audio/IAudioDevice.h"
 #include "platform/audio/WavFileWriter.h"
 #include "platform/headless/LogSinks.h"
 #include "platform/render/ErrorPanel.h"
-#include "platform/sdl/SdlAudioDevice.h"
-#include "platform/sdl/SdlWindow.h"
 #include "platform/ui/EventSystem.h"
 #include "platform/ui/InputTimeline.h"
 #include "runtime/GameRunner.h"
@@ -369,7 +370,7 @@ int Run(const RunArgs& args, CLI::App& cmd, const char* command) {
         return file.has_value();
     };
 
-    std::unique_ptr<platform::SdlWindow> window;
+    std::unique_ptr<platform::IWindow> window;
     std::function<bool(const platform::EventSystem::Input&)> takeInput;
     bool closed = false;
     options.openUrls = args.window;
@@ -381,15 +382,15 @@ int Run(const RunArgs& args, CLI::App& cmd, const char* command) {
             const auto& screen = platform::Screen();
             // A restarted game keeps the window where it is, and the size it was given.
             if (!window)
-                window = std::make_unique<platform::SdlWindow>("slidekit " + args.gameDir, screen.width, screen.height,
-                                                               static_cast<float>(args.scale));
+                window = platform::OpenWindow("slidekit " + args.gameDir, screen.width, screen.height,
+                                              static_cast<float>(args.scale));
             else
                 platform::ResizeScreen(window->ScreenSize().x, window->ScreenSize().y);
             return &window->Painter();
         };
         options.openAudio = [](platform::AudioMixer& mixer) -> std::unique_ptr<platform::IAudioDevice> {
             try {
-                return std::make_unique<platform::SdlAudioDevice>(mixer);
+                return platform::OpenSoundDevice(mixer);
             } catch (const std::runtime_error& e) {
                 platform::LogConsole::Instance().Warning(std::string("slidekit play: no sound: ") + e.what());
                 return nullptr;

@@ -13,6 +13,7 @@
 #include <stdexcept>
 
 #include "platform/EngineHost.h"
+#include "platform/SharedLibrary.h"
 
 namespace slidekit::platform {
 
@@ -39,14 +40,56 @@ std::optional<std::uint64_t> ParseUnsigned(std::string_view text) {
     return value;
 }
 
-// libcurl wants a setting per process before the first handle.
-void InitialiseCurl() {
-    static const bool initialised = [] {
-        if (curl_global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK)
+// libcurl, opened when the first network request goes out, so a run without
+// one never maps it with its TLS, Kerberos and LDAP libraries. Its C interface
+// has kept its form since this file name was given, so the functions are
+// taken by name; each has the type its header declares. A missing library is
+// a std::runtime_error naming the file, and the next request tries again.
+constexpr const char* LIBCURL = "libcurl.so.4";
+
+struct CurlFunctions {
+    decltype(&curl_global_init) global_init = nullptr;
+    decltype(&curl_easy_init) easy_init = nullptr;
+    decltype(&curl_easy_setopt) easy_setopt = nullptr;
+    decltype(&curl_easy_getinfo) easy_getinfo = nullptr;
+    decltype(&curl_easy_cleanup) easy_cleanup = nullptr;
+    decltype(&curl_easy_strerror) easy_strerror = nullptr;
+    decltype(&curl_multi_init) multi_init = nullptr;
+    decltype(&curl_multi_add_handle) multi_add_handle = nullptr;
+    decltype(&curl_multi_remove_handle) multi_remove_handle = nullptr;
+    decltype(&curl_multi_perform) multi_perform = nullptr;
+    decltype(&curl_multi_info_read) multi_info_read = nullptr;
+    decltype(&curl_multi_cleanup) multi_cleanup = nullptr;
+    decltype(&curl_multi_strerror) multi_strerror = nullptr;
+    decltype(&curl_slist_append) slist_append = nullptr;
+    decltype(&curl_slist_free_all) slist_free_all = nullptr;
+};
+
+const CurlFunctions& Curl() {
+    static const CurlFunctions functions = [] {
+        const SharedLibrary library = SharedLibrary::Open(LIBCURL);
+        CurlFunctions f;
+        library.Bind("curl_global_init", f.global_init);
+        library.Bind("curl_easy_init", f.easy_init);
+        library.Bind("curl_easy_setopt", f.easy_setopt);
+        library.Bind("curl_easy_getinfo", f.easy_getinfo);
+        library.Bind("curl_easy_cleanup", f.easy_cleanup);
+        library.Bind("curl_easy_strerror", f.easy_strerror);
+        library.Bind("curl_multi_init", f.multi_init);
+        library.Bind("curl_multi_add_handle", f.multi_add_handle);
+        library.Bind("curl_multi_remove_handle", f.multi_remove_handle);
+        library.Bind("curl_multi_perform", f.multi_perform);
+        library.Bind("curl_multi_info_read", f.multi_info_read);
+        library.Bind("curl_multi_cleanup", f.multi_cleanup);
+        library.Bind("curl_multi_strerror", f.multi_strerror);
+        library.Bind("curl_slist_append", f.slist_append);
+        library.Bind("curl_slist_free_all", f.slist_free_all);
+        // libcurl wants a setting per process before the first handle.
+        if (f.global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK)
             throw std::runtime_error("web requests: libcurl failed to initialise");
-        return true;
+        return f;
     }();
-    (void)initialised;
+    return functions;
 }
 
 // Large reads per perform, and a frame's poll performs again while bytes arrive,
@@ -165,19 +208,23 @@ namespace {
 // The one multi handle every network request runs on.
 class Transfers {
 public:
+    // Made with the first network request (which loads libcurl).
     static Transfers& Instance() {
-        static Transfers transfers;
-        return transfers;
+        auto& transfers = Slot();
+        if (!transfers) transfers.reset(new Transfers);
+        return *transfers;
     }
+    // Null while no network request was ever sent.
+    static Transfers* Started() { return Slot().get(); }
     ~Transfers() {
         for (auto& state : running) Release(*state);
-        curl_multi_cleanup(multi);
+        Curl().multi_cleanup(multi);
     }
 
     void Add(std::shared_ptr<WebRequestState> state) {
-        if (CURLMcode rc = curl_multi_add_handle(multi, state->easy); rc != CURLM_OK) {
+        if (CURLMcode rc = Curl().multi_add_handle(multi, state->easy); rc != CURLM_OK) {
             Release(*state);
-            state->Fail(RequestResult::ConnectionError, curl_multi_strerror(rc));
+            state->Fail(RequestResult::ConnectionError, Curl().multi_strerror(rc));
             return;
         }
         running.push_back(std::move(state));
@@ -200,11 +247,11 @@ public:
         for (int pass = 0; pass < MAX_PERFORMS_PER_POLL; ++pass) {
             const std::uint64_t before = ReceivedByAll();
             int stillRunning = 0;
-            curl_multi_perform(multi, &stillRunning);
+            Curl().multi_perform(multi, &stillRunning);
             if (ReceivedByAll() == before || std::chrono::steady_clock::now() >= deadline) break;
         }
         int left = 0;
-        while (CURLMsg* message = curl_multi_info_read(multi, &left)) {
+        while (CURLMsg* message = Curl().multi_info_read(multi, &left)) {
             if (message->msg != CURLMSG_DONE) continue;
             auto it = std::find_if(running.begin(), running.end(),
                                    [&](const auto& s) { return s->easy == message->easy_handle; });
@@ -218,9 +265,12 @@ public:
     std::size_t Count() const { return running.size(); }
 
 private:
+    static std::unique_ptr<Transfers>& Slot() {
+        static std::unique_ptr<Transfers> transfers;
+        return transfers;
+    }
     Transfers() {
-        InitialiseCurl();
-        multi = curl_multi_init();
+        multi = Curl().multi_init();
         if (!multi) throw std::runtime_error("web requests: libcurl gave no multi handle");
     }
 
@@ -232,9 +282,9 @@ private:
 
     void Finish(WebRequestState& state, CURLcode code) {
         long status = 0;
-        curl_easy_getinfo(state.easy, CURLINFO_RESPONSE_CODE, &status);
+        Curl().easy_getinfo(state.easy, CURLINFO_RESPONSE_CODE, &status);
         if (status > 0) state.code = status;
-        std::string reason = state.errorBuffer[0] ? std::string(state.errorBuffer) : curl_easy_strerror(code);
+        std::string reason = state.errorBuffer[0] ? std::string(state.errorBuffer) : Curl().easy_strerror(code);
         Release(state);
         if (state.bodyError) {
             state.Fail(RequestResult::ConnectionError, *state.bodyError);
@@ -249,11 +299,11 @@ private:
 
     void Release(WebRequestState& state) {
         if (state.easy) {
-            curl_multi_remove_handle(multi, state.easy);
-            curl_easy_cleanup(state.easy);
+            Curl().multi_remove_handle(multi, state.easy);
+            Curl().easy_cleanup(state.easy);
             state.easy = nullptr;
         }
-        curl_slist_free_all(state.headerList);
+        Curl().slist_free_all(state.headerList);
         state.headerList = nullptr;
     }
 
@@ -427,39 +477,45 @@ void WebRequest::SendWebRequest() {
         s.ReadLocalFile(s.uri);
         return;
     }
-    InitialiseCurl();
-    s.easy = curl_easy_init();
+    const CurlFunctions* curl = nullptr;
+    try {
+        curl = &Curl();
+    } catch (const std::runtime_error& e) {
+        s.Fail(RequestResult::ConnectionError, e.what());
+        return;
+    }
+    s.easy = curl->easy_init();
     if (!s.easy) {
         s.Fail(RequestResult::ConnectionError, "libcurl gave no handle");
         return;
     }
     CURL* e = s.easy;
-    curl_easy_setopt(e, CURLOPT_URL, s.uri.c_str());
+    curl->easy_setopt(e, CURLOPT_URL, s.uri.c_str());
     // A redirect never leads to a local file or another protocol.
-    curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(e, CURLOPT_MAXREDIRS, 10L);
-    curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(e, CURLOPT_BUFFERSIZE, RECEIVE_BUFFER_BYTES);
-    if (s.method == "HEAD") curl_easy_setopt(e, CURLOPT_NOBODY, 1L);
-    curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &WebRequestState::OnBody);
-    curl_easy_setopt(e, CURLOPT_WRITEDATA, &s);
-    curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, &WebRequestState::OnHeader);
-    curl_easy_setopt(e, CURLOPT_HEADERDATA, &s);
-    curl_easy_setopt(e, CURLOPT_ERRORBUFFER, s.errorBuffer);
-    if (s.timeoutMs > 0) curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, s.timeoutMs);
-    if (s.connectTimeoutMs > 0) curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, s.connectTimeoutMs);
+    curl->easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl->easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl->easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
+    curl->easy_setopt(e, CURLOPT_MAXREDIRS, 10L);
+    curl->easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+    curl->easy_setopt(e, CURLOPT_BUFFERSIZE, RECEIVE_BUFFER_BYTES);
+    if (s.method == "HEAD") curl->easy_setopt(e, CURLOPT_NOBODY, 1L);
+    curl->easy_setopt(e, CURLOPT_WRITEFUNCTION, &WebRequestState::OnBody);
+    curl->easy_setopt(e, CURLOPT_WRITEDATA, &s);
+    curl->easy_setopt(e, CURLOPT_HEADERFUNCTION, &WebRequestState::OnHeader);
+    curl->easy_setopt(e, CURLOPT_HEADERDATA, &s);
+    curl->easy_setopt(e, CURLOPT_ERRORBUFFER, s.errorBuffer);
+    if (s.timeoutMs > 0) curl->easy_setopt(e, CURLOPT_TIMEOUT_MS, s.timeoutMs);
+    if (s.connectTimeoutMs > 0) curl->easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, s.connectTimeoutMs);
     if (s.stallSeconds > 0) {
         // Below one byte a second for that long: nothing is arriving.
-        curl_easy_setopt(e, CURLOPT_LOW_SPEED_LIMIT, 1L);
-        curl_easy_setopt(e, CURLOPT_LOW_SPEED_TIME, s.stallSeconds);
+        curl->easy_setopt(e, CURLOPT_LOW_SPEED_LIMIT, 1L);
+        curl->easy_setopt(e, CURLOPT_LOW_SPEED_TIME, s.stallSeconds);
     }
     for (const auto& [name, value] : s.requestHeaders) {
         std::string line = name + ": " + value;
-        s.headerList = curl_slist_append(s.headerList, line.c_str());
+        s.headerList = curl->slist_append(s.headerList, line.c_str());
     }
-    if (s.headerList) curl_easy_setopt(e, CURLOPT_HTTPHEADER, s.headerList);
+    if (s.headerList) curl->easy_setopt(e, CURLOPT_HTTPHEADER, s.headerList);
     Transfers::Instance().Add(state);
 }
 
@@ -492,8 +548,13 @@ float WebRequest::DownloadProgress() const {
 const DownloadHandler& WebRequest::downloadHandler() const { return state->handler; }
 DownloadHandler& WebRequest::downloadHandler() { return state->handler; }
 
-void WebRequest::PollAll() { Transfers::Instance().Poll(); }
-std::size_t WebRequest::RunningCount() { return Transfers::Instance().Count(); }
+void WebRequest::PollAll() {
+    if (auto* transfers = Transfers::Started()) transfers->Poll();
+}
+std::size_t WebRequest::RunningCount() {
+    auto* transfers = Transfers::Started();
+    return transfers ? transfers->Count() : 0;
+}
 
 void WebRequest::AttachTo(EngineHost& host) {
     host.AddPhaseHandler(FramePhase::Continuations, -200, "Web requests", [] { PollAll(); });

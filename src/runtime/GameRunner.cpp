@@ -23,12 +23,12 @@
 #include "platform/audio/WavFileWriter.h"
 #include "platform/headless/HeadlessAudioDevice.h"
 #include "platform/SdkCallLog.h"
+#include "platform/WindowBackend.h"
 #include "platform/services/PlatformSdks.h"
 #include "platform/store/ResourceStore.h"
 #include "platform/render/PngFile.h"
 #include "platform/render/UiRenderer.h"
 #include "platform/render/SoftwarePainter.h"
-#include "platform/sdl/TtfFonts.h"
 #include "platform/scene/EngineObject.h"
 #include "platform/scene/SceneManager.h"
 #include "platform/tween/TweenEngine.h"
@@ -203,7 +203,7 @@ void SeedRandom(std::optional<std::uint32_t> seed, bool logEnabled) {
 }
 
 std::unique_ptr<platform::SoftwarePainter> MakeMemoryPainter() {
-    return std::make_unique<platform::SoftwarePainter>(std::make_unique<platform::TtfFonts>());
+    return std::make_unique<platform::SoftwarePainter>(platform::OpenFontFaces());
 }
 
 // Draws the screen after the frames asked for into PNG files. Headless, the

@@ -1,6 +1,5 @@
 #include "platform/audio/AudioDecoder.h"
 
-#include <sndfile.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -11,6 +10,7 @@
 
 #include "platform/audio/AudioMixer.h"
 #include "platform/audio/ClipResampler.h"
+#include "platform/audio/SndFile.h"
 
 namespace slidekit::platform {
 
@@ -60,13 +60,14 @@ std::shared_ptr<AudioClip> DecodeAudioClip(const std::string& bytes, const std::
     SF_VIRTUAL_IO io{Length, Seek, Read, Write, Tell};
     MemoryFile file{&bytes};
     SF_INFO info{};
-    SNDFILE* sound = sf_open_virtual(&io, SFM_READ, &info, &file);
-    if (!sound) Unreadable(what, sf_strerror(nullptr));
+    const SndFileFunctions& sf = SndFile();
+    SNDFILE* sound = sf.open_virtual(&io, SFM_READ, &info, &file);
+    if (!sound) Unreadable(what, sf.strerror(nullptr));
     auto clip = std::make_shared<AudioClip>();
     clip->channels = info.channels;
     clip->frequency = info.samplerate;
     if (info.channels <= 0 || info.samplerate <= 0) {
-        sf_close(sound);
+        sf.close(sound);
         Unreadable(what, "no channels or no sample rate");
     }
     // Some formats (MP3, Ogg) report an estimate or nothing: read until the end.
@@ -80,7 +81,7 @@ std::shared_ptr<AudioClip> DecodeAudioClip(const std::string& bytes, const std::
             clip->pcm.reserve(std::min<std::uint64_t>(static_cast<std::uint64_t>(info.frames) * static_cast<std::uint64_t>(info.channels),
                                                       bytes.size()));
         for (;;) {
-            sf_count_t got = sf_readf_float(sound, block.data(), blockFrames);
+            sf_count_t got = sf.readf_float(sound, block.data(), blockFrames);
             if (got <= 0) break;
             if (clip->pcm.size() + static_cast<size_t>(got * info.channels) > MAX_DECODED_SAMPLES) {
                 reason = "longer than " + std::to_string(MAX_DECODED_SAMPLES) + " samples";
@@ -91,9 +92,9 @@ std::shared_ptr<AudioClip> DecodeAudioClip(const std::string& bytes, const std::
     } catch (const std::bad_alloc&) {
         reason = "too long to hold in memory";
     }
-    int error = sf_error(sound);
-    if (error && reason.empty()) reason = sf_strerror(sound);
-    sf_close(sound);
+    int error = sf.error(sound);
+    if (error && reason.empty()) reason = sf.strerror(sound);
+    sf.close(sound);
     if (!reason.empty()) Unreadable(what, reason);
     clip->samples = static_cast<std::int64_t>(clip->pcm.size() / static_cast<size_t>(clip->channels));
     clip->length = static_cast<float>(static_cast<double>(clip->samples) / clip->frequency);
