@@ -256,6 +256,29 @@ TEST_F(DemoGame, AnOrderFourTileLevelSlidesOnlyTilesNextToTheBlankAndWins) {
     EXPECT_EQ(play, expected) << r.out;
 }
 
+// An app-open ad that arrives too late leaves the start screen up for its whole
+// 2.5 s: a press at frame 120 lands on it, one at 170 on the list. The store's
+// newer published version makes its version check open the store page.
+TEST_F(DemoGame, WithoutAnAppOpenAdTheStartScreenCoversTheListUntilItsEndAndANewerVersionOpensTheStore) {
+    tmp.Write("sdk.json", R"({"ads": {"units": {"ca-app-pub-3940256099942544/9257395921": {"latencyFrames": 400}}},
+                              "store": {"publishedVersion": "0.2.0", "versionFrame": 60}})");
+    const std::string sdk = (tmp / "sdk.jsonl").string(), log = (tmp / "log.jsonl").string();
+    auto r = Play(Tap(120, FIRST_IN_LIST) + Tap(170, FIRST_IN_LIST), 180,
+                  "--sdk-sim " + ShellQuote((tmp / "sdk.json").string()) + " --sdk-log " + ShellQuote(sdk) +
+                      " --log-json " + ShellQuote(log));
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    std::vector<std::string> chosen;
+    for (const auto& line : JsonLines(log))
+        if (line["message"].get<std::string>().rfind("demo: level", 0) == 0)
+            chosen.push_back(std::to_string(line["frame"].get<int>()) + " " + line["message"].get<std::string>());
+    EXPECT_EQ(chosen, (std::vector<std::string>{"171 demo: level 1 chosen from the list",
+                                                "172 demo: level 1 (blocks, fewest moves 3) started"}));
+    std::vector<std::string> opened;
+    for (const auto& line : JsonLines(sdk))
+        if (line["call"] == "openUrl") opened.push_back(line["args"]["url"].get<std::string>());
+    EXPECT_EQ(opened, std::vector<std::string>{"https://play.google.com/store/apps/details?id=com.slidekit.demo"});
+}
+
 // examples/demo/playthrough.txt, the timeline scripts/demo.sh plays: the start
 // screen, the list, level 1 won by drags, the interstitial before level 2, back
 // to the list, the number-tile level 3 won by a tap and four hints (the last paid
