@@ -617,7 +617,11 @@ TEST(PlayCommand, AnErrorLoggedWhileTheGameRunsShowsOverTheWindow) {
                                 q("data") + " --frames 6000 --log-file " + q("log.txt") + " --screenshot 40:" +
                                 q("shot.png") + " &\n"
                                 "pid=$!\n" + WaitForLog(q("log.txt"), "unknown component kind") + FIND_WINDOW +
-                                "sleep 0.5; import -window $wid " + q("window.png") + "\nkill -INT $pid; wait $pid\n");
+                                // The panel shows once the logged error reaches a drawn frame: look
+                                // again until it does, as a busy machine may take a while.
+                                "for i in $(seq 1 80); do sleep 0.25; import -window $wid " + q("window.png") +
+                                "; [ \"$(convert " + q("window.png") + " -format '%[pixel:p{1,88}]' info:)\" = 'srgb(46,10,10)' ] && break; done\n"
+                                "kill -INT $pid; wait $pid\n");
     auto played = RunSession(q("session.sh"));
     ASSERT_EQ(played.exitCode, 130) << played.err << ReadFile(tmp / "log.txt");
     auto window = platform::ReadPng((tmp / "window.png").string());
