@@ -110,7 +110,7 @@ void RemoveAbandonedTemporaries(const fs::path& folder, const std::string& prefi
 }
 }  // namespace
 
-void ReplaceFileAtomically(const std::string& path, std::span<const std::uint8_t> bytes) {
+void ReplaceFileAtomically(const std::string& path, std::span<const std::uint8_t> bytes, FileFlush flush) {
     fs::path target(path);
     fs::path folder = target.parent_path();
     std::string prefix = "." + target.filename().string() + ".tmp-";
@@ -136,7 +136,7 @@ void ReplaceFileAtomically(const std::string& path, std::span<const std::uint8_t
     mode_t mask = ::umask(0);
     ::umask(mask);
     ::fchmod(fd, 0666 & ~mask);
-    if (::fsync(fd) != 0) abandon(errno, "cannot flush '" + path + "' to disk");
+    if (flush == FileFlush::ToDisk && ::fsync(fd) != 0) abandon(errno, "cannot flush '" + path + "' to disk");
     if (::close(fd) != 0) {
         int error = errno;
         ::unlink(pattern.c_str());
@@ -147,7 +147,7 @@ void ReplaceFileAtomically(const std::string& path, std::span<const std::uint8_t
         ::unlink(pattern.c_str());
         Fail(error, "cannot replace '" + path + "'");
     }
-    SyncFolder(folder);
+    if (flush == FileFlush::ToDisk) SyncFolder(folder);
     RemoveAbandonedTemporaries(folder, prefix);
 }
 

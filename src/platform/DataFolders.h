@@ -37,7 +37,11 @@ void EmptyDataFolder(const std::string& folder, const std::vector<std::string>& 
 // a part. On failure no temporary file is left and std::system_error is thrown.
 // A success also removes the temporary files of `path` that earlier writers
 // killed mid-write left behind (never one a live writer is still filling).
-void ReplaceFileAtomically(const std::string& path, std::span<const std::uint8_t> bytes);
+// FileFlush::None leaves out the flushes (a file the run can make again, such as
+// a screenshot): still whole or absent for readers, only not safe from a power cut.
+enum class FileFlush { ToDisk, None };
+void ReplaceFileAtomically(const std::string& path, std::span<const std::uint8_t> bytes,
+                           FileFlush flush = FileFlush::ToDisk);
 void ReplaceFileAtomically(const std::string& path, std::string_view text);
 
 // The SHA-256 of `bytes` in lower-case hex: the identity of a file's content.

@@ -587,7 +587,8 @@ end
 
     r = Slidekit("run " + game + data + " --frames 40 --screenshot 40:" + shot("b40.png"));
     ASSERT_EQ(r.exitCode, 0) << r.err;
-    EXPECT_EQ(ReadFile(tmp / "a40.png"), ReadFile(tmp / "b40.png")) << "the same frame of the same game gives the same bytes";
+    EXPECT_TRUE(platform::ReadPng((tmp / "b40.png").string()).pixels == after.pixels)
+        << "the same frame of the same game gives the same picture";
 
     r = Slidekit("run " + game + data + " --frames 3 --screenshot 9:" + shot("late.png"));
     EXPECT_EQ(r.exitCode, 1);
@@ -623,7 +624,7 @@ TEST(RunCommand, ATextInALatinFontShowsEveryCharacterTheChainOfFontsHasAndReport
                  " --frames 40 --screenshot 40:" + ShellQuote((bare / "b.png").string()));
     ASSERT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(Occurrences(r.out + r.err, "text 'Score' has no glyph for U+0531 in any font"), 1u) << r.out + r.err;
-    EXPECT_NE(ReadFile(bare / "b.png"), ReadFile(tmp / "b.png"));
+    EXPECT_FALSE(platform::ReadPng((bare / "b.png").string()).pixels == image.pixels);
 }
 
 // The order-4 pattern databases are built by the first run that needs them and kept

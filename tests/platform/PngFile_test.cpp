@@ -10,6 +10,7 @@
 #include <unistd.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -17,6 +18,7 @@
 #include <iterator>
 #include <memory>
 #include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -269,16 +271,77 @@ TEST(PngFile, DamagedFilesAreRefusedWithTheReason) {
     }
 }
 
-TEST(PngFile, WrittenPicturesReadBack) {
-    RgbaImage image{3, 2, {}};
-    for (int i = 0; i < 24; ++i) image.pixels.push_back(static_cast<std::uint8_t>(i * 11));
+// Pictures of the shapes the writer's row filter and run-length packing treat
+// differently, each read back sample for sample.
+RgbaImage Painted(int width, int height, std::uint32_t seed, bool noise) {
+    RgbaImage image{width, height, std::vector<std::uint8_t>(static_cast<size_t>(width) * height * 4)};
+    std::mt19937 random(seed);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            std::uint8_t* p = &image.pixels[(static_cast<size_t>(y) * width + x) * 4];
+            if (noise) {
+                for (int c = 0; c < 4; ++c) p[c] = static_cast<std::uint8_t>(random());
+                continue;
+            }
+            // A dark screen with a panel, a button and a row of text-like specks.
+            const bool panel = x > width / 5 && x < width * 4 / 5 && y > height / 4 && y < height / 2;
+            const bool button = x > width / 3 && x < width * 2 / 3 && y > height * 3 / 4 && y < height * 7 / 8;
+            const bool speck = y == height / 8 && (x * 7 + y) % 5 == 0;
+            const std::uint8_t rgba[4] = {static_cast<std::uint8_t>(panel ? 52 : button ? 65 : speck ? 250 : 28),
+                                          static_cast<std::uint8_t>(panel ? 60 : button ? 176 : speck ? 220 : 32),
+                                          static_cast<std::uint8_t>(panel ? 88 : button ? 86 : speck ? 80 : 51),
+                                          static_cast<std::uint8_t>(speck ? 128 : 255)};
+            std::copy(rgba, rgba + 4, p);
+        }
+    return image;
+}
+
+TEST(PngFile, EncodedPicturesDecodeToTheSamePixels) {
+    struct Case {
+        const char* what;
+        RgbaImage image;
+    };
+    RgbaImage ramp{3, 2, {}};
+    for (int i = 0; i < 24; ++i) ramp.pixels.push_back(static_cast<std::uint8_t>(i * 11));
+    const Case cases[] = {
+        {"a ramp of every sample", ramp},
+        {"one pixel", RgbaImage{1, 1, {9, 200, 0, 17}}},
+        {"one row", Painted(257, 1, 1, true)},
+        {"one column", Painted(1, 300, 2, true)},
+        {"a flat screen", Painted(360, 640, 3, false)},
+        {"noise at odd sizes", Painted(97, 61, 4, true)},
+        {"noise over several data chunks", Painted(600, 500, 5, true)},
+    };
+    for (const auto& c : cases) {
+        const std::vector<std::uint8_t> bytes = EncodePng(c.image);
+        const RgbaImage back = DecodePng(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+        EXPECT_EQ(back.width, c.image.width) << c.what;
+        EXPECT_EQ(back.height, c.image.height) << c.what;
+        EXPECT_TRUE(back.pixels == c.image.pixels) << c.what;
+    }
+}
+
+TEST(PngFile, WrittenPicturesReadBackAndBadSizesAreRefused) {
+    const RgbaImage image = Painted(40, 30, 6, false);
     const fs::path path = fs::temp_directory_path() / ("pngfile_test_" + std::to_string(::getpid()) + ".png");
     WritePng(path.string(), image);
     RgbaImage back = ReadPng(path.string());
+    EXPECT_EQ(back.width, 40);
+    EXPECT_EQ(back.height, 30);
+    EXPECT_TRUE(back.pixels == image.pixels);
+
+    const RgbaImage bad[] = {{0, 5, {}}, {2, 2, std::vector<std::uint8_t>(15)}, {-1, 1, std::vector<std::uint8_t>(4)}};
+    for (const auto& b : bad) {
+        try {
+            WritePng(path.string(), b);
+            ADD_FAILURE() << b.width << "x" << b.height << " with " << b.pixels.size() << " bytes was written";
+        } catch (const std::runtime_error& e) {
+            EXPECT_EQ(std::string(e.what()), "PNG '" + path.string() + "': the picture's size does not match its pixels");
+        }
+        EXPECT_THROW(EncodePng(b), std::runtime_error);
+    }
+    EXPECT_TRUE(ReadPng(path.string()).pixels == image.pixels) << "a refused picture leaves the file as it was";
     fs::remove(path);
-    EXPECT_EQ(back.width, 3);
-    EXPECT_EQ(back.height, 2);
-    EXPECT_EQ(back.pixels, image.pixels);
     EXPECT_THROW(ReadPng(path.string()), std::runtime_error);
 }
 

@@ -1,6 +1,7 @@
 #include "platform/render/PngFile.h"
 
 #include <png.h>
+#include <zlib.h>
 
 #include <csetjmp>
 #include <cstdio>
@@ -20,21 +21,23 @@ namespace {
 // deflate never packs more than 1032 bytes into one (a 258-byte match in two bits).
 constexpr std::uint64_t MAX_DEFLATE_RATIO = 1032;
 
+constexpr std::size_t ERROR_SIZE = 160;
+
 // What libpng's callbacks reach; kept out of the frame that calls setjmp, so
 // nothing there is left half-made when an error jumps back.
 struct DecodeState {
     std::string_view bytes;
     std::size_t offset = 0;
-    char error[160] = {};
+    char error[ERROR_SIZE] = {};
     RgbaImage image;
     std::vector<png_bytep> rows;
 };
 
 DecodeState& StateOf(png_structp png) { return *static_cast<DecodeState*>(png_get_io_ptr(png)); }
 
+// libpng's error pointer is the state's `error` buffer, reading or writing.
 void OnError(png_structp png, png_const_charp message) {
-    auto& state = *static_cast<DecodeState*>(png_get_error_ptr(png));
-    std::snprintf(state.error, sizeof state.error, "%s", message);
+    std::snprintf(static_cast<char*>(png_get_error_ptr(png)), ERROR_SIZE, "%s", message);
     png_longjmp(png, 1);
 }
 
@@ -102,6 +105,60 @@ bool DecodeInto(png_structp png, png_infop info, DecodeState& state) {
     return true;
 }
 
+void CheckSize(const RgbaImage& image, const std::string& prefix) {
+    if (image.width <= 0 || image.height <= 0 ||
+        image.pixels.size() != static_cast<size_t>(image.width) * static_cast<size_t>(image.height) * 4)
+        throw std::runtime_error(prefix + "the picture's size does not match its pixels");
+}
+
+// What libpng's writing callbacks reach, kept out of the frame that calls setjmp.
+struct EncodeState {
+    const RgbaImage* image = nullptr;
+    std::vector<std::uint8_t> bytes;
+    char error[ERROR_SIZE] = {};
+    std::vector<png_bytep> rows;
+};
+
+// No exception may cross libpng's C frames: running out of memory is libpng's error.
+void AppendBytes(png_structp png, png_bytep data, png_size_t count) {
+    auto& bytes = static_cast<EncodeState*>(png_get_io_ptr(png))->bytes;
+    bool stored = true;
+    try {
+        bytes.insert(bytes.end(), data, data + count);
+    } catch (const std::bad_alloc&) {
+        stored = false;
+    }
+    if (!stored) png_error(png, "out of memory");  // outside the handler: it jumps
+}
+
+void FlushNothing(png_structp) {}
+
+// Screens are mostly flat colour and rows that repeat the row above: the "up"
+// filter turns both into runs of zero bytes, which zlib's run-length strategy
+// at level 1 packs about as well as its default search and many times faster.
+// libpng's default (trying every filter on every row, then a full search) made
+// a 1080x1920 screenshot cost far more than drawing it.
+bool EncodeInto(png_structp png, png_infop info, EncodeState& state) {
+    if (setjmp(png_jmpbuf(png))) return false;
+    const RgbaImage& image = *state.image;
+    png_set_IHDR(png, info, static_cast<png_uint_32>(image.width), static_cast<png_uint_32>(image.height), 8,
+                 PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_UP);
+    png_set_compression_level(png, 1);
+    png_set_compression_strategy(png, Z_RLE);
+    png_set_compression_buffer_size(png, 1 << 18);  // fewer, larger IDAT chunks
+    state.bytes.reserve(image.pixels.size() / 16);
+    png_write_info(png, info);
+    const std::size_t stride = static_cast<std::size_t>(image.width) * 4;
+    state.rows.resize(static_cast<std::size_t>(image.height));
+    // libpng reads the rows and changes nothing in them.
+    for (std::size_t y = 0; y < state.rows.size(); ++y)
+        state.rows[y] = const_cast<png_bytep>(image.pixels.data() + y * stride);
+    png_write_image(png, state.rows.data());
+    png_write_end(png, info);
+    return true;
+}
+
 }  // namespace
 
 RgbaImage DecodePng(std::string_view bytes) {
@@ -110,7 +167,7 @@ RgbaImage DecodePng(std::string_view bytes) {
     DecodeState state;
     state.bytes = bytes;
     state.offset = 8;
-    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &state, &OnError, &OnWarning);
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, state.error, &OnError, &OnWarning);
     if (!png) throw std::runtime_error("out of memory");
     png_infop info = png_create_info_struct(png);
     struct Release {
@@ -125,35 +182,40 @@ RgbaImage DecodePng(std::string_view bytes) {
     return std::move(state.image);
 }
 
+std::vector<std::uint8_t> EncodePng(const RgbaImage& image) {
+    CheckSize(image, "");
+    EncodeState state;
+    state.image = &image;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, state.error, &OnError, &OnWarning);
+    if (!png) throw std::runtime_error("out of memory");
+    png_infop info = png_create_info_struct(png);
+    struct Release {
+        png_structp& png;
+        png_infop& info;
+        ~Release() { png_destroy_write_struct(&png, info ? &info : nullptr); }
+    } release{png, info};
+    if (!info) throw std::runtime_error("out of memory");
+    png_set_write_fn(png, &state, &AppendBytes, &FlushNothing);
+    if (!EncodeInto(png, info, state)) throw std::runtime_error(state.error);
+    return std::move(state.bytes);
+}
+
 void WritePng(const std::string& path, const RgbaImage& image) {
-    if (image.width <= 0 || image.height <= 0 ||
-        image.pixels.size() != static_cast<size_t>(image.width) * static_cast<size_t>(image.height) * 4)
-        throw std::runtime_error("PNG '" + path + "': the picture's size does not match its pixels");
+    CheckSize(image, "PNG '" + path + "': ");
     // libpng's own file writer removes the path when it fails, whatever was there:
     // the picture is made in memory and replaces a regular file only once written whole.
     std::error_code ec;
     if (std::filesystem::exists(std::filesystem::symlink_status(path, ec)) && !std::filesystem::is_regular_file(path, ec))
         throw std::runtime_error("PNG '" + path + "': cannot be written: it exists and is not a regular file");
-    png_image png{};
-    png.version = PNG_IMAGE_VERSION;
-    png.width = static_cast<png_uint_32>(image.width);
-    png.height = static_cast<png_uint_32>(image.height);
-    png.format = PNG_FORMAT_RGBA;
-    png_alloc_size_t size = 0;
     std::vector<std::uint8_t> bytes;
-    bool made = png_image_write_to_memory(&png, nullptr, &size, 0, image.pixels.data(), 0, nullptr);
-    if (made) {
-        bytes.resize(size);
-        made = png_image_write_to_memory(&png, bytes.data(), &size, 0, image.pixels.data(), 0, nullptr);
-    }
-    if (!made) {
-        std::string reason = png.message;
-        png_image_free(&png);
-        throw std::runtime_error("PNG '" + path + "': cannot be written: " + reason);
-    }
-    bytes.resize(size);
     try {
-        ReplaceFileAtomically(path, std::span<const std::uint8_t>(bytes));
+        bytes = EncodePng(image);
+    } catch (const std::runtime_error& e) {
+        throw std::runtime_error("PNG '" + path + "': cannot be written: " + e.what());
+    }
+    try {
+        // A picture the run can draw again: not worth waiting for the disk.
+        ReplaceFileAtomically(path, std::span<const std::uint8_t>(bytes), FileFlush::None);
     } catch (const std::exception& e) {
         throw std::runtime_error("PNG '" + path + "': cannot be written: " + e.what());
     }

@@ -20,7 +20,12 @@ struct RgbaImage {
 // with the reason (the caller names the file).
 RgbaImage DecodePng(std::string_view bytes);
 
-// Throws std::runtime_error naming the file and the reason.
+// An 8-bit RGBA PNG of the picture, made for speed over size (screenshots of
+// flat screens). Throws std::runtime_error with the reason.
+std::vector<std::uint8_t> EncodePng(const RgbaImage& image);
+
+// Replaces the file whole (readers never see a part of it), without flushing it
+// to disk. Throws std::runtime_error naming the file and the reason.
 void WritePng(const std::string& path, const RgbaImage& image);
 RgbaImage ReadPng(const std::string& path);
 
