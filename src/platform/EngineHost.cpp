@@ -60,16 +60,24 @@ EngineHost::HandlerId EngineHost::AddPhaseHandler(FramePhase phase, int order, H
 
 EngineHost::HandlerId EngineHost::AddPhaseHandler(FramePhase phase, int order, const char* name, Handler handler) {
     Entry e{nextId++, phase, order, std::move(handler), name};
+    const HandlerId id = e.id;
+    // While handlers run, the list stays as it is (they run from it in place):
+    // new ones wait and join before the next phase starts.
+    if (phaseDepth > 0) added.push_back(std::move(e));
+    else Insert(std::move(e));
+    return id;
+}
+
+void EngineHost::Insert(Entry e) {
     auto pos = std::upper_bound(entries.begin(), entries.end(), e, [](const Entry& a, const Entry& b) {
         if (a.phase != b.phase) return a.phase < b.phase;
         return a.order < b.order;
     });
-    HandlerId id = e.id;
     entries.insert(pos, std::move(e));
-    return id;
 }
 
 void EngineHost::RemovePhaseHandler(HandlerId id) {
+    if (std::erase_if(added, [id](const Entry& e) { return e.id == id; }) > 0) return;
     for (auto it = entries.begin(); it != entries.end(); ++it) {
         if (it->id != id) continue;
         if (phaseDepth > 0) {
@@ -82,11 +90,13 @@ void EngineHost::RemovePhaseHandler(HandlerId id) {
 }
 
 void EngineHost::RunPhase(FramePhase phase) {
-    // Index loop: handlers may add handlers (they run from the next pass of this phase on
-    // when inserted before the cursor) or remove them (marked, swept afterwards).
-    std::vector<HandlerId> ids;
-    for (const auto& e : entries)
-        if (e.phase == phase && !e.removed) ids.push_back(e.id);
+    if (phaseDepth == 0 && !added.empty()) {
+        for (auto& e : added) Insert(std::move(e));
+        added.clear();
+    }
+    // In place, without a copy: during the pass no entry is inserted or erased
+    // (additions wait in `added`, removals only mark), so every entry and its
+    // handler stay where they are while it runs.
     ++phaseDepth;
     struct DepthGuard {
         EngineHost& host;
@@ -95,12 +105,10 @@ void EngineHost::RunPhase(FramePhase phase) {
                 std::erase_if(host.entries, [](const Entry& e) { return e.removed; });
         }
     } guard{*this};
-    for (HandlerId id : ids) {
-        auto it = std::find_if(entries.begin(), entries.end(), [id](const Entry& e) { return e.id == id; });
-        if (it == entries.end() || it->removed) continue;
-        Handler h = it->handler;  // the entry may move while it runs
-        ProfileScope profiled(it->name, "handler");
-        h();
+    for (const Entry& e : entries) {
+        if (e.phase != phase || e.removed) continue;
+        ProfileScope profiled(e.name, "handler");
+        e.handler();
     }
 }
 

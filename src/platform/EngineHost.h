@@ -64,7 +64,9 @@ public:
 
     void SetApplication(IApplication* app) { application = app; }
 
-    // Handlers are kept until removed; removing one during a phase is safe.
+    // Handlers are kept until removed; removing one during a phase is safe. One
+    // added while handlers run joins before the next phase starts (a handler of
+    // the running phase runs from its next pass).
     // `name` (a literal) names the handler's slice in a profiled run.
     HandlerId AddPhaseHandler(FramePhase phase, int order, Handler handler);
     HandlerId AddPhaseHandler(FramePhase phase, int order, const char* name, Handler handler);
@@ -92,6 +94,7 @@ private:
     };
     void RunPhase(FramePhase phase);
     void AdvanceClock();
+    void Insert(Entry e);  // at its place in `entries`
 
     HostSettings settings;
     std::shared_ptr<IFramePacer> pacer;  // decides when frames start and how long they last
@@ -99,6 +102,7 @@ private:
     std::atomic<std::uint64_t> frameNumber{0};  // clock.frameCount, published for other threads
     IApplication* application = nullptr;
     std::vector<Entry> entries;  // sorted by (phase, order, id)
+    std::vector<Entry> added;    // added while handlers ran; inserted before the next phase
     HandlerId nextId = 1;
     int phaseDepth = 0;          // > 0 while handlers run: removal only marks
     double fixedAccumulator = 0.0;

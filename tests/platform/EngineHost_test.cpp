@@ -5,6 +5,7 @@
 #include <chrono>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace slidekit::platform {
@@ -101,6 +102,36 @@ TEST(EngineHost, HandlerRemovedDuringAPhaseDoesNotRunAndOthersStillDo) {
     host.RunFrame();
     host.RunFrame();
     EXPECT_EQ(ran, (std::vector<int>{1, 3, 1, 3}));
+}
+
+// Handlers added during a phase run from that phase's next pass (those of a
+// later phase in the same frame), however many are added; one that removes
+// itself finishes its run and is gone.
+TEST(EngineHost, HandlersAddedDuringAPhaseRunFromItsNextPassAndMayRemoveThemselves) {
+    EngineHost host;
+    std::vector<std::string> ran;
+    bool added = false;
+    EngineHost::HandlerId self = 0;
+    host.AddPhaseHandler(FramePhase::FrameTick, 0, [&] {
+        ran.push_back("adder");
+        if (std::exchange(added, true)) return;
+        for (int i = 0; i < 40; ++i)
+            host.AddPhaseHandler(FramePhase::FrameTick, i % 2 ? -1 : 1, [&, i] { ran.push_back("tick " + std::to_string(i)); });
+        host.AddPhaseHandler(FramePhase::EndOfFrame, 0, [&] { ran.push_back("end"); });
+    });
+    self = host.AddPhaseHandler(FramePhase::FrameTick, 2, [&, text = std::string(64, 'x')] {
+        host.RemovePhaseHandler(self);
+        ran.push_back(text.substr(0, 4));  // the handler's own state is still there
+    });
+    host.RunFrame();
+    EXPECT_EQ(ran, (std::vector<std::string>{"adder", "xxxx", "end"}));
+    ran.clear();
+    host.RunFrame();
+    ASSERT_EQ(ran.size(), 42u);
+    for (int i = 0; i < 20; ++i) EXPECT_EQ(ran[i], "tick " + std::to_string(2 * i + 1)) << "order -1 first";
+    EXPECT_EQ(ran[20], "adder");
+    for (int i = 0; i < 20; ++i) EXPECT_EQ(ran[21 + i], "tick " + std::to_string(2 * i)) << "then order 1";
+    EXPECT_EQ(ran[41], "end");
 }
 
 TEST(EngineHost, ErrorsPropagateOutOfTheFrame) {

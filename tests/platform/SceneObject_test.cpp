@@ -4,7 +4,9 @@
 
 #include <cmath>
 #include <functional>
+#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <glm/gtc/epsilon.hpp>
@@ -233,6 +235,82 @@ TEST_F(SceneTree, BehavioursGetTheirNotificationsInFrameOrder) {
     host.RunFrame();
     EXPECT_EQ(journal, (std::vector<std::string>{"a:disable", "b:frame", "b:after", "b:disable", "b:enable",
                                                  "b:frame", "b:after"}));
+}
+
+// A recorder whose frame tick runs a hook once.
+struct Hooked : ComponentOf<Hooked, Behaviour> {
+    std::vector<std::string>* journal = nullptr;
+    std::string tag;
+    std::function<void()> hook;
+    void Note(const char* what) { journal->push_back(tag + ":" + what); }
+    void OnStart() override { Note("start"); }
+    void OnFrame() override {
+        if (auto run = std::exchange(hook, nullptr)) run();
+        Note("frame");  // also after destroying itself: it lives until its call returns
+    }
+    void OnAfterFrame() override { Note("after"); }
+    void OnDisable() override { Note("disable"); }
+    void OnDestroy() override { Note("destroy"); }
+};
+
+// Behaviours made during a frame join from the next one, however far the list
+// grows while it is walked; one destroyed at once (itself included) gets no
+// more notifications, also in the same pass.
+TEST_F(SceneTree, BehavioursMadeOrDestroyedDuringAFrameJoinNextFrameOrLeaveAtOnce) {
+    EngineHost host;
+    auto hooked = [&](const std::string& tag) {
+        auto h = std::make_shared<Hooked>();
+        h->journal = &journal;
+        h->tag = tag;
+        SceneObject::Create(tag)->Attach(h);  // held by the scene alone
+        return h.get();
+    };
+    Hooked* a = hooked("a");
+    SceneObject* b = AddRecorder(*SceneObject::Create("b"), "b")->GetSceneObject();
+    Hooked* c = hooked("c");
+    hooked("d");
+    host.RunFrame();
+    a->hook = [&] {
+        for (int i = 0; i < 64; ++i) AddRecorder(*SceneObject::Create("n"), "n");
+        SceneObject::DestroyImmediate(b);
+    };
+    c->hook = [&] { SceneObject::DestroyImmediate(c->GetSceneObject()); };
+
+    // The frame's journal without the new behaviours, and how often each of
+    // their notifications came.
+    auto split = [&] {
+        std::vector<std::string> rest;
+        std::map<std::string, int> made;
+        for (const auto& line : journal)
+            if (line.starts_with("n:")) ++made[line];
+            else rest.push_back(line);
+        journal.clear();
+        return std::make_pair(rest, made);
+    };
+    journal.clear();
+    host.RunFrame();
+    auto [second, madeInSecond] = split();
+    EXPECT_EQ(second, (std::vector<std::string>{"b:disable", "b:destroy", "a:frame", "c:disable", "c:destroy",
+                                                "c:frame", "d:frame", "a:after", "d:after"}));
+    EXPECT_EQ(madeInSecond, (std::map<std::string, int>{{"n:create", 64}, {"n:enable", 64}}));
+
+    host.RunFrame();
+    auto [third, madeInThird] = split();
+    EXPECT_EQ(third, (std::vector<std::string>{"a:frame", "d:frame", "a:after", "d:after"}));
+    EXPECT_EQ(madeInThird, (std::map<std::string, int>{{"n:start", 64}, {"n:frame", 64}, {"n:after", 64}}));
+}
+
+// A kind with code for only one of the two ticks still gets that one every frame.
+struct AfterOnly : ComponentOf<AfterOnly, Behaviour> {
+    int frames = 0;
+    void OnAfterFrame() override { ++frames; }
+};
+
+TEST_F(SceneTree, AKindWithOnlyAnAfterFrameTickGetsItEveryFrame) {
+    EngineHost host;
+    auto* after = SceneObject::Create("o")->AddComponent<AfterOnly>();
+    for (int i = 0; i < 3; ++i) host.RunFrame();
+    EXPECT_EQ(after->frames, 3);
 }
 
 TEST_F(SceneTree, InactiveObjectsDelayCreationUntilActivated) {

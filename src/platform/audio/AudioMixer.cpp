@@ -66,19 +66,23 @@ bool AudioMixer::MixSource(AudioSource& source, float* out, std::size_t frames) 
 }
 
 void AudioMixer::Mix(float* out, std::size_t frames, float timeScale) {
-    PhaseScope profiled(ProfiledPhase::AudioMix);
     std::fill(out, out + frames * CHANNELS, 0.0f);
+    if (sources.empty()) return;  // nothing plays: silence, without the mixing
+    PhaseScope profiled(ProfiledPhase::AudioMix);
     // Taken first: a stop reported to the sink must not meet a list in change.
-    std::vector<std::shared_ptr<AudioSource>> playing;
-    playing.reserve(sources.size());
+    mixing.clear();
     for (auto& weak : sources)
-        if (auto s = weak.lock(); s && s->playing && s->clip && !s->IsDestroyed()) playing.push_back(std::move(s));
-    sources.assign(playing.begin(), playing.end());
-    for (auto& s : playing) {
+        if (auto s = weak.lock(); s && s->playing && s->clip && !s->IsDestroyed()) mixing.push_back(std::move(s));
+    sources.assign(mixing.begin(), mixing.end());
+    bool mixed = false;
+    for (auto& s : mixing) {
         if (timeScale == 0.0f && s->FollowsTimeScale()) continue;
+        mixed = true;
         if (!MixSource(*s, out, frames)) s->Halt("ended");
     }
-    for (std::size_t i = 0; i < frames * CHANNELS; ++i) out[i] = std::clamp(out[i], -1.0f, 1.0f);
+    mixing.clear();
+    if (mixed)
+        for (std::size_t i = 0; i < frames * CHANNELS; ++i) out[i] = std::clamp(out[i], -1.0f, 1.0f);
 }
 
 std::vector<float> AudioMixer::Mix(std::size_t frames, float timeScale) {
@@ -96,6 +100,7 @@ std::size_t AudioMixer::PlayingCount() const {
 
 void AudioMixer::Reset() {
     sources.clear();
+    mixing.clear();
     eventSink = nullptr;
 }
 

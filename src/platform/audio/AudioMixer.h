@@ -43,6 +43,9 @@ public:
 
     // Sources that play now.
     std::size_t PlayingCount() const;
+    // True when the next mix can only be silence: no source has played since
+    // the last mix found none playing. A device may then skip mixing.
+    bool Silent() const { return sources.empty(); }
 
     void SetEventSink(EventSink sink) { eventSink = std::move(sink); }
 
@@ -57,6 +60,7 @@ private:
     static bool MixSource(AudioSource& source, float* out, std::size_t frames);
 
     std::vector<std::weak_ptr<AudioSource>> sources;  // playing ones, in the order they started
+    std::vector<std::shared_ptr<AudioSource>> mixing;  // those of the mix under way; kept for its storage
     EventSink eventSink;
 };
 

@@ -31,8 +31,15 @@ void HeadlessAudioDevice::MixFrame() {
     const auto share = static_cast<std::size_t>(carried / fps);
     carried %= fps;
     const std::size_t frames = sizer ? sizer(share) : share;
+    // A block grows with zeros: one silent already needs no mixing.
     block.resize(frames * AudioMixer::CHANNELS);
-    mixer.Mix(block.data(), frames, clock.timeScale);
+    if (!mixer.Silent()) {
+        mixer.Mix(block.data(), frames, clock.timeScale);
+        blockSilent = false;
+    } else if (!blockSilent) {
+        mixer.Mix(block.data(), frames, clock.timeScale);
+        blockSilent = true;
+    }
     framesMixed += frames;
     if (recorder) recorder->Write(block.data(), frames);
     if (sink) sink(block.data(), frames);

@@ -45,6 +45,7 @@ private:
     BlockSink sink;
     BlockSizer sizer;
     std::vector<float> block;
+    bool blockSilent = true;  // block holds only zeros (the mixer was silent for it)
     std::uint64_t framesMixed = 0;
     std::int64_t carried = 0;  // samples owed by earlier frames, times the frame rate
 };

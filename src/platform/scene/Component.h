@@ -69,8 +69,10 @@ protected:
     virtual void OnEnable() {}
     // Once, before the first frame tick.
     virtual void OnStart() {}
-    virtual void OnFrame() {}
-    virtual void OnAfterFrame() {}
+    // Most kinds have no code for these two: the bodies here mark the behaviour
+    // so that the frame loop stops calling them (an override never calls them).
+    virtual void OnFrame() { noFrameCode = true; }
+    virtual void OnAfterFrame() { noAfterFrameCode = true; }
     virtual void OnDisable() {}
     // Once, when the behaviour or its object is destroyed, if OnCreate ran.
     virtual void OnDestroy() {}
@@ -83,6 +85,8 @@ private:
     bool enableNotified = false;
     bool started = false;
     bool destroyNotified = false;
+    bool noFrameCode = false;       // OnFrame is the empty one above
+    bool noAfterFrameCode = false;  // OnAfterFrame is
 };
 
 }  // namespace slidekit::platform

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <exception>
 #include <filesystem>
+#include <utility>
 
 #include "platform/ApplicationInfo.h"
 #include "platform/EngineHost.h"
@@ -179,7 +180,7 @@ void SceneManager::AttachTo(EngineHost& host) {
 }
 
 void SceneManager::Track(Behaviour& behaviour) {
-    behaviours.push_back(std::static_pointer_cast<Behaviour>(behaviour.shared_from_this()));
+    behaviours.push_back({&behaviour, std::static_pointer_cast<Behaviour>(behaviour.shared_from_this())});
 }
 
 void SceneManager::Notify(Behaviour& behaviour, void (Behaviour::*notification)(), const char* what) {
@@ -192,42 +193,51 @@ void SceneManager::Notify(Behaviour& behaviour, void (Behaviour::*notification)(
     }
 }
 
-namespace {
-
-std::vector<std::shared_ptr<Behaviour>> Snapshot(std::vector<std::weak_ptr<Behaviour>>& list) {
-    std::erase_if(list, [](auto& w) {
-        auto b = w.lock();
-        return !b || b->IsDestroyed();
-    });
-    std::vector<std::shared_ptr<Behaviour>> live;
-    live.reserve(list.size());
-    for (auto& w : list)
-        if (auto b = w.lock()) live.push_back(std::move(b));
-    return live;
+// The behaviour list is walked by index, never copied: behaviours made during a
+// pass are appended past its end (they join from the next frame), and none is
+// erased while a pass runs, so an index stays valid. A behaviour is read through
+// its pointer only while its weak reference shows it alive (all of this is on
+// the main thread), and held strongly only while it is notified, since it may
+// destroy itself. The dead are dropped at the next frame tick after one is seen.
+Behaviour* SceneManager::LiveBehaviour(std::size_t index) {
+    if (index >= behaviours.size()) return nullptr;  // emptied during the pass (a reset)
+    const TrackedBehaviour& tracked = behaviours[index];
+    if (tracked.weak.expired() || tracked.raw->IsDestroyed()) {
+        deadBehaviours = true;
+        return nullptr;
+    }
+    return tracked.raw;
 }
 
-}  // namespace
+void SceneManager::NotifyAt(std::size_t index, void (Behaviour::*notification)(), const char* what) {
+    if (auto b = behaviours[index].weak.lock()) Notify(*b, notification, what);
+}
 
 void SceneManager::RunFrameTick() {
     PumpAsyncLoads();
-    auto live = Snapshot(behaviours);
+    if (std::exchange(deadBehaviours, false))
+        std::erase_if(behaviours, [](const TrackedBehaviour& t) { return t.weak.expired() || t.raw->IsDestroyed(); });
+    const std::size_t count = behaviours.size();
     {
         ProfileScope profiled("Behaviour start", "behaviours");
-        for (auto& b : live)
-            if (!b->started && b->IsActiveAndEnabled()) {
+        for (std::size_t i = 0; i < count; ++i)
+            if (Behaviour* b = LiveBehaviour(i); b && !b->started && b->IsActiveAndEnabled()) {
                 b->started = true;
-                Notify(*b, &Behaviour::OnStart, "OnStart");
+                NotifyAt(i, &Behaviour::OnStart, "OnStart");
             }
     }
     ProfileScope profiled("Behaviour frame tick", "behaviours");
-    for (auto& b : live)
-        if (b->started && b->IsActiveAndEnabled()) Notify(*b, &Behaviour::OnFrame, "OnFrame");
+    for (std::size_t i = 0; i < count; ++i)
+        if (Behaviour* b = LiveBehaviour(i); b && b->started && !b->noFrameCode && b->IsActiveAndEnabled())
+            NotifyAt(i, &Behaviour::OnFrame, "OnFrame");
 }
 
 void SceneManager::RunAfterFrameTick() {
     ProfileScope profiled("Behaviour after-frame tick", "behaviours");
-    for (auto& b : Snapshot(behaviours))
-        if (b->started && b->IsActiveAndEnabled()) Notify(*b, &Behaviour::OnAfterFrame, "OnAfterFrame");
+    const std::size_t count = behaviours.size();
+    for (std::size_t i = 0; i < count; ++i)
+        if (Behaviour* b = LiveBehaviour(i); b && b->started && !b->noAfterFrameCode && b->IsActiveAndEnabled())
+            NotifyAt(i, &Behaviour::OnAfterFrame, "OnAfterFrame");
 }
 
 void SceneManager::DestroyAtEndOfFrame(EngineObject* object) {
@@ -250,6 +260,7 @@ void SceneManager::Reset() {
     scenes.push_back(std::make_unique<Scene>("Untitled"));
     active = scenes.back().get();
     behaviours.clear();
+    deadBehaviours = false;
     lateDestroy.clear();
     pendingLoads.clear();
     sceneTexts.clear();

@@ -103,6 +103,10 @@ private:
     friend class SceneObject;
     SceneManager();
     void Track(Behaviour& behaviour);
+    // The behaviour at `index` when it is alive and not destroyed, else null.
+    Behaviour* LiveBehaviour(std::size_t index);
+    // Notifies the behaviour at `index`, held alive for the call.
+    void NotifyAt(std::size_t index, void (Behaviour::*notification)(), const char* what);
     // Runs one notification; an error is logged so the other behaviours still run.
     static void Notify(Behaviour& behaviour, void (Behaviour::*notification)(), const char* what);
     // The game folder's file of that scene, or empty.
@@ -122,7 +126,12 @@ private:
         std::string fileName;
     };
     std::vector<SceneText> sceneTexts;  // in the order offered
-    std::vector<std::weak_ptr<Behaviour>> behaviours;  // in creation order
+    struct TrackedBehaviour {
+        Behaviour* raw;  // valid while `weak` has not expired
+        std::weak_ptr<Behaviour> weak;
+    };
+    std::vector<TrackedBehaviour> behaviours;  // in creation order
+    bool deadBehaviours = false;               // a pass met one expired or destroyed: drop them
     std::vector<std::weak_ptr<EngineObject>> lateDestroy;
     struct PendingLoad {
         std::string name;
