@@ -6,6 +6,8 @@
 #include <png.h>
 #include <unistd.h>
 
+#include <array>
+#include <cstdlib>
 #include <filesystem>
 #include <random>
 #include <stdexcept>
@@ -30,24 +32,16 @@ struct Scratch {
     }
 };
 
-runtime::RunOptions HeadlessRun(const std::string& game, const Scratch& scratch) {
-    runtime::RunOptions options;
-    options.gameDir = std::string(SLIDEKIT_EXAMPLES) + "/" + game;
-    options.dataDir = (scratch.path / "data").string();
-    options.logEnabled = false;
-    options.seed = 7;
-    options.screen = std::array<int, 2>{1080, 1920};
-    return options;
-}
-
-// The screen of `game` after two seconds, as its screenshot shows it.
+// The screen of `game` after two seconds, as its screenshot shows it, from the
+// program itself (its fonts live in the window backend it loads).
 platform::RgbaImage ScreenOf(const std::string& game, const Scratch& scratch) {
-    runtime::RunOptions options = HeadlessRun(game, scratch);
     const std::string shot = (scratch.path / (game + ".png")).string();
-    options.frames = 120;
-    options.screenshots = {{120, shot}};
-    const runtime::RunResult result = runtime::RunGame(options);
-    if (result.exitCode != 0) throw std::runtime_error(game + ": " + result.origin + ": " + result.error);
+    auto quoted = [](const std::string& text) { return "'" + text + "'"; };
+    const std::string command = std::string(SLIDEKIT_EXE) + " run " + quoted(std::string(SLIDEKIT_EXAMPLES) + "/" + game) +
+                                " --no-log --seed 7 --frames 120 --screen 1080x1920 --data-dir " +
+                                quoted((scratch.path / "data").string()) + " --screenshot 120:" + quoted(shot) +
+                                " >/dev/null 2>&1";
+    if (std::system(command.c_str()) != 0) throw std::runtime_error(game + ": the run failed: " + command);
     return platform::ReadPng(shot);
 }
 
@@ -103,7 +97,12 @@ BENCHMARK(BM_ScreenshotShowcaseLibpngDefaults)->Unit(benchmark::kMillisecond);
 // engine's own cost (behaviours, handlers, the audio device) with nothing to do.
 void BM_ShowcaseIdleFrame(benchmark::State& state) {
     Scratch scratch;
-    runtime::RunOptions options = HeadlessRun("showcase", scratch);
+    runtime::RunOptions options;
+    options.gameDir = std::string(SLIDEKIT_EXAMPLES) + "/showcase";
+    options.dataDir = (scratch.path / "data").string();
+    options.logEnabled = false;
+    options.seed = 7;
+    options.screen = std::array<int, 2>{1080, 1920};
     bool measured = false;
     options.beforeFrame = [&](platform::EngineHost& host) {
         if (measured || host.Clock().frameCount < 120) return;
