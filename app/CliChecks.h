@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cmath>
 #include <string>
+#include "platform/NumberChars.h"
 
 namespace slidekit::app {
 
@@ -14,7 +15,7 @@ inline CLI::Validator AtLeast(long long min) {
     return CLI::Validator(
         [min](std::string& text) -> std::string {
             long long value = 0;
-            auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+            auto [end, ec] = slidekit::platform::FromChars(text.data(), text.data() + text.size(), value);
             if (ec == std::errc::result_out_of_range) return "'" + text + "' is too large";
             if (ec != std::errc() || end != text.data() + text.size()) return "'" + text + "' is not a whole number";
             if (value < min) return "must be at least " + std::to_string(min) + ", got " + text;
@@ -30,7 +31,7 @@ inline bool ParseScreenSize(const std::string& text, std::array<int, 2>& size) {
     for (int i = 0; i < 2; ++i) {
         const char* begin = text.data() + (i == 0 ? 0 : x + 1);
         const char* end = text.data() + (i == 0 ? x : text.size());
-        auto [stop, ec] = std::from_chars(begin, end, size[static_cast<size_t>(i)]);
+        auto [stop, ec] = slidekit::platform::FromChars(begin, end, size[static_cast<size_t>(i)]);
         if (ec != std::errc() || stop != end || size[static_cast<size_t>(i)] < 1 || size[static_cast<size_t>(i)] > 16384)
             return false;
     }
@@ -43,7 +44,7 @@ inline bool ParseSafeArea(const std::string& text, std::array<float, 4>& area) {
     for (int i = 0; i < 4; ++i) {
         size_t comma = i < 3 ? text.find(',', at) : text.size();
         if (comma == std::string::npos) return false;
-        auto [stop, ec] = std::from_chars(text.data() + at, text.data() + comma, area[static_cast<size_t>(i)]);
+        auto [stop, ec] = slidekit::platform::FromChars(text.data() + at, text.data() + comma, area[static_cast<size_t>(i)]);
         if (ec != std::errc() || stop != text.data() + comma || !std::isfinite(area[static_cast<size_t>(i)]))
             return false;
         at = comma + 1;

@@ -194,6 +194,12 @@ void TcpConnector::StartNetworkThread() {
 void TcpConnector::Connect(const std::string& ip, std::int32_t port) {
     // A new connection replaces the current one.
     Close();
+#ifdef __EMSCRIPTEN__
+    // A page has no sockets; the rest of the game runs on without the connection.
+    (void)ip;
+    (void)port;
+    platform::Log::Error("the network is not available in the browser build");
+#else
     try {
         if (port < 0 || port > 65535)
             throw std::out_of_range("port " + std::to_string(port) + " is outside 0 to 65535");
@@ -219,6 +225,7 @@ void TcpConnector::Connect(const std::string& ip, std::int32_t port) {
         Close();
         platform::Log::ErrorFormat("无法连接到服务器:{0}", {e.what()});
     }
+#endif
 }
 
 void TcpConnector::Send(ByteArray bytes) {

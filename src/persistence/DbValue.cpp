@@ -1,4 +1,5 @@
 #include "persistence/DbValue.h"
+#include "platform/NumberChars.h"
 
 #include <charconv>
 #include <cstdio>
@@ -14,7 +15,7 @@ std::string DbValue::ToDisplayText() const {
             return std::to_string(Integer());
         case ValueKind::Real: {
             char buffer[32];
-            auto result = std::to_chars(buffer, buffer + sizeof buffer, Real());
+            auto result = slidekit::platform::ToChars(buffer, buffer + sizeof buffer, Real());
             return std::string(buffer, result.ptr);
         }
         case ValueKind::Text:

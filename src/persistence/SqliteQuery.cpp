@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/LogConsole.h"
+#include "platform/NumberChars.h"
 
 namespace slidekit::persistence {
 
@@ -157,7 +158,7 @@ std::string SqliteQuery::Quote(const DbValue& value) {
             if (std::isnan(d)) return "NULL";  // SQLite stores NaN as NULL too
             if (std::isinf(d)) return d > 0 ? "9e999" : "-9e999";
             char buffer[32];
-            auto end = std::to_chars(buffer, buffer + sizeof buffer, d).ptr;
+            auto end = slidekit::platform::ToChars(buffer, buffer + sizeof buffer, d).ptr;
             std::string text(buffer, end);
             // Keep the literal a REAL: "2" would read back as an INTEGER.
             if (text.find_first_of(".e") == std::string::npos) text += ".0";

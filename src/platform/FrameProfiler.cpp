@@ -1,4 +1,5 @@
 #include "platform/FrameProfiler.h"
+#include "platform/NumberChars.h"
 
 #include <algorithm>
 #include <charconv>
@@ -56,7 +57,7 @@ void AppendEscaped(std::string& out, std::string_view text) {
 
 void AppendInteger(std::string& out, long long value) {
     char text[24];
-    auto end = std::to_chars(text, text + sizeof text, value).ptr;
+    auto end = slidekit::platform::ToChars(text, text + sizeof text, value).ptr;
     out.append(text, end);
 }
 
@@ -123,7 +124,7 @@ struct FrameProfiler::State {
         AppendMicroseconds(out, e.begin - origin);
         if (e.kind == 'C') {
             char value[32];
-            auto end = std::to_chars(value, value + sizeof value, e.value).ptr;
+            auto end = slidekit::platform::ToChars(value, value + sizeof value, e.value).ptr;
             out += ",\"args\":{\"value\":";
             out.append(value, end);
             out += "}}";

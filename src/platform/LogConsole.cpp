@@ -1,4 +1,5 @@
 #include "platform/LogConsole.h"
+#include "platform/NumberChars.h"
 
 #include <algorithm>
 #include <charconv>
@@ -17,7 +18,7 @@ std::string GeneralNumber(T value, int maxPlainExponent) {
     if (std::isinf(value)) return value < 0 ? "-\u221E" : "\u221E";
     if (value == 0) return (std::signbit(value) ? "-0" : "0");
     char buf[64];
-    auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific);
+    auto res = slidekit::platform::ToChars(buf, buf + sizeof buf, value, std::chars_format::scientific);
     std::string sci(buf, res.ptr);
     bool negative = sci[0] == '-';
     if (negative) sci.erase(0, 1);
@@ -86,7 +87,7 @@ std::string FormatText(std::string_view format, std::span<const LogArg> args) {
                 std::string_view inside = format.substr(i + 1, close - i - 1);
                 std::string_view number = inside.substr(0, inside.find(':'));
                 size_t index = 0;
-                auto [p, ec] = std::from_chars(number.data(), number.data() + number.size(), index);
+                auto [p, ec] = slidekit::platform::FromChars(number.data(), number.data() + number.size(), index);
                 if (ec == std::errc() && p == number.data() + number.size() && index < args.size()) {
                     out += args[index].ToText();
                     i = close;

@@ -1,6 +1,10 @@
 #include "platform/WebRequest.h"
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten/fetch.h>
+#else
 #include <curl/curl.h>
+#endif
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -9,10 +13,12 @@
 #include <cctype>
 #include <charconv>
 #include <cerrno>
+#include <cstdio>
 #include <chrono>
 #include <stdexcept>
 
 #include "platform/EngineHost.h"
+#include "platform/NumberChars.h"
 #include "platform/SharedLibrary.h"
 
 namespace slidekit::platform {
@@ -35,11 +41,12 @@ bool StartsWith(std::string_view text, std::string_view prefix) { return text.su
 
 std::optional<std::uint64_t> ParseUnsigned(std::string_view text) {
     std::uint64_t value = 0;
-    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    auto [end, ec] = slidekit::platform::FromChars(text.data(), text.data() + text.size(), value);
     if (ec != std::errc() || end != text.data() + text.size() || text.empty()) return std::nullopt;
     return value;
 }
 
+#ifndef __EMSCRIPTEN__
 // libcurl, opened when the first network request goes out, so a run without
 // one never maps it with its TLS, Kerberos and LDAP libraries. Its C interface
 // has kept its form since this file name was given, so the functions are
@@ -91,6 +98,7 @@ const CurlFunctions& Curl() {
     }();
     return functions;
 }
+#endif
 
 // Large reads per perform, and a frame's poll performs again while bytes arrive,
 // up to a budget that keeps the frame's time in hand.
@@ -124,9 +132,13 @@ struct WebRequestState {
     std::optional<std::uint64_t> expectedLength;  // the current response's Content-Length
     std::optional<IncomingResponse> incoming;  // headers still arriving; published whole at their end
     DownloadHandler handler;
+#ifdef __EMSCRIPTEN__
+    emscripten_fetch_t* fetch = nullptr;
+#else
     CURL* easy = nullptr;
     curl_slist* headerList = nullptr;
     char errorBuffer[CURL_ERROR_SIZE] = {};
+#endif
 
     std::optional<std::string> RequestHeader(const std::string& name) const {
         const std::string wanted = Lower(name);
@@ -205,6 +217,91 @@ struct WebRequestState {
 
 namespace {
 
+#ifdef __EMSCRIPTEN__
+// The browser's fetch runs every network request; its callbacks come between
+// frames, on the one thread, so nothing is left to poll. The body arrives
+// whole at the end (the browser's redirects are followed, its CORS rules hold).
+class Transfers {
+public:
+    static Transfers& Instance() {
+        static Transfers transfers;
+        return transfers;
+    }
+
+    void Add(std::shared_ptr<WebRequestState> state) {
+        emscripten_fetch_attr_t attr;
+        emscripten_fetch_attr_init(&attr);
+        std::snprintf(attr.requestMethod, sizeof attr.requestMethod, "%s", state->method.c_str());
+        attr.attributes = EMSCRIPTEN_FETCH_LOAD_TO_MEMORY;
+        attr.onsuccess = &Transfers::OnEnd;
+        attr.onerror = &Transfers::OnEnd;
+        attr.onprogress = &Transfers::OnProgress;
+        attr.userData = state.get();
+        if (state->timeoutMs > 0) attr.timeoutMSecs = static_cast<unsigned long>(state->timeoutMs);
+        std::vector<const char*> headers;
+        for (const auto& [name, value] : state->requestHeaders) {
+            headers.push_back(name.c_str());
+            headers.push_back(value.c_str());
+        }
+        headers.push_back(nullptr);
+        attr.requestHeaders = headers.data();
+        running.push_back(state);
+        state->fetch = emscripten_fetch(&attr, state->uri.c_str());
+    }
+
+    void Abort(WebRequestState& state) {
+        auto it = std::find_if(running.begin(), running.end(), [&](const auto& s) { return s.get() == &state; });
+        if (it == running.end()) return;
+        auto keep = *it;
+        running.erase(it);
+        if (state.fetch) emscripten_fetch_close(state.fetch);
+        state.fetch = nullptr;
+        state.Fail(RequestResult::ConnectionError, "aborted");
+    }
+
+    void Poll() {}
+    std::size_t Count() const { return running.size(); }
+
+private:
+    std::shared_ptr<WebRequestState> Find(emscripten_fetch_t* fetch) {
+        auto it = std::find_if(running.begin(), running.end(), [&](const auto& s) { return s->fetch == fetch; });
+        return it == running.end() ? nullptr : *it;
+    }
+
+    static void OnProgress(emscripten_fetch_t* fetch) {
+        auto state = Instance().Find(fetch);
+        if (state && fetch->totalBytes > 0) state->expectedLength = fetch->totalBytes;
+    }
+
+    static void OnEnd(emscripten_fetch_t* fetch) {
+        Transfers& self = Instance();
+        auto state = self.Find(fetch);
+        if (!state) return;
+        std::erase(self.running, state);
+        state->fetch = nullptr;
+        std::string headers(emscripten_fetch_get_response_headers_length(fetch) + 1, '\0');
+        emscripten_fetch_get_response_headers(fetch, headers.data(), headers.size());
+        std::string_view rest(headers.c_str());
+        while (!rest.empty()) {
+            const auto end = rest.find('\n');
+            std::string_view line = rest.substr(0, end);
+            rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
+            if (auto colon = line.find(':'); colon != std::string_view::npos)
+                state->SetHeader(Trim(line.substr(0, colon)), Trim(line.substr(colon + 1)));
+        }
+        state->code = fetch->status;
+        if (fetch->numBytes > 0)
+            WebRequestState::OnBody(const_cast<char*>(fetch->data), 1, static_cast<std::size_t>(fetch->numBytes), state.get());
+        if (state->bodyError) state->Fail(RequestResult::ConnectionError, *state->bodyError);
+        else if (fetch->status == 0) state->Fail(RequestResult::ConnectionError, "the browser could not fetch it");
+        else if (fetch->status >= 400) state->Fail(RequestResult::ProtocolError, "HTTP status " + std::to_string(fetch->status));
+        else state->result = RequestResult::Success;
+        emscripten_fetch_close(fetch);
+    }
+
+    std::vector<std::shared_ptr<WebRequestState>> running;
+};
+#else
 // The one multi handle every network request runs on.
 class Transfers {
 public:
@@ -310,6 +407,7 @@ private:
     CURLM* multi = nullptr;
     std::vector<std::shared_ptr<WebRequestState>> running;
 };
+#endif
 
 // "bytes=first-last" or "bytes=first-" as first and last offsets within size;
 // nullopt for a form this reader does not take (the whole file is sent instead).
@@ -477,6 +575,9 @@ void WebRequest::SendWebRequest() {
         s.ReadLocalFile(s.uri);
         return;
     }
+#ifdef __EMSCRIPTEN__
+    Transfers::Instance().Add(state);
+#else
     const CurlFunctions* curl = nullptr;
     try {
         curl = &Curl();
@@ -517,10 +618,15 @@ void WebRequest::SendWebRequest() {
     }
     if (s.headerList) curl->easy_setopt(e, CURLOPT_HTTPHEADER, s.headerList);
     Transfers::Instance().Add(state);
+#endif
 }
 
 void WebRequest::Abort() {
+#ifdef __EMSCRIPTEN__
+    if (state && state->fetch) Transfers::Instance().Abort(*state);
+#else
     if (state && state->easy) Transfers::Instance().Abort(*state);
+#endif
 }
 
 bool WebRequest::IsDone() const { return state->result != RequestResult::InProgress; }

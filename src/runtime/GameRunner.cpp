@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <exception>
 #include <filesystem>
+#include <optional>
 #include <thread>
 #include <random>
 #include <unistd.h>
@@ -134,6 +135,8 @@ StartSettings StartSettingsOf(const std::string& gameDir) {
 class TilePatternWarmUp {
 public:
     void Start() {
+        // A page has one thread: there the first search that needs them reads or builds them.
+#ifndef __EMSCRIPTEN__
         worker = std::thread([limits = solvers::NumberBlockAISystem::Instance().Limits()] {
             try {
                 solvers::TileSearch::Prepare(limits);
@@ -141,6 +144,7 @@ public:
                 platform::Log::ErrorFormat("TileSearch: pattern databases not prepared: {0}", {e.what()});
             }
         });
+#endif
     }
     ~TilePatternWarmUp() {
         if (worker.joinable()) worker.join();
@@ -148,6 +152,11 @@ public:
 
 private:
     std::thread worker;
+};
+
+// Turns the thread manager's waiting for workers off again when the run ends.
+struct AwaitingWorkersEnds {
+    ~AwaitingWorkersEnds() { core::ThreadManager::awaitWorkersAtTick = false; }
 };
 
 // What the simulated device says replaces the game's own values.
@@ -255,16 +264,36 @@ private:
 
 }  // namespace
 
-RunResult RunGame(const RunOptions& options) {
+struct GameSession::State {
+    explicit State(RunOptions given) : options(std::move(given)), packed(options.onTemporaryCopy) {}
+
+    RunOptions options;
+    RunResult result;
+    PackedCopy packed;
+    platform::FrameProfiler* profiler = nullptr;
+    TilePatternWarmUp tilePatterns;
+    std::optional<AwaitingWorkersEnds> awaitingEnds;
+    std::optional<platform::EngineHost> host;
+    std::unique_ptr<platform::IAudioDevice> audio;
+    bool published = false;  // the handler is copied for each frame: its state lives here
+    std::optional<core::GameLauncher> launcher;
+    std::optional<platform::InputReplay> replay;
+    std::optional<Screenshots> screenshots;
+    std::uint64_t limit = 0;
+    bool framesBegun = false;
+    bool finished = false;
+};
+
+GameSession::GameSession(RunOptions given) : state(std::make_unique<State>(std::move(given))) {
+    const RunOptions& options = state->options;
     ResetProcessState();  // nothing of an earlier run in this process
     script::ScriptLimits::SetTimeout(options.frameTimeout);
     script::ScriptLimits::SetMemoryLimit(options.scriptMemoryBytes);
-    RunResult result;
-    PackedCopy packed(options.onTemporaryCopy);
+    RunResult& result = state->result;
     std::string gameDir = options.gameDir;
     std::optional<std::string> key = options.scriptKey;
     if (script::IsGameSource(gameDir)) {
-        std::string packedDir = packed.Create();
+        std::string packedDir = state->packed.Create();
         script::PackSummary summary = script::PackGame(gameDir, packedDir, key);
         try {
             persistence::BuildSeedDatabases(gameDir, std::filesystem::path(packedDir) / "StreamingAssets");
@@ -306,14 +335,14 @@ RunResult RunGame(const RunOptions& options) {
             std::filesystem::create_directories(folder, ec);  // a folder that cannot be made is reported by the write
             return folder;
         });
-    TilePatternWarmUp tilePatterns;
-    if (start.prepareTilePatterns) tilePatterns.Start();
+    if (start.prepareTilePatterns) state->tilePatterns.Start();
     if (key) script::LuaScriptManager::SetScriptKey(*key);
     if (options.registry) core::InstanceFactory::SetRegistryProvider(options.registry);
     else InstallSystemRegistry();
     InstallScriptGlue();
 
     auto& profiler = platform::FrameProfiler::Instance();
+    state->profiler = &profiler;
     if (!options.tracePath.empty() || options.stats) {
         profiler.Start(options.tracePath, options.stats);
         profiler.AddCounter(platform::FrameProfiler::LUA_MEMORY_COUNTER,
@@ -328,15 +357,13 @@ RunResult RunGame(const RunOptions& options) {
     // Simulated frames take no wall-clock time, so worker results are waited for at
     // the tick: the same input then gives the same frames on any machine.
     core::ThreadManager::awaitWorkersAtTick = options.pacing == platform::PacingMode::Simulated;
-    struct AwaitingEnds {
-        ~AwaitingEnds() { core::ThreadManager::awaitWorkersAtTick = false; }
-    } awaitingEnds;  // whatever way the run ends
-    platform::EngineHost host(settings);
+    state->awaitingEnds.emplace();  // whatever way the session ends
+    platform::EngineHost& host = state->host.emplace(settings);
     platform::LogConsole::Instance().SetFrameSource([&host] { return host.FrameNumber(); });
     SeedRandom(options.seed, options.logEnabled);
     auto& mixer = platform::AudioMixer::Instance();
     if (options.audioLog) mixer.SetEventSink([log = options.audioLog](const platform::AudioEvent& e) { log->Write(e); });
-    std::unique_ptr<platform::IAudioDevice> audio;
+    auto& audio = state->audio;
     if (options.openAudio) audio = options.openAudio(mixer);
     if (!audio) audio = std::make_unique<platform::HeadlessAudioDevice>(mixer);
     audio->SetRecorder(options.audioOut);
@@ -363,7 +390,7 @@ RunResult RunGame(const RunOptions& options) {
     // The ad SDK delivers what is due, then its callbacks reach the ad units;
     // the other SDKs deliver theirs, and the store publishes its version when set.
     const auto& store = options.services.store;
-    bool published = false;  // the handler is copied for each frame: its state lives here
+    bool& published = state->published;
     host.AddPhaseHandler(platform::FramePhase::FrameTick, 100, "Platform SDKs", [&host, &store, &published] {
         platform::ads::MobileAds().OnFrame();
         ads::MainThreadCall::Update();
@@ -374,14 +401,12 @@ RunResult RunGame(const RunOptions& options) {
             services::OpenPanel::OnGotVersion(*store.publishedVersion);
         }
     });
-    core::GameLauncher launcher(options.logEnabled);
+    core::GameLauncher& launcher = state->launcher.emplace(options.logEnabled);
     host.SetApplication(&launcher);
-    platform::InputReplay replay(options.input);
-    replay.AttachTo(host);
-    Screenshots screenshots(options.screenshots);
+    state->replay.emplace(options.input).AttachTo(host);
+    Screenshots& screenshots = state->screenshots.emplace(options.screenshots);
 
-    const std::uint64_t limit = options.frames.value_or(MAX_DEFAULT_FRAMES);
-    const auto tearDown = [] { return std::string("tear-down"); };
+    state->limit = options.frames.value_or(MAX_DEFAULT_FRAMES);
     RunStage(result, [] { return std::string("creation"); }, [&] {
         if (options.openWindow) screenshots.UseWindow(options.openWindow(), options.overlay);
         Watched([&] {
@@ -389,30 +414,56 @@ RunResult RunGame(const RunOptions& options) {
             if (startScreen) OpenStartScreen(*startScreen);
         });
     });
+}
+
+GameSession::~GameSession() = default;
+
+platform::EngineHost& GameSession::Host() { return *state->host; }
+
+bool GameSession::Frame() {
+    State& s = *state;
+    const RunOptions& options = s.options;
+    platform::EngineHost& host = *s.host;
+    RunResult& result = s.result;
+    if (s.finished || result.exitCode != 0 || result.framesRun >= s.limit || host.QuitRequested() ||
+        (options.quitRequested && options.quitRequested()))
+        return false;
     RunStage(
         result, [&] { return "frame " + std::to_string(host.Clock().frameCount); },
         [&] {
-            if (options.fps) host.SetTargetFrameRate(*options.fps);
-            while (result.exitCode == 0 && result.framesRun < limit && !host.QuitRequested() &&
-                   !(options.quitRequested && options.quitRequested())) {
-                std::uint64_t next = host.Clock().frameCount + 1;
-                if (options.beforeFrame) options.beforeFrame(host);
-                Watched([&] {
-                    if (options.pauseAt && *options.pauseAt == next) host.Pause(true);
-                    if (options.resumeAt && *options.resumeAt == next) host.Pause(false);
-                    host.RunFrame();
-                });
-                ++result.framesRun;
-                screenshots.AfterFrame(host.Clock().frameCount);
-                profiler.EndFrame();
+            if (!s.framesBegun) {
+                s.framesBegun = true;
+                if (options.fps) host.SetTargetFrameRate(*options.fps);
             }
+            std::uint64_t next = host.Clock().frameCount + 1;
+            if (options.beforeFrame) options.beforeFrame(host);
+            Watched([&] {
+                if (options.pauseAt && *options.pauseAt == next) host.Pause(true);
+                if (options.resumeAt && *options.resumeAt == next) host.Pause(false);
+                host.RunFrame();
+            });
+            ++result.framesRun;
+            s.screenshots->AfterFrame(host.Clock().frameCount);
+            s.profiler->EndFrame();
         });
-    result.screenshotsMissed = screenshots.Missed(host.Clock().frameCount);
+    return true;
+}
+
+RunResult GameSession::Finish() {
+    State& s = *state;
+    RunResult& result = s.result;
+    if (s.finished) return result;
+    s.finished = true;
+    platform::EngineHost& host = *s.host;
+    auto& mixer = platform::AudioMixer::Instance();
+    const RunOptions& options = s.options;
+    result.screenshotsMissed = s.screenshots->Missed(host.Clock().frameCount);
+    const auto tearDown = [] { return std::string("tear-down"); };
     RunStage(result, tearDown, [&] { Watched([&] { host.Destroy(); }); });
     // The engine destroys what is left in the scenes after the launcher: their
     // behaviours hand back what they hold.
     RunStage(result, tearDown, [] { platform::SceneManager::Instance().Reset(); });
-    audio->Detach();
+    s.audio->Detach();
     mixer.Reset();
     if (options.audioOut) options.audioOut->Close();
     if (options.audioLog) options.audioLog->Close();
@@ -421,10 +472,17 @@ RunResult RunGame(const RunOptions& options) {
     platform::SdkCallLog::Instance().Close();
     platform::LogConsole::Instance().SetEnabled(true);
     if (platform::FrameProfiler::On()) {
-        result.traceError = profiler.Stop();
-        result.statistics = profiler.Statistics();
+        result.traceError = s.profiler->Stop();
+        result.statistics = s.profiler->Statistics();
     }
     return result;
+}
+
+RunResult RunGame(const RunOptions& options) {
+    GameSession session(options);
+    while (session.Frame()) {
+    }
+    return session.Finish();
 }
 
 }  // namespace slidekit::runtime

@@ -98,4 +98,27 @@ public:
 // or a refused FreshDataError is thrown before anything runs.
 RunResult RunGame(const RunOptions& options);
 
+// The same run a frame at a time, for a caller whose loop is not its own (the
+// browser's animation frames): RunGame is a session's frames in a loop.
+class GameSession {
+public:
+    // Packs a source folder, sets the run up and creates the game (an error
+    // there is kept in the result, as in RunGame; a packing error is thrown).
+    explicit GameSession(RunOptions options);
+    ~GameSession();
+    GameSession(const GameSession&) = delete;
+    GameSession& operator=(const GameSession&) = delete;
+
+    // Runs the next frame; false, running none, once the run is over (its frame
+    // limit, the game's quit, quitRequested, an error).
+    bool Frame();
+    // The tear-down, once; the result of the whole run.
+    RunResult Finish();
+    platform::EngineHost& Host();
+
+private:
+    struct State;
+    std::unique_ptr<State> state;
+};
+
 }  // namespace slidekit::runtime

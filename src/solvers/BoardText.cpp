@@ -1,4 +1,5 @@
 #include "solvers/BoardText.h"
+#include "platform/NumberChars.h"
 
 #include <algorithm>
 #include <cctype>
@@ -25,7 +26,7 @@ std::optional<std::vector<T>> ParseNumbers(std::string_view text, std::string& e
         while (end < text.size() && !IsSeparator(text[end])) ++end;
         std::string_view token = text.substr(i, end - i);
         T value{};
-        auto [ptr, ec] = std::from_chars(token.data(), token.data() + token.size(), value);
+        auto [ptr, ec] = slidekit::platform::FromChars(token.data(), token.data() + token.size(), value);
         if (ec != std::errc() || ptr != token.data() + token.size()) {
             error = fmt::format("'{}' is not a whole number{}", token,
                                 ec == std::errc::result_out_of_range ? " in range" : "");

@@ -341,15 +341,17 @@ struct BuildSets {
 };
 
 // Another thread's sets are only read or or-ed into, atomically when threads share a layer.
+// The compiler's atomic built-ins are what std::atomic_ref does, and the browser
+// toolchain's C++ library has no atomic_ref.
 template <bool Shared, typename T>
 inline T LoadSet(T& set) {
-    if constexpr (Shared) return std::atomic_ref<T>(set).load(std::memory_order_relaxed);
+    if constexpr (Shared) return __atomic_load_n(&set, __ATOMIC_RELAXED);
     return set;
 }
 template <bool Shared, typename T>
 inline void OrSet(T& set, T bits) {
     if constexpr (Shared)
-        std::atomic_ref<T>(set).fetch_or(bits, std::memory_order_relaxed);
+        __atomic_fetch_or(&set, bits, __ATOMIC_RELAXED);
     else
         set |= bits;
 }
@@ -508,7 +510,11 @@ Table BuildPatternDatabase(const GroupSpec& group, unsigned threads) {
     const std::uint32_t start = PatternIndex(goal, size);
     sets.layer[0][start] = 1u << 15;
     sets.active[0][start / 64] = std::uint64_t{1} << (start % 64);
+#ifdef __EMSCRIPTEN__
+    threads = 1;  // the browser build has one thread
+#else
     if (threads == 0) threads = std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
+#endif
     std::atomic<bool> misfit{false};
     switch (size) {
     case 3: BuildLayers<3>(sets, packed.data(), goal, threads, misfit); break;

@@ -30,7 +30,7 @@ void detail::Run(Resumption& r) {
     r.handle.resume();
 }
 
-bool detail::BeginSuspend(PromiseBase& p, std::coroutine_handle<> h) {
+bool detail::BeginSuspend(PromiseBase& p, coro::coroutine_handle<> h) {
     if (!p.stopRequested) {
         p.running = false;
         return true;

@@ -5,7 +5,6 @@
 // rethrows its error; the awaiting coroutine resumes on the main thread in the
 // engine's Continuations phase (see AsyncScheduler.h and docs/async.md).
 // Tasks and their completion are main-thread only.
-#include <coroutine>
 #include <exception>
 #include <memory>
 #include <optional>
@@ -14,6 +13,8 @@
 #include <utility>
 #include <variant>
 #include <vector>
+
+#include "core/async/Coroutine.h"
 
 namespace slidekit::core {
 
@@ -40,7 +41,7 @@ struct PromiseBase {
 // One pending resumption of a suspended coroutine. The awaiter that made it
 // cancels it when the coroutine's frame is destroyed first.
 struct Resumption {
-    std::coroutine_handle<> handle;
+    coro::coroutine_handle<> handle;
     PromiseBase* promise = nullptr;
     bool cancelled = false;       // also set once it has run
     bool destroyInstead = false;  // stop the coroutine rather than resume it
@@ -54,12 +55,12 @@ void Post(ResumptionPtr r);
 void Run(Resumption& r);
 // Marks p suspended. False when it must stop instead: its destruction is then
 // scheduled and the caller must return without touching the frame.
-bool BeginSuspend(PromiseBase& p, std::coroutine_handle<> h);
+bool BeginSuspend(PromiseBase& p, coro::coroutine_handle<> h);
 // Logs an error no one observed.
 void ReportUnobserved(const std::exception_ptr& error) noexcept;
 
 template <typename P>
-ResumptionPtr MakeResumption(std::coroutine_handle<P> h) {
+ResumptionPtr MakeResumption(coro::coroutine_handle<P> h) {
     static_assert(std::is_base_of_v<PromiseBase, P>, "only framework coroutines can await framework waits");
     auto r = std::make_shared<Resumption>();
     r->handle = h;
@@ -100,7 +101,7 @@ public:
     bool observed = false;
     std::vector<ResumptionPtr> continuations;
     // The coroutine producing the task, while it exists (null for completion sources).
-    std::coroutine_handle<> frame;
+    coro::coroutine_handle<> frame;
     PromiseBase* promise = nullptr;
 };
 
@@ -160,7 +161,7 @@ public:
     }
 
     Task<T> get_return_object();
-    std::suspend_never initial_suspend() noexcept { return {}; }
+    coro::suspend_never initial_suspend() noexcept { return {}; }
 
     template <typename A>
     A&& await_transform(A&& awaitable) noexcept {
@@ -184,7 +185,7 @@ public:
     // meets a half-finished coroutine.
     struct FinalAwaiter {
         bool await_ready() const noexcept { return false; }
-        void await_suspend(std::coroutine_handle<TaskPromise> h) noexcept {
+        void await_suspend(coro::coroutine_handle<TaskPromise> h) noexcept {
             TaskPromise& p = h.promise();
             p.finishing = true;
             auto state = p.state;
@@ -234,7 +235,7 @@ public:
         return state->status != TaskStatus::Pending;
     }
     template <typename P>
-    void await_suspend(std::coroutine_handle<P> h) {
+    void await_suspend(coro::coroutine_handle<P> h) {
         auto r = MakeResumption(h);
         if (!BeginSuspend(h.promise(), h)) return;
         pending = r;
@@ -313,7 +314,7 @@ private:
 
 template <typename T>
 Task<T> detail::TaskPromise<T>::get_return_object() {
-    state->frame = std::coroutine_handle<TaskPromise>::from_promise(*this);
+    state->frame = coro::coroutine_handle<TaskPromise>::from_promise(*this);
     state->promise = this;
     return Task<T>(state);
 }

@@ -8,13 +8,13 @@
 //   co_await WaitUntil(ready);                    a condition that owns state is named first
 //   co_await WaitForSeconds(1.5f);                game time: stands still at timeScale 0
 //   co_await WaitForSecondsRealtime(1.5);         real time, unscaled
-#include <coroutine>
 #include <functional>
 #include <memory>
 #include <stdexcept>
 #include <type_traits>
 #include <utility>
 
+#include "core/async/Coroutine.h"
 #include "core/async/AsyncScheduler.h"
 
 namespace slidekit::core {
@@ -62,7 +62,7 @@ public:
         return condition();
     }
     template <typename P>
-    void await_suspend(std::coroutine_handle<P> h) {
+    void await_suspend(coro::coroutine_handle<P> h) {
         auto r = MakeResumption(h);
         if (!BeginSuspend(h.promise(), h)) return;
         wait = std::make_shared<PolledWait>();

@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/data/AssetsNameMapping.h"
+#include "platform/NumberChars.h"
 
 namespace slidekit::core {
 namespace {
@@ -116,9 +117,9 @@ public:
         if (!std::isfinite(value)) Fail(where, "", "cannot store the non-finite number " + std::to_string(value));
         // Through the float's shortest text, so 0.1f is written as 0.1 and reads back exactly.
         char text[32];
-        const auto written = std::to_chars(text, text + sizeof text, value);
+        const auto written = slidekit::platform::ToChars(text, text + sizeof text, value);
         double shortest = 0;
-        std::from_chars(text, written.ptr, shortest);
+        slidekit::platform::FromChars(text, written.ptr, shortest);
         Current() = shortest;
     }
 

@@ -1,9 +1,14 @@
 #include "core/modules/ThreadManager.h"
 
 #include <algorithm>
+#include <chrono>
+#include <limits>
+#ifdef __EMSCRIPTEN__
+#include <deque>
+#else
 #include <asio/post.hpp>
 #include <asio/thread_pool.hpp>
-#include <chrono>
+#endif
 
 #include "platform/FrameProfiler.h"
 #include "platform/GameClock.h"
@@ -11,12 +16,14 @@
 namespace slidekit::core {
 
 namespace {
+#ifndef __EMSCRIPTEN__
 // The process's shared worker pool, large enough that a full cap of blocking
 // actions can all run at once.
 asio::thread_pool& SharedPool() {
     static asio::thread_pool pool(std::max(8u, std::thread::hardware_concurrency()));
     return pool;
 }
+#endif
 
 // On a worker running a RunAsync action: its ticket, and how many actions it has queued.
 struct WorkerPlace {
@@ -54,6 +61,42 @@ void ThreadManager::QueueOnMainThread(Action action, float time) {
     delayed.push_back({platform::Clock().time + time, std::move(action)});
 }
 
+#ifdef __EMSCRIPTEN__
+namespace {
+// The browser build has one thread: worker actions wait here, with the ticket
+// a pool worker would have had, and run whole in the order given, between
+// frames (RunWorkerSlice) or, when a tick waits for workers, at the tick.
+struct WaitingWork {
+    std::uint64_t ticket;
+    Action action;
+};
+std::deque<WaitingWork>& WorkerQueue() {
+    static std::deque<WaitingWork> queue;
+    return queue;
+}
+}  // namespace
+
+std::thread* ThreadManager::RunAsync(Action a) {
+    numThreads.fetch_add(1);
+    WorkerQueue().push_back({++nextTicket, std::move(a)});
+    return nullptr;
+}
+
+std::size_t ThreadManager::RunWorkerSlice(double seconds) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    std::size_t ran = 0;
+    while (!WorkerQueue().empty() && (ran == 0 || std::chrono::steady_clock::now() < until)) {
+        WaitingWork work = std::move(WorkerQueue().front());
+        WorkerQueue().pop_front();
+        WorkerPlace place{work.ticket, 0};
+        currentWorker = &place;
+        RunAction(std::move(work.action));
+        currentWorker = nullptr;
+        ++ran;
+    }
+    return ran;
+}
+#else
 std::thread* ThreadManager::RunAsync(Action a) {
     // The test and the increment are separate steps: the cap is exact for one calling thread.
     while (numThreads.load() >= maxThreads.load())
@@ -74,6 +117,7 @@ std::thread* ThreadManager::RunAsync(Action a) {
     });
     return nullptr;
 }
+#endif
 
 void ThreadManager::RunAction(Action action) {
     platform::ProfileScope profiled("Worker action", "worker");
@@ -89,7 +133,11 @@ void ThreadManager::RunAction(Action action) {
 void ThreadManager::OnUpdate() {
     if (awaitWorkersAtTick.load()) {
         platform::ProfileScope profiled("Waiting for workers", "module");
+#ifdef __EMSCRIPTEN__
+        RunWorkerSlice(std::numeric_limits<double>::infinity());
+#else
         running->WaitForNone();
+#endif
     }
     // A batch lost to an error in the previous tick is dropped here.
     currentActions.clear();

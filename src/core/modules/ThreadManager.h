@@ -46,6 +46,12 @@ public:
     void QueueOnMainThread(Action action) override;
     void QueueOnMainThread(Action action, float time) override;
     std::thread* RunAsync(Action a) override;
+#ifdef __EMSCRIPTEN__
+    // Runs queued worker actions, each whole, until `seconds` have passed (at
+    // least one when any wait); the page calls it between frames. Returns how
+    // many ran.
+    static std::size_t RunWorkerSlice(double seconds);
+#endif
 
     void OnUpdate() override;
 

@@ -398,11 +398,15 @@ void SimulatedMobileAds::Tick() {
     }
     if (due.empty()) return;
     std::sort(due.begin(), due.end(), [](const Pending& a, const Pending& b) { return a.order < b.order; });
+#ifdef __EMSCRIPTEN__
+    for (auto& p : due) p.deliver();  // one thread in the browser
+#else
     // Off the main thread, as the network delivers; the frame waits, so runs repeat exactly.
     std::thread worker([&due] {
         for (auto& p : due) p.deliver();
     });
     worker.join();
+#endif
 }
 
 void SimulatedMobileAds::SetFrameSource(std::function<std::uint64_t()> source) {

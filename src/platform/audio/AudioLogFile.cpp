@@ -1,4 +1,5 @@
 #include "platform/audio/AudioLogFile.h"
+#include "platform/NumberChars.h"
 
 #include <cerrno>
 #include <charconv>
@@ -17,7 +18,7 @@ namespace {
 // The float as the shortest decimal that reads back as it (0.3f is 0.3, not 0.30000001192092896).
 double Shortest(float value) {
     char text[32];
-    auto end = std::to_chars(text, text + sizeof text - 1, value).ptr;
+    auto end = slidekit::platform::ToChars(text, text + sizeof text - 1, value).ptr;
     *end = '\0';
     return std::strtod(text, nullptr);
 }

@@ -1,4 +1,5 @@
 #include "platform/render/RichText.h"
+#include "platform/NumberChars.h"
 
 #include <charconv>
 
@@ -45,7 +46,7 @@ Token ReadTag(std::string_view raw, std::string_view content) {
         }
     } else {
         int size = 0;
-        auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), size);
+        auto [end, error] = slidekit::platform::FromChars(value.data(), value.data() + value.size(), size);
         if (error == std::errc() && end == value.data() + value.size() && size >= 1 && size <= 1000) {
             t.kind = Token::Kind::Open, t.name = name;
             t.style.size = size;

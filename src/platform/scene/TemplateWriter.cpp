@@ -7,6 +7,7 @@
 
 #include "platform/scene/ComponentFields.h"
 #include "platform/scene/ComponentRegistry.h"
+#include "platform/NumberChars.h"
 
 namespace slidekit::platform {
 
@@ -18,7 +19,7 @@ using json = nlohmann::ordered_json;
 // 0.1 and not 0.10000000149011612.
 json Number(float value) {
     char text[32];
-    auto end = std::to_chars(text, text + sizeof text, value).ptr;
+    auto end = slidekit::platform::ToChars(text, text + sizeof text, value).ptr;
     *end = '\0';
     return std::strtod(text, nullptr);
 }

@@ -480,7 +480,12 @@ std::shared_ptr<StoreRequest> ResourceStore::LoadAsync(std::string path, const A
         if (loaders[c.loader].readsBytes && !cache.contains({c.fullPath, c.loader})) files.push_back(c.fullPath);
         else files.emplace_back();
     // The worker only reads files; decoding makes engine objects and stays on the main thread.
-    p.contents = std::async(std::launch::async, [files = std::move(files)] {
+#ifdef __EMSCRIPTEN__
+    constexpr auto policy = std::launch::deferred;  // one thread: read when the request is pumped
+#else
+    constexpr auto policy = std::launch::async;
+#endif
+    p.contents = std::async(policy, [files = std::move(files)] {
         ProfileScope profiled("Read asset files", "worker");
         std::vector<std::string> contents;
         for (auto& f : files) {

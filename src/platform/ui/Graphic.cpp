@@ -6,6 +6,7 @@
 #include "platform/scene/ComponentFields.h"
 #include "platform/scene/SceneObject.h"
 #include "platform/ui/Canvas.h"
+#include "platform/NumberChars.h"
 
 namespace slidekit::platform {
 
@@ -24,7 +25,7 @@ std::string AsText(const EventValue& value) {
         std::string operator()(int i) const { return std::to_string(i); }
         std::string operator()(float f) const {
             char text[32];
-            return std::string(text, std::to_chars(text, text + sizeof text, f).ptr);
+            return std::string(text, slidekit::platform::ToChars(text, text + sizeof text, f).ptr);
         }
         std::string operator()(const std::string& s) const { return s; }
         std::string operator()(glm::vec2 v) const { return "(" + (*this)(v.x) + ", " + (*this)(v.y) + ")"; }

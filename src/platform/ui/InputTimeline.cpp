@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "platform/EngineHost.h"
+#include "platform/NumberChars.h"
 
 namespace slidekit::platform {
 
@@ -30,7 +31,7 @@ std::vector<std::string_view> Words(std::string_view line) {
 
 template <typename T>
 bool Number(std::string_view word, T& out) {
-    auto [end, ec] = std::from_chars(word.data(), word.data() + word.size(), out);
+    auto [end, ec] = slidekit::platform::FromChars(word.data(), word.data() + word.size(), out);
     return ec == std::errc() && end == word.data() + word.size();
 }
 
@@ -125,7 +126,7 @@ std::vector<TimedInput> ReadInputTimeline(const std::string& path) {
 namespace {
 std::string Shortest(float value) {
     char text[32];
-    return std::string(text, std::to_chars(text, text + sizeof text, value).ptr);
+    return std::string(text, slidekit::platform::ToChars(text, text + sizeof text, value).ptr);
 }
 }  // namespace
 

@@ -10,6 +10,7 @@
 #include <filesystem>
 
 #include "resources/bundles/Versions.h"
+#include "platform/NumberChars.h"
 
 namespace slidekit::resources {
 
@@ -17,7 +18,7 @@ namespace {
 
 std::optional<std::int64_t> ParseLength(const std::string& text) {
     std::int64_t value = 0;
-    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    auto [end, ec] = slidekit::platform::FromChars(text.data(), text.data() + text.size(), value);
     if (text.empty() || ec != std::errc() || end != text.data() + text.size() || value < 0) return std::nullopt;
     return value;
 }
