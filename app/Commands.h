@@ -19,6 +19,8 @@ void AddSolveCommand(CLI::App& app, int& exitCode);
 void AddPackCommand(CLI::App& app, int& exitCode);
 void AddNewCommand(CLI::App& app, int& exitCode);
 void AddTreeCommand(CLI::App& app, int& exitCode);
+// slidekit export web: the game as a web page.
+void AddExportCommand(CLI::App& app, int& exitCode);
 // slidekit api: the script API reference.
 void AddApiCommand(CLI::App& app, int& exitCode);
 // The script API as a definition file for the Lua language server.

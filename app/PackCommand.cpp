@@ -9,6 +9,7 @@
 
 #include "Commands.h"
 #include "ContentChecks.h"
+#include "PackSource.h"
 #include "persistence/SeedDatabases.h"
 #include "script/GamePacker.h"
 
@@ -22,6 +23,14 @@ struct PackArgs {
 };
 }  // namespace
 
+script::PackSummary PackSource(const std::string& source, const std::string& output, const std::optional<std::string>& key) {
+    // Every template and sprite description reads, or the pack fails naming the first that does not.
+    CheckTemplatesAndSprites(std::filesystem::path(source) / "resources");
+    script::PackSummary summary = script::PackGame(source, output, key);
+    persistence::BuildSeedDatabases(source, std::filesystem::path(output) / "StreamingAssets");
+    return summary;
+}
+
 void AddPackCommand(CLI::App& app, int& exitCode) {
     auto args = std::make_shared<PackArgs>();
     CLI::App* cmd = app.add_subcommand("pack", "Pack a game source folder into a runnable game folder");
@@ -32,10 +41,7 @@ void AddPackCommand(CLI::App& app, int& exitCode) {
         std::optional<std::string> key;
         if (cmd->count("--key")) key = args->key;
         try {
-            // Every template and sprite description reads, or the pack fails naming the first that does not.
-            CheckTemplatesAndSprites(std::filesystem::path(args->source) / "resources");
-            script::PackSummary summary = script::PackGame(args->source, args->output, key);
-            persistence::BuildSeedDatabases(args->source, std::filesystem::path(args->output) / "StreamingAssets");
+            script::PackSummary summary = PackSource(args->source, args->output, key);
             std::string bundles = summary.bundles ? ", " + std::to_string(summary.bundles) + " bundles" : "";
             std::printf("packed %s %s: %zu script modules, %zu resources%s -> %s\n", summary.settings.name.c_str(),
                         summary.settings.version.c_str(), summary.modules, summary.resources, bundles.c_str(),

@@ -17,6 +17,7 @@ int main(int argc, char** argv) {
     slidekit::app::AddPackCommand(app, exitCode);
     slidekit::app::AddNewCommand(app, exitCode);
     slidekit::app::AddTreeCommand(app, exitCode);
+    slidekit::app::AddExportCommand(app, exitCode);
     slidekit::app::AddApiCommand(app, exitCode);
     try {
         app.parse(argc, argv);

@@ -1,4 +1,8 @@
 # Every third-party dependency is found here once, as an imported target.
+if(EMSCRIPTEN)
+  include(${CMAKE_CURRENT_LIST_DIR}/WebDependencies.cmake)
+  return()
+endif()
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(LUA REQUIRED IMPORTED_TARGET lua5.4)
 pkg_check_modules(SNDFILE REQUIRED IMPORTED_TARGET sndfile)

@@ -1,9 +1,14 @@
 #!/usr/bin/env bash
-# Installs the Debian packages listed in scripts/packages.txt that are missing.
+# Installs the Debian packages listed in scripts/packages.txt that are missing;
+# with --web, only those of the browser build (its lines start with "web:").
 # Idempotent, and silent when everything is already there.
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
-mapfile -t wanted < <(grep -vE '^\s*(#|$)' "$here/packages.txt")
+if [ "${1:-}" = "--web" ]; then
+  mapfile -t wanted < <(sed -nE 's/^web:\s*//p' "$here/packages.txt")
+else
+  mapfile -t wanted < <(grep -vE '^\s*(#|$|web:)' "$here/packages.txt")
+fi
 missing=()
 for pkg in "${wanted[@]}"; do
   if ! dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q 'install ok installed'; then

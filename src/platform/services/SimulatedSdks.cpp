@@ -8,6 +8,9 @@
 #include <cstdio>
 #include <regex>
 #include <spawn.h>
+#ifdef __EMSCRIPTEN__
+#include <emscripten/emscripten.h>
+#endif
 #include <sstream>
 #include <stdexcept>
 #include <sys/wait.h>
@@ -372,12 +375,22 @@ bool IsOpenableWebAddress(const std::string& url) {
     return hostAt < url.size() && url[hostAt] != '/';
 }
 
+#ifdef __EMSCRIPTEN__
+namespace {
+// A page opens the address in a new tab of the browser (which may ask the player first).
+EM_JS(int, OpenInBrowser, (const char* url), { return window.open(UTF8ToString(url), '_blank', 'noopener') ? 1 : 0; });
+}  // namespace
+#endif
+
 void SystemUrlOpener::OpenUrl(const std::string& url) {
     if (!IsOpenableWebAddress(url)) {
         Note("device", "openUrl", {{"url", url}, {"opened", false}});
         Log::Warning("OpenUrl: only http and https addresses are opened: " + url);
         return;
     }
+#ifdef __EMSCRIPTEN__
+    Note("device", "openUrl", {{"url", url}, {"opened", OpenInBrowser(url.c_str()) != 0}});
+#else
     // The address is one argument of a fixed program: no shell ever reads it.
     std::vector<char*> argv{program.data(), const_cast<char*>(url.c_str()), nullptr};
     pid_t pid = 0;
@@ -389,6 +402,7 @@ void SystemUrlOpener::OpenUrl(const std::string& url) {
     }
     int status = 0;
     waitpid(pid, &status, 0);
+#endif
 }
 
 bool ParseLocalTime(const std::string& text, std::chrono::system_clock::time_point& out) {

@@ -1,0 +1,1 @@
+-- The fault needs no player data.

@@ -1,0 +1,2 @@
+-- The runs counted so far.
+CREATE TABLE Visits (at INTEGER);
