@@ -8,6 +8,20 @@
 
 namespace slidekit::platform {
 
+#ifdef __EMSCRIPTEN__
+// A page loads no libraries at run time: what the native program opens is
+// linked into the runtime, and its symbols are found by name in the page's
+// table (platform/web/LinkedSymbols.cpp).
+void* LinkedSymbol(const char* name);
+
+SharedLibrary SharedLibrary::Open(const std::string& path) { return SharedLibrary(nullptr, path); }
+
+void* SharedLibrary::Symbol(const char* name) const {
+    void* address = LinkedSymbol(name);
+    if (!address) throw std::runtime_error("'" + path + "' has no '" + name + "' in the browser build");
+    return address;
+}
+#else
 SharedLibrary SharedLibrary::Open(const std::string& path) {
     // RTLD_NOW: an unresolved symbol fails here, with the loader's reason.
     void* handle = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
@@ -24,6 +38,7 @@ void* SharedLibrary::Symbol(const char* name) const {
     if (!address) throw std::runtime_error("'" + path + "' has no '" + name + "'");
     return address;
 }
+#endif
 
 std::string ProgramFolder() {
     std::error_code error;

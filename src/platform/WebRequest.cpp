@@ -261,6 +261,7 @@ public:
 
     void Poll() {}
     std::size_t Count() const { return running.size(); }
+    static Transfers* Started() { return &Instance(); }
 
 private:
     std::shared_ptr<WebRequestState> Find(emscripten_fetch_t* fetch) {
