@@ -1,10 +1,14 @@
 #include "persistence/SqliteDatabase.h"
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <span>
 #include <stdexcept>
+#include <string_view>
 #include <thread>
+#include <vector>
 
 #include "persistence/DataReaderUtility.h"
 #include "persistence/SqliteDataReader.h"
@@ -30,6 +34,19 @@ void CheckDatabaseName(const std::string& name) {
 bool FileExists(const std::string& path) {
     std::error_code ec;
     return fs::exists(path, ec);
+}
+
+// The working copy of a packaged database, already in write-ahead-log mode: an
+// SQLite file says so by its format versions (header bytes 18 and 19: 1 for the
+// rollback journal, 2 for the log). Connect would otherwise switch it there on
+// the first run with a journalled, synced commit; a file that is not SQLite's
+// is copied as it is.
+std::vector<std::uint8_t> InWriteAheadLogMode(std::span<const std::uint8_t> bytes) {
+    static constexpr std::string_view MAGIC{"SQLite format 3\0", 16};
+    std::vector<std::uint8_t> copy(bytes.begin(), bytes.end());
+    const bool sqlite = copy.size() >= 100 && std::equal(MAGIC.begin(), MAGIC.end(), copy.begin());
+    if (sqlite && copy[18] == 1 && copy[19] == 1) copy[18] = copy[19] = 2;
+    return copy;
 }
 
 // SQLite's files beside a database: the write-ahead log, its index, the rollback journal.
@@ -145,7 +162,8 @@ SqliteDatabase::SqliteDatabase(std::string dbName, std::optional<std::string> /*
             Log::InfoFormat("<color=black> request.downloadHandler 2 :{0} </color>", {bytes.size()});
             // Written beside the working file and renamed into place: a crash mid-copy
             // leaves no half database that later runs would take for the real one.
-            platform::ReplaceFileAtomically(working, std::span<const std::uint8_t>(bytes.data(), bytes.size()));
+            const std::vector<std::uint8_t> copy = InWriteAheadLogMode(bytes);
+            platform::ReplaceFileAtomically(working, std::span<const std::uint8_t>(copy.data(), copy.size()));
             Log::InfoFormat("writeAllBytes=>{0}", {bytes.size()});
             RecordSeed(working, SeedIdentity(bytes));
         } else {

@@ -23,6 +23,11 @@ using slidekit::testing::ReadFile;
 
 class SqliteDatabaseTest : public testing::DataFoldersTest {
 protected:
+    // An SQLite file's bytes as the working copy holds them: marked for the write-ahead log.
+    static std::string InLogMode(std::string bytes) {
+        bytes.at(18) = bytes.at(19) = 2;
+        return bytes;
+    }
     // A connected database seeded from a packaged file holding a Level table.
     std::shared_ptr<SqliteDatabase> ConnectedLevels() {
         MakeDatabase(PackagedFile("levelsData"),
@@ -58,7 +63,19 @@ TEST_F(SqliteDatabaseTest, TheFirstRunCopiesThePackagedFileAndLaterRunsOnlyCheck
                   }));
         EXPECT_EQ(database.ConnectionPath(), "URI = file:" + working);
     }
-    EXPECT_EQ(ReadFile(working), bytes);
+    // The copy is the packaged file already in write-ahead-log mode (its two
+    // format-version bytes), so the first Connect needs no switching commit.
+    EXPECT_EQ(ReadFile(working), InLogMode(bytes));
+    {
+        SqliteConnection plain(working);
+        plain.Open();
+        auto mode = plain.CreateCommand("PRAGMA journal_mode")->ExecuteReader();
+        ASSERT_TRUE(mode->Read());
+        EXPECT_EQ(mode->GetString(0), "wal");
+        auto level = plain.CreateCommand("SELECT level FROM Progress")->ExecuteReader();
+        ASSERT_TRUE(level->Read());
+        EXPECT_EQ(level->GetValue(0), DbValue(3));
+    }
     // No temporary file left; the seed's identity is recorded beside the copy.
     EXPECT_EQ(WritableFiles(), (std::vector<std::string>{"userData.db", "userData.db.seed"}));
 
@@ -179,7 +196,7 @@ TEST_F(SqliteDatabaseTest, AnInterruptedCopyLeavesNoWorkingFileAndTheNextRunSeed
     EXPECT_TRUE(WritableFiles().empty());
 
     SqliteDatabase database("levelsData", std::nullopt);
-    EXPECT_EQ(ReadFile(WorkingFile("levelsData")), ReadFile(PackagedFile("levelsData")));
+    EXPECT_EQ(ReadFile(WorkingFile("levelsData")), InLogMode(ReadFile(PackagedFile("levelsData"))));
     database.Connect();
     EXPECT_EQ(Scalar(database, "SELECT length(data) FROM Big"), DbValue(200000));
 }
