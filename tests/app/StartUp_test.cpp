@@ -1,5 +1,5 @@
 // What the slidekit program loads as it starts: a window's, a font's, a web
-// request's and the sound codecs' libraries only when a run needs them.
+// request's, the sound codecs' and the PNG libraries only when a run needs them.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -51,7 +51,7 @@ TEST_F(StartUp, OnlyADrawnFrameLoadsTheWindowBackendAndOnlyRecordedSoundTheCodec
     const std::string wav = " --audio-out " + ShellQuote((tmp / "run.wav").string());
     const struct {
         std::string what, args;
-        bool drawing, codecs;  // SDL's sound server library uses the codecs' too
+        bool drawing, codecs;  // SDL's sound server library uses the codecs' too; a drawn frame's PNG is written
     } cases[] = {
         {"--help", "--help", false, false},
         {"a block search", "solve blocks '3670276,723,2204'", false, false},
@@ -68,6 +68,7 @@ TEST_F(StartUp, OnlyADrawnFrameLoadsTheWindowBackendAndOnlyRecordedSoundTheCodec
         EXPECT_EQ(run.Loaded("libSDL2_ttf-2.0.so.0"), c.drawing);
         EXPECT_EQ(run.Loaded("libfreetype.so.6"), c.drawing);
         EXPECT_EQ(run.Loaded((EXE.parent_path() / MODULE).string()), c.drawing);
+        EXPECT_EQ(run.Loaded("libpng16.so.16"), c.drawing);
         EXPECT_EQ(run.Loaded("libsndfile.so.1"), c.codecs);
         EXPECT_FALSE(run.Loaded("libsoxr.so.0"));
         EXPECT_FALSE(run.Loaded("libcurl.so.4"));

@@ -1,6 +1,5 @@
 #include "platform/render/PngFile.h"
 
-#include <png.h>
 #include <zlib.h>
 
 #include <csetjmp>
@@ -13,6 +12,7 @@
 #include <vector>
 
 #include "platform/DataFolders.h"
+#include "platform/render/PngLibrary.h"
 
 namespace slidekit::platform {
 
@@ -33,12 +33,12 @@ struct DecodeState {
     std::vector<png_bytep> rows;
 };
 
-DecodeState& StateOf(png_structp png) { return *static_cast<DecodeState*>(png_get_io_ptr(png)); }
+DecodeState& StateOf(png_structp png) { return *static_cast<DecodeState*>(Png().get_io_ptr(png)); }
 
 // libpng's error pointer is the state's `error` buffer, reading or writing.
 void OnError(png_structp png, png_const_charp message) {
-    std::snprintf(static_cast<char*>(png_get_error_ptr(png)), ERROR_SIZE, "%s", message);
-    png_longjmp(png, 1);
+    std::snprintf(static_cast<char*>(Png().get_error_ptr(png)), ERROR_SIZE, "%s", message);
+    Png().longjmp(png, 1);
 }
 
 // Warnings (an odd colour profile, a damaged ancillary chunk) change nothing we show.
@@ -46,7 +46,7 @@ void OnWarning(png_structp, png_const_charp) {}
 
 void ReadBytes(png_structp png, png_bytep into, png_size_t count) {
     auto& state = StateOf(png);
-    if (state.bytes.size() - state.offset < count) png_error(png, "the file ends early");
+    if (state.bytes.size() - state.offset < count) Png().error(png, "the file ends early");
     std::memcpy(into, state.bytes.data() + state.offset, count);
     state.offset += count;
 }
@@ -69,38 +69,38 @@ std::uint64_t ImageDataBytes(std::string_view bytes) {
 
 // Every step that may end in png_error; no local here has a destructor.
 bool DecodeInto(png_structp png, png_infop info, DecodeState& state) {
-    if (setjmp(png_jmpbuf(png))) return false;
-    png_read_info(png, info);
-    const png_uint_32 width = png_get_image_width(png, info);
-    const png_uint_32 height = png_get_image_height(png, info);
-    const int colourType = png_get_color_type(png, info);
-    const int bitDepth = png_get_bit_depth(png, info);
-    const std::uint64_t sampleBits = static_cast<std::uint64_t>(bitDepth) * png_get_channels(png, info);
+    if (setjmp(*Png().set_longjmp_fn(png, longjmp, sizeof(jmp_buf)))) return false;
+    Png().read_info(png, info);
+    const png_uint_32 width = Png().get_image_width(png, info);
+    const png_uint_32 height = Png().get_image_height(png, info);
+    const int colourType = Png().get_color_type(png, info);
+    const int bitDepth = Png().get_bit_depth(png, info);
+    const std::uint64_t sampleBits = static_cast<std::uint64_t>(bitDepth) * Png().get_channels(png, info);
     // A picture whose compressed data cannot hold its pixels is damaged: say so
     // before allocating for a size its header may merely claim.
     if (static_cast<std::uint64_t>(width) * height * sampleBits / 8 >
         (ImageDataBytes(state.bytes) + 1) * MAX_DEFLATE_RATIO)
-        png_error(png, "the picture's data is too short for its size");
+        Png().error(png, "the picture's data is too short for its size");
 
-    if (colourType == PNG_COLOR_TYPE_PALETTE) png_set_palette_to_rgb(png);
-    if ((colourType & PNG_COLOR_MASK_COLOR) == 0 && bitDepth < 8) png_set_expand_gray_1_2_4_to_8(png);
-    const bool transparencyChunk = png_get_valid(png, info, PNG_INFO_tRNS) != 0;
-    if (transparencyChunk) png_set_tRNS_to_alpha(png);
+    if (colourType == PNG_COLOR_TYPE_PALETTE) Png().set_palette_to_rgb(png);
+    if ((colourType & PNG_COLOR_MASK_COLOR) == 0 && bitDepth < 8) Png().set_expand_gray_1_2_4_to_8(png);
+    const bool transparencyChunk = Png().get_valid(png, info, PNG_INFO_tRNS) != 0;
+    if (transparencyChunk) Png().set_tRNS_to_alpha(png);
     // Scaled (v * 255 / 65535, rounded), not converted as linear light.
-    if (bitDepth == 16) png_set_scale_16(png);
-    if ((colourType & PNG_COLOR_MASK_COLOR) == 0) png_set_gray_to_rgb(png);
-    if ((colourType & PNG_COLOR_MASK_ALPHA) == 0 && !transparencyChunk) png_set_filler(png, 0xff, PNG_FILLER_AFTER);
-    png_set_interlace_handling(png);
-    png_read_update_info(png, info);
-    if (png_get_rowbytes(png, info) != static_cast<std::size_t>(width) * 4)
-        png_error(png, "the picture does not convert to 8-bit RGBA");
+    if (bitDepth == 16) Png().set_scale_16(png);
+    if ((colourType & PNG_COLOR_MASK_COLOR) == 0) Png().set_gray_to_rgb(png);
+    if ((colourType & PNG_COLOR_MASK_ALPHA) == 0 && !transparencyChunk) Png().set_filler(png, 0xff, PNG_FILLER_AFTER);
+    Png().set_interlace_handling(png);
+    Png().read_update_info(png, info);
+    if (Png().get_rowbytes(png, info) != static_cast<std::size_t>(width) * 4)
+        Png().error(png, "the picture does not convert to 8-bit RGBA");
 
     state.image.width = static_cast<int>(width);
     state.image.height = static_cast<int>(height);
     state.image.pixels.resize(static_cast<std::size_t>(width) * height * 4);
     state.rows.resize(height);
     for (png_uint_32 y = 0; y < height; ++y) state.rows[y] = state.image.pixels.data() + static_cast<std::size_t>(y) * width * 4;
-    png_read_image(png, state.rows.data());
+    Png().read_image(png, state.rows.data());
     // What follows the pixels (text, time, a missing IEND) is not read: browsers show such files too.
     return true;
 }
@@ -121,14 +121,14 @@ struct EncodeState {
 
 // No exception may cross libpng's C frames: running out of memory is libpng's error.
 void AppendBytes(png_structp png, png_bytep data, png_size_t count) {
-    auto& bytes = static_cast<EncodeState*>(png_get_io_ptr(png))->bytes;
+    auto& bytes = static_cast<EncodeState*>(Png().get_io_ptr(png))->bytes;
     bool stored = true;
     try {
         bytes.insert(bytes.end(), data, data + count);
     } catch (const std::bad_alloc&) {
         stored = false;
     }
-    if (!stored) png_error(png, "out of memory");  // outside the handler: it jumps
+    if (!stored) Png().error(png, "out of memory");  // outside the handler: it jumps
 }
 
 void FlushNothing(png_structp) {}
@@ -139,45 +139,45 @@ void FlushNothing(png_structp) {}
 // libpng's default (trying every filter on every row, then a full search) made
 // a 1080x1920 screenshot cost far more than drawing it.
 bool EncodeInto(png_structp png, png_infop info, EncodeState& state) {
-    if (setjmp(png_jmpbuf(png))) return false;
+    if (setjmp(*Png().set_longjmp_fn(png, longjmp, sizeof(jmp_buf)))) return false;
     const RgbaImage& image = *state.image;
-    png_set_IHDR(png, info, static_cast<png_uint_32>(image.width), static_cast<png_uint_32>(image.height), 8,
+    Png().set_IHDR(png, info, static_cast<png_uint_32>(image.width), static_cast<png_uint_32>(image.height), 8,
                  PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_UP);
-    png_set_compression_level(png, 1);
-    png_set_compression_strategy(png, Z_RLE);
-    png_set_compression_buffer_size(png, 1 << 18);  // fewer, larger IDAT chunks
+    Png().set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_UP);
+    Png().set_compression_level(png, 1);
+    Png().set_compression_strategy(png, Z_RLE);
+    Png().set_compression_buffer_size(png, 1 << 18);  // fewer, larger IDAT chunks
     state.bytes.reserve(image.pixels.size() / 16);
-    png_write_info(png, info);
+    Png().write_info(png, info);
     const std::size_t stride = static_cast<std::size_t>(image.width) * 4;
     state.rows.resize(static_cast<std::size_t>(image.height));
     // libpng reads the rows and changes nothing in them.
     for (std::size_t y = 0; y < state.rows.size(); ++y)
         state.rows[y] = const_cast<png_bytep>(image.pixels.data() + y * stride);
-    png_write_image(png, state.rows.data());
-    png_write_end(png, info);
+    Png().write_image(png, state.rows.data());
+    Png().write_end(png, info);
     return true;
 }
 
 }  // namespace
 
 RgbaImage DecodePng(std::string_view bytes) {
-    if (bytes.size() < 8 || png_sig_cmp(reinterpret_cast<png_const_bytep>(bytes.data()), 0, 8) != 0)
+    if (bytes.size() < 8 || Png().sig_cmp(reinterpret_cast<png_const_bytep>(bytes.data()), 0, 8) != 0)
         throw std::runtime_error("not a PNG file");
     DecodeState state;
     state.bytes = bytes;
     state.offset = 8;
-    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, state.error, &OnError, &OnWarning);
+    png_structp png = Png().create_read_struct(PNG_LIBPNG_VER_STRING, state.error, &OnError, &OnWarning);
     if (!png) throw std::runtime_error("out of memory");
-    png_infop info = png_create_info_struct(png);
+    png_infop info = Png().create_info_struct(png);
     struct Release {
         png_structp& png;
         png_infop& info;
-        ~Release() { png_destroy_read_struct(&png, info ? &info : nullptr, nullptr); }
+        ~Release() { Png().destroy_read_struct(&png, info ? &info : nullptr, nullptr); }
     } release{png, info};
     if (!info) throw std::runtime_error("out of memory");
-    png_set_read_fn(png, &state, &ReadBytes);
-    png_set_sig_bytes(png, 8);
+    Png().set_read_fn(png, &state, &ReadBytes);
+    Png().set_sig_bytes(png, 8);
     if (!DecodeInto(png, info, state)) throw std::runtime_error(state.error);
     return std::move(state.image);
 }
@@ -186,16 +186,16 @@ std::vector<std::uint8_t> EncodePng(const RgbaImage& image) {
     CheckSize(image, "");
     EncodeState state;
     state.image = &image;
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, state.error, &OnError, &OnWarning);
+    png_structp png = Png().create_write_struct(PNG_LIBPNG_VER_STRING, state.error, &OnError, &OnWarning);
     if (!png) throw std::runtime_error("out of memory");
-    png_infop info = png_create_info_struct(png);
+    png_infop info = Png().create_info_struct(png);
     struct Release {
         png_structp& png;
         png_infop& info;
-        ~Release() { png_destroy_write_struct(&png, info ? &info : nullptr); }
+        ~Release() { Png().destroy_write_struct(&png, info ? &info : nullptr); }
     } release{png, info};
     if (!info) throw std::runtime_error("out of memory");
-    png_set_write_fn(png, &state, &AppendBytes, &FlushNothing);
+    Png().set_write_fn(png, &state, &AppendBytes, &FlushNothing);
     if (!EncodeInto(png, info, state)) throw std::runtime_error(state.error);
     return std::move(state.bytes);
 }

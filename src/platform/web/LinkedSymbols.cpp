@@ -1,4 +1,4 @@
-// What the native program opens at run time (libsndfile, libsoxr, the window
+// What the native program opens at run time (libsndfile, libsoxr, libpng, the window
 // backend module) is linked into the page; SharedLibrary finds it here by name.
 #include <cstring>
 #include <memory>
@@ -9,6 +9,7 @@
 
 #include "platform/IWindow.h"
 #include "platform/WindowBackend.h"
+#include "platform/render/PngLibrary.h"
 #include "platform/sdl/TtfFonts.h"
 #include "platform/web/WebAudioDevice.h"
 
@@ -46,6 +47,9 @@ const Linked LINKED[] = {
     {"soxr_quality_spec", reinterpret_cast<void*>(&soxr_quality_spec)},
     {"soxr_io_spec", reinterpret_cast<void*>(&soxr_io_spec)},
     {"soxr_oneshot", reinterpret_cast<void*>(&soxr_oneshot)},
+#define SLIDEKIT_PNG_LINK(name) {"png_" #name, reinterpret_cast<void*>(&png_##name)},
+    SLIDEKIT_PNG_FUNCTIONS(SLIDEKIT_PNG_LINK)
+#undef SLIDEKIT_PNG_LINK
     {WINDOW_BACKEND_ENTRY, reinterpret_cast<void*>(&PageBackend)},
 };
 
