@@ -396,8 +396,8 @@ int Run(const RunArgs& args, CLI::App& cmd, const char* command) {
                 return nullptr;
             }
         };
-        // The simulated ads show over the game; an open full-screen ad takes the
-        // pointer, and a press on its close button closes it.
+        // The simulated ads show over the game; a press on an open full-screen
+        // ad's close button closes it.
         // An error logged while the game goes on (a template failing in its
         // callback, an unhandled asynchronous error) shows over the lower third
         // of the window, so that a screen left empty by it is not a mystery.
@@ -416,11 +416,14 @@ int Run(const RunArgs& args, CLI::App& cmd, const char* command) {
         takeInput = [](const platform::EventSystem::Input& input) {
             auto* sdk = dynamic_cast<platform::ads::SimulatedMobileAds*>(&platform::ads::MobileAds());
             const auto& screen = platform::Screen();
+            // Only the close button's press is the window's own; the rest reaches the
+            // engine (and a recording), where the open ad takes it from the game.
             if (!sdk || !sdk->Showing(screen.width, screen.height).fullScreen) return true;
-            if (input.kind == platform::EventSystem::InputKind::Down &&
-                platform::ads::AdOverlay::HitsClose({input.position.x, static_cast<float>(screen.height) - input.position.y},
-                                                    screen.width, screen.height))
-                sdk->CloseFullScreen();
+            if (input.kind != platform::EventSystem::InputKind::Down ||
+                !platform::ads::AdOverlay::HitsClose({input.position.x, static_cast<float>(screen.height) - input.position.y},
+                                                     screen.width, screen.height))
+                return true;
+            sdk->CloseFullScreen();
             return false;
         };
         // The close button ends the frames; the tear-down still runs.

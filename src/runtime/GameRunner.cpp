@@ -24,6 +24,8 @@
 #include "platform/audio/WavFileWriter.h"
 #include "platform/headless/HeadlessAudioDevice.h"
 #include "platform/SdkCallLog.h"
+#include "platform/ads/AdCover.h"
+#include "platform/ui/EventSystem.h"
 #include "platform/WindowBackend.h"
 #include "platform/services/PlatformSdks.h"
 #include "platform/store/ResourceStore.h"
@@ -32,6 +34,7 @@
 #include "platform/render/SoftwarePainter.h"
 #include "platform/scene/EngineObject.h"
 #include "platform/scene/SceneManager.h"
+#include "platform/scene/Transform.h"
 #include "platform/tween/TweenEngine.h"
 #include "runtime/InstallGlue.h"
 #include "runtime/ProcessState.h"
@@ -159,6 +162,11 @@ struct AwaitingWorkersEnds {
     ~AwaitingWorkersEnds() { core::ThreadManager::awaitWorkersAtTick = false; }
 };
 
+// Takes the ads' cover off the game's input again when the run ends.
+struct AdCoverEnds {
+    ~AdCoverEnds() { platform::EventSystem::Instance().SetCover(nullptr); }
+};
+
 // What the simulated device says replaces the game's own values.
 void ApplyDevice(const platform::services::ServicesSettings& services) {
     auto& info = platform::ApplicationInfo::Current();
@@ -273,6 +281,7 @@ struct GameSession::State {
     platform::FrameProfiler* profiler = nullptr;
     TilePatternWarmUp tilePatterns;
     std::optional<AwaitingWorkersEnds> awaitingEnds;
+    std::optional<AdCoverEnds> coverEnds;
     std::optional<platform::EngineHost> host;
     std::unique_ptr<platform::IAudioDevice> audio;
     bool published = false;  // the handler is copied for each frame: its state lives here
@@ -376,6 +385,13 @@ GameSession::GameSession(RunOptions given) : state(std::make_unique<State>(std::
         auto sdk = std::make_shared<platform::ads::SimulatedMobileAds>(options.adsSim.value_or(
             platform::ads::SimulatedSettings{}));
         sdk->SetFrameSource([&host] { return host.FrameNumber(); });
+        // A full-screen ad lies over the game and takes its input, headless as in a window.
+        auto cover = std::make_shared<platform::ads::AdCover>(sdk);
+        platform::EventSystem::Instance().SetCover([cover](const platform::EventSystem::Input& input) {
+            const auto& screen = platform::Screen();
+            return cover->Takes(input, screen.width, screen.height);
+        });
+        state->coverEnds.emplace();  // whatever way the session ends
         platform::ads::SetMobileAds(std::move(sdk));
     }
     {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "OneScreenGame.h"
 #include "support/RunProgram.h"
 #include "support/TempDir.h"
 
@@ -163,6 +164,81 @@ TEST_F(AdsGame, BadSimulationSettingsOrAnUnwritableSdkLogExitTwoWithOneLine) {
     r = RunProgram(EXE + " run " + ShellQuote(game.string()) + " --sdk-log " + ShellQuote((dir / "no/such/dir/x").string()));
     EXPECT_EQ(r.exitCode, 2);
     EXPECT_NE(r.err.find("cannot write the SDK log"), std::string::npos) << r.err;
+}
+
+// A 400 x 400 game whose button at (200, 200) counts its clicks, under a bottom
+// banner (full width, 60 pixels at scale 1) and an interstitial it shows 20
+// frames after its start (frame 46), which opens at 47 and closes by itself 30
+// frames later.
+class AdCoverGame : public OneScreenGame {
+protected:
+    AdCoverGame() : OneScreenGame(400, 400) {}
+};
+
+TEST_F(AdCoverGame, AnOpenInterstitialTakesTheGamesInputUntilItClosesAndABannerOnlyItsOwnRectangle) {
+    tmp.Write("game/resources/UI/Board.prefab",
+              R"({"name": "Board", "rectTransform": {"overlayRoot": true},
+                  "components": [{"kind": "Canvas"}, {"kind": "LuaBehaviour"}], "children": [
+                  {"name": "@Tap", "rectTransform": {"anchorMin": [0, 0], "anchorMax": [0, 0], "sizeDelta": [160, 60],
+                   "anchoredPosition": [200, 200]}, "components": [{"kind": "Image"}, {"kind": "Button"}]}]})");
+    const std::string main = R"(Main = {}
+View = {}
+local taps, frames, ads = 0, 0, nil
+function View:OnClick_Tap() taps = taps + 1; print("taps " .. taps) end
+function Main:Init()
+  Modules.resourceManager:InstantiateSceneObjectWithCallback("Board", function(root)
+    local behaviour = root:GetComponent("LuaBehaviour")
+    behaviour:BindScript(View)
+    behaviour:BindSceneObject()
+    behaviour:SetAllButtonEvent()
+  end)
+  ads = Modules.adsManager
+  ads:AddEventListener(function(adType, event) print("ad event " .. adType .. " " .. event) end)
+  ads:AddChannel("AdmobChannel", "app", {main = "u-banner"}, {level = "u-inter"}, nil)
+  ads:InitAllChannel()
+end
+function Main:OnUpdate()
+  frames = frames + 1
+  if frames == 2 then
+    ads:RequestBanner("main", BannerPosition.BOTTOM, 0, 0, 0, 0)
+    ads:TryShowBanner("main")
+    ads:RequestInterstitial("level")
+  end
+  if frames == 20 then print("interstitial shown: " .. tostring(ads:TryShowInterstitial("level"))) end
+end
+)";
+    tmp.Write("ads.json", R"({"deviceScale": 1, "defaults": {"latencyFrames": 2, "closeFrames": 30}})");
+    tmp.Write("taps.txt",
+              "# before the ad, over it, a press over it released after it closed, after it, on the banner\n"
+              "40 down 200 200\n40 up 200 200\n"
+              "60 down 200 200\n60 up 200 200\n61 key Return\n"
+              "70 down 200 200\n85 up 200 200\n"
+              "95 down 200 200\n95 up 200 200\n"
+              "100 down 200 30\n100 up 200 30\n"
+              "105 down 200 70\n105 move 200 30\n105 up 200 30\n");
+    auto r = Run(main, "--frames 110 --ads-sim " + Shot("ads.json") + " --input " + Shot("taps.txt") + " --log-json " +
+                           Shot("log.jsonl") + " --sdk-log " + Shot("sdk.jsonl"));
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const std::string log = ReadAll(tmp / "log.jsonl"), sdk = ReadAll(tmp / "sdk.jsonl");
+    ASSERT_NE(log.find(R"({"frame":46,"level":"info","message":"interstitial shown: true"})"), std::string::npos) << log;
+    ASSERT_EQ(FrameOf(sdk, "interstitial.opened", "u-inter"), 47) << sdk;
+    ASSERT_EQ(FrameOf(sdk, "interstitial.closed", "u-inter"), 77) << sdk;
+    EXPECT_EQ(LinesOf(log, "\"message\":\"taps "),
+              (std::vector<std::string>{R"({"frame":40,"level":"info","message":"taps 1"})",
+                                        R"({"frame":95,"level":"info","message":"taps 2"})"}))
+        << log;
+    EXPECT_EQ(LinesOf(sdk, "inputSwallowed"),
+              (std::vector<std::string>{
+                  R"({"frame":60,"sdk":"ads","call":"interstitial.inputSwallowed","unit":"u-inter","args":{"input":"down","pointer":0,"x":200.0,"y":200.0}})",
+                  R"({"frame":60,"sdk":"ads","call":"interstitial.inputSwallowed","unit":"u-inter","args":{"input":"up","pointer":0,"x":200.0,"y":200.0}})",
+                  R"({"frame":61,"sdk":"ads","call":"interstitial.inputSwallowed","unit":"u-inter","args":{"input":"key","key":"Return"}})",
+                  R"({"frame":70,"sdk":"ads","call":"interstitial.inputSwallowed","unit":"u-inter","args":{"input":"down","pointer":0,"x":200.0,"y":200.0}})",
+                  // The touch the ad took stays the ad's after it closed.
+                  R"({"frame":85,"sdk":"ads","call":"interstitial.inputSwallowed","unit":"u-inter","args":{"input":"up","pointer":0,"x":200.0,"y":200.0}})",
+                  R"({"frame":100,"sdk":"ads","call":"banner.inputSwallowed","unit":"u-banner","args":{"input":"down","pointer":0,"x":200.0,"y":30.0}})",
+                  R"({"frame":100,"sdk":"ads","call":"banner.inputSwallowed","unit":"u-banner","args":{"input":"up","pointer":0,"x":200.0,"y":30.0}})",
+              }))
+        << sdk;
 }
 
 }  // namespace

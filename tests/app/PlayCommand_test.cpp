@@ -731,6 +731,8 @@ end
     EXPECT_LT(opened, closedAt);
     EXPECT_EQ(text.find("ad event 1 3", closedAt + 1), std::string::npos) << "closed once";
     EXPECT_NE(sdk.find(R"("call":"interstitial.closed","unit":"u-inter")"), std::string::npos) << sdk;
+    EXPECT_NE(sdk.find(R"("call":"interstitial.inputSwallowed","unit":"u-inter","args":{"input":"down")"), std::string::npos)
+        << "the click on the ad went to the ad\n" << sdk;
     // The ad was open at frame 60, yet the window's screenshot is the game's
     // picture alone, as a headless run shows it.
     auto ran = Slidekit("run " + q("game") + common + " --frames 60 --screenshot 60:" + q("headless.png"));

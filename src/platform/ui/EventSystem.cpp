@@ -80,6 +80,7 @@ void EventSystem::Process() {
         Input input = std::move(queue.front());
         queue.pop_front();
         try {
+            if (cover && cover(input)) continue;
             Handle(input);
         } catch (...) {
             processing = false;
@@ -100,6 +101,7 @@ void EventSystem::Reset() {
     keysDown.clear();
     pointers.clear();
     ignoredPointers.clear();
+    cover = nullptr;
     multiTouchEnabled = true;
     selected = nullptr;
     canvases.clear();

@@ -65,6 +65,10 @@ public:
 
     // Handles the queued input in order (the host calls it once a frame).
     void Process();
+    // Something drawn over the game (an ad) may take input first: an input for
+    // which `cover` answers true, asked as the input is handled, never reaches
+    // the game. Empty: none.
+    void SetCover(std::function<bool(const Input&)> cover) { this->cover = std::move(cover); }
     // The frame's work in the host's phases.
     void AttachTo(EngineHost& host);
 
@@ -134,6 +138,7 @@ private:
         int order;  // the canvas's place in the tree walk
         std::vector<Target> targets;
     };
+    std::function<bool(const Input&)> cover;
     std::set<int> ignoredPointers;  // pressed while another was down, multi-touch off
     struct PointerState {
         PointerEventData data;
