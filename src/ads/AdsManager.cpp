@@ -118,8 +118,10 @@ void AdsManager::AddChannel(const std::string& typeName, const std::string& appI
 void AdsManager::AddChannel(std::shared_ptr<IAdChannel> channel) {
     if (!channel) throw std::invalid_argument("AddChannel: the channel is null");
     const IAdChannel& added = *channel;
-    for (const auto& present : channels)
-        if (typeid(*present) == typeid(added)) return;
+    for (const auto& present : channels) {
+        const IAdChannel& existing = *present;
+        if (typeid(existing) == typeid(added)) return;
+    }
 
     std::weak_ptr<Relay> target = relay;
     auto forward = AdEventCallback::Unique(

@@ -24,7 +24,7 @@ public:
 
 private:
     SharedLibrary(void* handle, std::string path) : handle(handle), path(std::move(path)) {}
-    void* handle;
+    [[maybe_unused]] void* handle;  // the browser build looks symbols up in a table instead
     std::string path;
 };
 

@@ -98,13 +98,13 @@ const CurlFunctions& Curl() {
     }();
     return functions;
 }
-#endif
 
 // Large reads per perform, and a frame's poll performs again while bytes arrive,
 // up to a budget that keeps the frame's time in hand.
 constexpr long RECEIVE_BUFFER_BYTES = 512 * 1024;
 constexpr auto POLL_BUDGET = std::chrono::milliseconds(2);
 constexpr int MAX_PERFORMS_PER_POLL = 64;
+#endif
 
 }  // namespace
 
