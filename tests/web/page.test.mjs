@@ -29,13 +29,16 @@ function run(...args) {
 before(async () => {
   root = fs.mkdtempSync(path.join(os.tmpdir(), "slidekit-web-"));
   for (const [name, source] of [["showcase", "examples/showcase"], ["saves", "tests/web/games/saves"],
-                                ["fault", "tests/web/games/fault"]])
+                                ["fault", "tests/web/games/fault"], ["demo", "examples/demo"]])
     run("export", "web", source, path.join(root, name), "--runtime", runtime);
   // The headless pictures: before any input, and after a tap on Play at frames 45 and 46.
   run("run", "examples/showcase", "--frames", "40", "--seed", "1", "--no-log", "--data-dir", path.join(root, "data1"),
       "--screenshot", `40:${root}/showcase/headless-40.png`);
   run("run", "examples/showcase", "--frames", "70", "--seed", "1", "--no-log", "--data-dir", path.join(root, "data2"),
       "--input", "examples/showcase/tap.txt", "--screenshot", `70:${root}/showcase/headless-tapped.png`);
+  // The demo's level list, its start screen gone; its sounds are resampled on loading.
+  run("run", "examples/demo", "--frames", "200", "--seed", "1", "--no-log", "--data-dir", path.join(root, "data3"),
+      "--screenshot", `200:${root}/demo/headless-200.png`);
   server = http.createServer((request, response) => {
     let file = path.join(root, decodeURIComponent(new URL(request.url, "http://x").pathname));
     if (file.endsWith(path.sep)) file = path.join(file, "index.html");
@@ -106,6 +109,15 @@ test("the showcase's page shows the headless picture of the same frame", async (
   assert.deepEqual(await page.evaluate(() => window.slidekitResult.exitCode), 0);
   assert.equal(await page.evaluate(() => window.slidekitResult.frames), 40);
   assert.deepEqual(await compareWith(page, "headless-40.png"), {differing: 0, worst: 0});
+  await context.close();
+});
+
+test("the demo game's page shows its level list as headless does", async () => {
+  const context = await browser.newContext();
+  const page = await open(context, "demo/?frames=200&seed=1");
+  await page.waitForFunction(() => window.slidekitResult, null, {timeout: 60000});
+  assert.deepEqual(await page.evaluate(() => window.slidekitResult.exitCode), 0);
+  assert.deepEqual(await compareWith(page, "headless-200.png"), {differing: 0, worst: 0});
   await context.close();
 });
 
